@@ -1,0 +1,32 @@
+#pragma once
+// The seven integer settings, one module-level record with built-in defaults. They are
+// read once at start-up from "settings.txt" in the data folder ("%s %d" lines), applied
+// to the sound and the window, and written back whole after every change: a change goes
+// through settings_apply and then settings_write. Bad lines are ignored one by one; no
+// error is ever reported (a missing or unwritable file only means defaults / this run).
+
+struct App;
+
+struct Settings {
+    int sound;      // 0..1, sound effects on
+    int volume;     // 0..10, track gain volume^2 / 100
+    int undo;       // 0..1, offer the Undo button
+    int hints;      // 0..1, show movable pieces and targets
+    int ai_delay;   // 0..6, index into the computer-versus-computer turn times
+    int fullscreen; // 0..1, the window covers the screen
+    int auto_throw; // 0..1, throw for a human without pressing Throw
+};
+
+constexpr Settings SETTINGS_DEFAULTS = {1, 7, 1, 1, 2, 0, 0};
+
+extern Settings g_settings; // the program's settings
+
+// The file
+void settings_read(App& app);  // "settings.txt" in the data folder; missing file keeps values
+void settings_write(App& app); // all seven lines, replacing the file; skipped if unwritable
+void settings_apply(App& app); // sound on/volume to the sound module, full screen to the window
+void settings_toggle_fullscreen(App& app); // F11 / Alt+Return: flip, apply, write
+
+// Text form, so parsers and tests need no files
+void settings_parse(Settings& settings, const char* text); // "%63s %d" pairs until a bad one
+int settings_format(const Settings& settings, char* out, int size); // the file's text; its length

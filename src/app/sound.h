@@ -1,0 +1,30 @@
+#pragma once
+// Eight short effects, decoded whole into memory at start-up, played on a ring of six
+// audio streams bound to the default playback device (SDL mixes them), so a few overlap;
+// the seventh effect in a row takes over the oldest stream. Every stream's gain is
+// volume^2 / 100. Without a device, or with a file missing, the program runs silently:
+// "no sound: %s" or "cannot load %s: %s" is logged once. Main thread only.
+
+constexpr int SOUND_CLICK = 0; // a button or option is pressed
+constexpr int SOUND_PLACE = 1; // each step of a moving piece; a piece look chosen
+constexpr int SOUND_SLIDE = 2; // loaded with the others, not played
+constexpr int SOUND_DICE = 3;  // the dice are thrown
+constexpr int SOUND_TAKE = 4;  // a rival piece is sent back
+constexpr int SOUND_UNDO = 5;  // moves taken back; a wrong move in a lesson
+constexpr int SOUND_WIN = 6;   // a game is won
+constexpr int SOUND_START = 7; // a new game; the last step of a move earning another throw
+constexpr int SOUND_COUNT = 8;
+constexpr int SOUND_TRACKS = 6;
+
+void sound_open(const char* asset_root); // device, streams, clips; once, not in a screenshot run
+void sound_play(int id);                 // one effect on the next track; silent when off or 0
+void sound_set(int on, int loudness);    // stores both; sets every track's gain if open
+void sound_close();                      // releases device, streams and clips
+
+const char* sound_name(int id); // "click", "place", ... (nullptr outside 0..7)
+
+// Inspection, for tests only
+bool sound_is_open();              // the device and its streams exist
+bool sound_clip_loaded(int id);    // the clip of id is in memory
+int sound_next_track();            // the track the next effect will use, 0..5
+float sound_track_gain(int track); // the gain set on a track's stream, -1 when closed

@@ -1,0 +1,44 @@
+#pragma once
+// Text in two faces: a body face below text scale 2.5 and a display face from 2.5 up.
+// Every distinct (text, face, pixel size) is rendered once into a texture and kept in a
+// cache of 1024 entries (least recently drawn goes first); texts are rendered at the
+// output resolution and drawn at 1/os, so they stay sharp at any window size. Without the
+// font engine or the body font everything falls back to SDL's 8x8 debug font.
+//
+// Text scale: one unit is 8 canvas units of debug font, 11 px of body, 10 px of display.
+// Vertically, y is the top of a line box 8*scale high; the text is centred on y + 4*scale.
+// Main thread only. Outside text (names, file text) goes in as the argument of "%s".
+
+#include <cstdint>
+
+#include "draw/shapes.h"
+
+struct SDL_Renderer;
+
+enum FontFace : int { FONT_BODY = 0, FONT_DISPLAY = 1 };
+
+// Start-up and shutdown
+bool text_init(
+    const char* asset_root); // opens the engine, probes the body font; false = debug font
+void text_shutdown();        // frees the cache and fonts, stops the engine
+
+// Drawing and layout
+void draw_text(SDL_Renderer* renderer, float x, float y, float scale, Rgba colour,
+               const char* format, ...) __attribute__((format(printf, 6, 7))); // left edge at x
+void draw_text_centred(SDL_Renderer* renderer, float cx, float y, float scale, Rgba colour,
+                       const char* format, ...)
+    __attribute__((format(printf, 6, 7)));                            // centred on cx
+float measure_text(const char* text, float scale);                    // width in canvas units
+const char* fit_text(const char* text, float scale, float max_width); // text, a "..." copy, or ""
+float text_line_height(float scale); // 13 * scale, the line advance
+
+// Sizing rules, exposed for layout code and tests
+float text_output_scale(SDL_Renderer* renderer); // output height / 1080, at least 0.5; 1 if unknown
+FontFace text_face(float scale);                 // display from 2.5 up, else body
+int text_pixel_size(float scale, float out_scale); // scale * (10 or 11) * os + 0.5, truncated
+int text_font_slot(int pixel_size);                // slot c of the font table; opened at 2c px
+
+// Inspection, for tests only
+bool text_fonts_available();                     // true between a good text_init and text_shutdown
+bool text_cached(const char* text, float scale); // the text has a cache entry at the current size
+std::uint64_t text_render_count();               // texts rendered into textures since start-up
