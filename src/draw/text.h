@@ -18,9 +18,8 @@ struct SDL_Renderer;
 enum FontFace : int { FONT_BODY = 0, FONT_DISPLAY = 1 };
 
 // Start-up and shutdown
-bool text_init(
-    const char* asset_root); // opens the engine, probes the body font; false = debug font
-void text_shutdown();        // frees the cache and fonts, stops the engine
+bool text_init(const char* asset_root); // engine and body font; false: the debug font for the run
+void text_shutdown();                   // frees the cache and fonts, stops the engine
 
 // Drawing and layout
 void draw_text(SDL_Renderer* renderer, float x, float y, float scale, Rgba colour,
