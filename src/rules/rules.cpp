@@ -1,0 +1,303 @@
+#include "rules/rules.h"
+
+#include <cassert>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t SPLITMIX_GAMMA = 0x9e3779b97f4a7c15ull;   // SplitMix64's step
+constexpr uint64_t THROW_INDEX_MULT = 0xd1342543de82ef95ull; // spreads move indexes over seeds
+constexpr uint64_t LOT_SALT = 0x9ffa69b89c6267b5ull;         // keeps the lot apart from throw 0
+
+constexpr uint64_t splitmix_mix(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+constexpr uint32_t rotl32(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
+
+// The output that throw_for_move counts, kept apart so dice_faces shows the same dice.
+uint32_t throw_bits(uint64_t seed, int n) {
+    Rng rng;
+    rng_seed(rng, uint64_t(uint32_t(n)) * THROW_INDEX_MULT ^ seed);
+    return rng_next(rng);
+}
+
+// A square a side cannot hold twice and both sides may meet on.
+bool lands_on_shared(int variant, int to) {
+    return rival_square(variant, to) != 0;
+}
+
+void append_record(Game& game, int from) {
+    const int i = game.moves_played;
+    assert(i < MAX_MOVES);
+    game.move_log[i].roll = uint8_t(game.roll);
+    game.move_log[i].from = from < 0 ? LOST_TURN : uint8_t(from);
+    game.move_sides[i] = uint8_t(game.turn);
+    game.moves_played = i + 1;
+}
+
+void check_move_limit(Game& game) {
+    if (game.moves_played < MAX_MOVES || game.winner >= 0) return;
+    // Light takes ties: the limit should not reward stalling by the second side.
+    game.winner =
+        progress_sum(game, SIDE_DARK) > progress_sum(game, SIDE_LIGHT) ? SIDE_DARK : SIDE_LIGHT;
+    game.roll = -1;
+}
+
+// Reads one side's squares into a game whose pieces all wait; false at the first bad number.
+bool place_side(Game& game, int side, const char* text) {
+    if (text == nullptr) return true;
+    const int variant = game.variant;
+    const int length = VARIANTS[variant].path_length;
+    const char* p = text;
+    for (;;) {
+        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (*p == '\0') return true;
+        char* end = nullptr;
+        const long value = std::strtol(p, &end, 10);
+        if (end == p || value < 1) return false;
+        if (value > length + 1) return false;
+        if (game.squares[side][0] == 0) return false;
+        const int square = int(value);
+        if (square <= length) {
+            if (game.squares[side][square] != 0) return false;
+            const int q = rival_square(variant, square);
+            if (side == SIDE_DARK && q != 0 && game.squares[SIDE_LIGHT][q] != 0) return false;
+        }
+        game.squares[side][0] -= 1;
+        game.squares[side][square] += 1;
+        p = end;
+    }
+}
+
+uint64_t perft_walk(Game& game, int depth) {
+    if (depth == 0 || game.winner >= 0) return 1;
+    // Only the head of the record changes state; entries past moves_played are never read, so
+    // restoring the head undoes a move without copying the whole log.
+    constexpr size_t HEAD = offsetof(Game, move_log);
+    unsigned char saved[HEAD];
+    std::memcpy(saved, &game, HEAD);
+    const int first_roll = game.roll >= 0 ? game.roll : 0;
+    const int last_roll = game.roll >= 0 ? game.roll : 4;
+    uint64_t total = 0;
+    for (int t = first_roll; t <= last_roll; ++t) {
+        game.roll = t;
+        int moves[MAX_LEGAL];
+        const int count = legal_moves(game, moves);
+        if (count == 0) {
+            game_play(game, -1);
+            total += perft_walk(game, depth - 1);
+            std::memcpy(&game, saved, HEAD);
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            game_play(game, moves[i]);
+            total += perft_walk(game, depth - 1);
+            std::memcpy(&game, saved, HEAD);
+            game.roll = t;
+        }
+    }
+    std::memcpy(&game, saved, HEAD);
+    return total;
+}
+
+} // namespace
+
+// ---- Rule sets -----------------------------------------------------------------------------
+
+int variant_from_key(const char* key) {
+    if (key == nullptr) return -1;
+    for (int v = 0; v < VARIANT_COUNT; ++v)
+        if (std::strcmp(key, VARIANTS[v].key) == 0) return v;
+    return -1;
+}
+
+// ---- Random stream and dice ----------------------------------------------------------------
+
+void rng_seed(Rng& rng, uint64_t x) {
+    const uint64_t a = splitmix_mix(x + SPLITMIX_GAMMA);
+    const uint64_t b = splitmix_mix(x + 2 * SPLITMIX_GAMMA);
+    rng.s0 = uint32_t(a);
+    rng.s1 = uint32_t(a >> 32);
+    rng.s2 = uint32_t(b);
+    rng.s3 = uint32_t(b >> 32) | 1u;
+}
+
+uint32_t rng_next(Rng& rng) {
+    const uint32_t result = rotl32(rng.s1 * 5, 7) * 9;
+    const uint32_t t = rng.s1 << 9;
+    rng.s2 ^= rng.s0;
+    rng.s3 ^= rng.s1;
+    rng.s1 ^= rng.s2;
+    rng.s0 ^= rng.s3;
+    rng.s2 ^= t;
+    rng.s3 = rotl32(rng.s3, 11);
+    return result;
+}
+
+uint32_t rng_below(Rng& rng, uint32_t n) {
+    return uint32_t((uint64_t(rng_next(rng)) * n) >> 32);
+}
+
+float rng_unit(Rng& rng) {
+    return float(rng_next(rng) >> 8) * (1.0f / 16777216.0f);
+}
+
+int throw_for_move(uint64_t seed, int n) {
+    return __builtin_popcount(throw_bits(seed, n) & 15u);
+}
+
+int lot_first_side(uint64_t seed) {
+    Rng rng;
+    rng_seed(rng, seed ^ LOT_SALT);
+    return int(rng_next(rng) & 1u);
+}
+
+void dice_faces(const Game& game, int out[4]) {
+    const uint32_t bits = throw_bits(game.seed, game.moves_played);
+    const bool drawn = __builtin_popcount(bits & 15u) == game.roll;
+    for (int i = 0; i < 4; ++i) out[i] = drawn ? int((bits >> i) & 1u) : int(i < game.roll);
+}
+
+void game_throw(Game& game) {
+    if (game.roll >= 0 || game.winner >= 0) return;
+    const int n = game.moves_played;
+    game.roll = n < game.given_count ? game.given_throws[n] : throw_for_move(game.seed, n);
+}
+
+// ---- Turns ---------------------------------------------------------------------------------
+
+void game_new(Game& game, int variant, uint64_t seed) {
+    assert(variant >= 0 && variant < VARIANT_COUNT);
+    // The whole record, log included, is cleared so that equal games compare equal bytewise.
+    std::memset(&game, 0, sizeof game);
+    game.variant = variant;
+    game.squares[SIDE_LIGHT][0] = int8_t(VARIANTS[variant].pieces);
+    game.squares[SIDE_DARK][0] = int8_t(VARIANTS[variant].pieces);
+    game.seed = seed;
+    game.turn = lot_first_side(seed);
+    game.roll = -1;
+    game.winner = -1;
+    game.last_move.from = -1;
+}
+
+int move_target(const Game& game, int from) {
+    const int t = game.roll;
+    const int v = game.variant;
+    const int length = VARIANTS[v].path_length;
+    if (t <= 0 || game.winner >= 0 || from < 0 || from > length) return -1;
+    const int s = game.turn;
+    if (game.squares[s][from] == 0) return -1;
+    const int to = from + t;
+    if (to > length + 1) return -1;
+    if (to == length + 1) return to;
+    if (game.squares[s][to] != 0) return -1;
+    const int q = rival_square(v, to);
+    if (q == 0) return to;
+    if (game.squares[1 - s][q] == 0) return to;
+    return is_rosette(v, to) ? -1 : to;
+}
+
+int legal_moves(const Game& game, int out[MAX_LEGAL]) {
+    if (game.roll <= 0 || game.winner >= 0) return 0;
+    const int length = VARIANTS[game.variant].path_length;
+    int count = 0;
+    for (int from = 0; from <= length; ++from)
+        if (move_target(game, from) >= 0) out[count++] = from;
+    return count;
+}
+
+bool game_play(Game& game, int from) {
+    if (game.roll < 0 || game.winner >= 0 || game.moves_played >= MAX_MOVES) return false;
+    const int s = game.turn;
+    const int r = 1 - s;
+    if (from == -1) {
+        int moves[MAX_LEGAL];
+        if (legal_moves(game, moves) != 0) return false;
+        game.last_move = Move{s, -1, -1, 0, 0};
+        append_record(game, -1);
+        game.roll = -1;
+        game.turn = r;
+        check_move_limit(game);
+        return true;
+    }
+    const int to = move_target(game, from);
+    if (to < 0) return false;
+    const int v = game.variant;
+    game.last_move = Move{s, from, to, 0, 0};
+    game.squares[s][from] -= 1;
+    game.squares[s][to] += 1;
+    if (lands_on_shared(v, to)) {
+        const int q = rival_square(v, to);
+        if (game.squares[r][q] != 0) {
+            game.squares[r][q] -= 1;
+            game.squares[r][0] += 1;
+            game.last_move.captured = q;
+        }
+    }
+    const int home = VARIANTS[v].path_length + 1;
+    game.last_move.again = to != home && is_rosette(v, to) ? 1 : 0;
+    if (game.squares[s][home] == VARIANTS[v].pieces) game.winner = s;
+    append_record(game, from);
+    game.roll = -1;
+    if (!game.last_move.again || game.winner >= 0) game.turn = r;
+    check_move_limit(game);
+    return true;
+}
+
+int progress_sum(const Game& game, int side) {
+    const int home = VARIANTS[game.variant].path_length + 1;
+    int sum = 0;
+    for (int square = 1; square <= home; ++square) sum += game.squares[side][square] * square;
+    return sum;
+}
+
+void game_undo(Game& game, int k) {
+    if (k <= 0 || k > game.moves_played) return;
+    thread_local Game scratch;
+    scratch = game;
+    const int m = game.moves_played - k;
+    game_new(game, scratch.variant, scratch.seed);
+    game.turn = scratch.move_sides[0];
+    game.given_count = scratch.given_count;
+    std::memcpy(game.given_throws, scratch.given_throws, sizeof game.given_throws);
+    for (int i = 0; i <= m; ++i) {
+        game.roll = scratch.move_log[i].roll;
+        if (i == m) break;
+        const int from = scratch.move_log[i].from == LOST_TURN ? -1 : scratch.move_log[i].from;
+        if (!game_play(game, from)) {
+            // A record that does not replay from the starting position (a position that was
+            // set up from text) would come out as some other game: keep the game as it was.
+            game = scratch;
+            return;
+        }
+    }
+}
+
+uint64_t perft(const Game& game, int depth) {
+    thread_local Game work;
+    work = game;
+    return perft_walk(work, depth);
+}
+
+// ---- Positions from text -------------------------------------------------------------------
+
+bool game_setup(Game& game, int variant, const char* light, const char* dark, int side,
+                const char* throws) {
+    if (variant < 0 || variant >= VARIANT_COUNT || side < 0 || side > 1) return false;
+    game_new(game, variant, 1);
+    game.turn = side;
+    if (!place_side(game, SIDE_LIGHT, light)) return false;
+    if (!place_side(game, SIDE_DARK, dark)) return false;
+    for (const char* p = throws; p != nullptr && *p != '\0'; ++p) {
+        if (*p < '0' || *p > '4' || game.given_count >= MAX_GIVEN) continue;
+        game.given_throws[game.given_count++] = int8_t(*p - '0');
+    }
+    return true;
+}
