@@ -1,0 +1,124 @@
+// Boards, pieces, dice and routes: each from its picture when loaded, else painted from shapes.
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+
+#include "app/app.h"
+#include "board/board.h"
+#include "rules/rules.h"
+
+namespace {
+constexpr Rgba PIECE_RIM = 0x0C121E;  // under the picture, alpha from the piece's
+constexpr Rgba PIECE_EDGE = 0x0A0E14; // the stand-in's outer disc
+constexpr Rgba DIE_SHADOW = 0x46000000;
+constexpr Rgba DIE_BODY = 0xFFACD0E0;     // the stand-in die
+constexpr Rgba DIE_TIP = 0xFF963C28;      // its marked tip
+constexpr Rgba BOARD_SHADOW = 0x26000000; // each of six stacked rounded rectangles
+constexpr Rgba ROUTE_OUTLINE = 0xBE060C14;
+constexpr Rgba ROUTE_LINE = 0xEB96FF82;
+constexpr float SUBSTITUTE_HEIGHT = 0.39f; // the painted board's height, of its width
+
+Rgba with_alpha(Rgba colour, int alpha) {
+    return rgba_with_alpha(colour, uint8_t(std::clamp(alpha, 0, 255)));
+}
+
+// Height of a picture drawn `width` wide, or the stand-in's when its size is unknown.
+float drawn_height(SDL_Texture* texture, float width) {
+    float tw = 0, th = 0;
+    if (texture && SDL_GetTextureSize(texture, &tw, &th) && tw > 0) return width * th / tw;
+    return SUBSTITUTE_HEIGHT * width;
+}
+
+void route_pass(SDL_Renderer* r, const BoardLayout* layout, int side, int first, int last, float t,
+                Rgba colour) {
+    for (int i = first; i < last; i++) {
+        const BoardPoint a = square_point(layout, side, i);
+        const BoardPoint b = square_point(layout, side, i + 1);
+        draw_thick_line(r, a.x, a.y, b.x, b.y, t, colour);
+        fill_ellipse(r, b.x, b.y, 1.5f * t, 1.5f * t, colour);
+        if (i == 1) fill_ellipse(r, a.x, a.y, 1.5f * t, 1.5f * t, colour);
+    }
+}
+} // namespace
+
+void draw_piece(SDL_Renderer* renderer, int side, int look, float cx, float cy, float size,
+                float lift, int alpha) {
+    alpha = std::clamp(alpha, 0, 255);
+    const Rgba shadow = with_alpha(0, int(0.2f * float(alpha)));
+    const float sx = cx + 0.05f * size + lift / 2, sy = cy + 0.05f * size + lift / 2;
+    for (float radius : {0.48f, 0.50f, 0.52f})
+        fill_ellipse(renderer, sx, sy, radius * size, radius * size, shadow);
+
+    const float d = size * (1 + lift / 400);
+    const float py = cy - lift / 2;
+    const float rim = 0.515f * d;
+    fill_ellipse(renderer, cx, py, rim, rim, with_alpha(PIECE_RIM, int(0.55f * float(alpha))));
+
+    side = side == SIDE_DARK ? 1 : 0;
+    look = clamp_look(look);
+    if (SDL_Texture* picture = piece_texture(side, look)) {
+        SDL_SetTextureAlphaMod(picture, uint8_t(alpha));
+        const SDL_FRect dst = {cx - d / 2, py - d / 2, d, d};
+        SDL_RenderTexture(renderer, picture, nullptr, &dst);
+        return;
+    }
+    fill_ellipse(renderer, cx, py, d / 2, d / 2, with_alpha(PIECE_EDGE, alpha));
+    const float face = 0.46f * d;
+    fill_ellipse(renderer, cx, py, face, face,
+                 with_alpha(PIECE_SETS[side].look_colours[look], alpha));
+}
+
+void draw_die(SDL_Renderer* renderer, bool up, int image, float cx, float cy, float size,
+              float angle) {
+    fill_ellipse(renderer, cx + 0.05f * size, cy + 0.07f * size, 0.4f * size, 0.36f * size,
+                 DIE_SHADOW);
+    if (SDL_Texture* picture = die_texture(up, image)) {
+        const float h = drawn_height(picture, size);
+        const SDL_FRect dst = {cx - size / 2, cy - h / 2, size, h};
+        SDL_RenderTextureRotated(renderer, picture, nullptr, &dst, double(angle), nullptr,
+                                 SDL_FLIP_NONE);
+        return;
+    }
+    fill_ellipse(renderer, cx, cy, 0.42f * size, 0.42f * size, DIE_BODY);
+    if (up) fill_ellipse(renderer, cx, cy, 0.14f * size, 0.14f * size, DIE_TIP);
+}
+
+void draw_board(App& app, const BoardLayout* layout) {
+    SDL_Texture* picture = board_texture(layout->variant);
+    const float w = layout->width;
+    const float h = drawn_height(picture, w);
+    const float top = layout->y - h / 2;
+    for (int n = 6; n >= 1; n--) {
+        const float d = 4.0f * float(n);
+        fill_round_rect(app.renderer, layout->x - d + 8, top - d + 12, w + 2 * d, h + 2 * d, d + 20,
+                        BOARD_SHADOW);
+    }
+    if (picture) {
+        const SDL_FRect dst = {layout->x, top, w, h};
+        SDL_RenderTexture(app.renderer, picture, nullptr, &dst);
+    } else {
+        draw_board_substitute(app.renderer, layout);
+    }
+}
+
+void draw_board_preview(App& app, int variant, float x, float y, float width) {
+    SDL_Texture* picture = small_board_texture(variant);
+    const float h = drawn_height(picture, width);
+    if (picture) {
+        const SDL_FRect dst = {x, y, width, h};
+        SDL_RenderTexture(app.renderer, picture, nullptr, &dst);
+        return;
+    }
+    const BoardLayout layout = {x, y + h / 2, width, variant};
+    draw_board_substitute(app.renderer, &layout);
+}
+
+void draw_route(App& app, const BoardLayout* layout, int side, int from, int to) {
+    const int v = layout->variant >= 0 && layout->variant < VARIANT_COUNT ? layout->variant : 0;
+    const int first = std::max(from, 1);
+    const int last = std::min(to, VARIANTS[v].path_length);
+    if (first >= last) return;
+    const float w = layout->width;
+    route_pass(app.renderer, layout, side, first, last, 0.0075f * w, ROUTE_OUTLINE);
+    route_pass(app.renderer, layout, side, first, last, 0.004f * w, ROUTE_LINE);
+}

@@ -1,0 +1,200 @@
+// The living board of the App's game: pieces, last-move marks, rings on movable pieces, the
+// preview of the move under the pointer, and the hops of a moving piece and a taken one.
+#include <SDL3/SDL.h>
+
+#include <cmath>
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "board/board.h"
+#include "rules/rules.h"
+
+namespace {
+constexpr Rgba LAST_MOVE_MARK = 0xAAFFFFFF;
+constexpr Rgba HINT_RING = 0x96FF82;    // alpha pulses 130..240
+constexpr Rgba CAPTURE_RING = 0x3246FF; // alpha pulses 160..250
+constexpr Rgba LANDING_RING = 0xDC96FF82;
+constexpr float PI = 3.14159265358979f;
+constexpr uint64_t NO_SLIDE = 1000000000; // elapsed time that means "long over"
+
+struct SceneClock {
+    uint64_t elapsed; // since the slide began
+    uint64_t slide;   // the slide's length
+    uint64_t flight;  // when a taken piece has landed in its row
+    bool sliding;
+    bool flying;
+};
+
+SceneClock scene_clock(const App& app) {
+    SceneClock clock{};
+    clock.elapsed = app.slide_start == 0 ? NO_SLIDE : app.now - app.slide_start;
+    clock.slide = uint64_t(app.slide_steps > 0 ? app.slide_steps : 0) * STEP_MS;
+    clock.flight = clock.slide + CAPTURE_MS;
+    clock.sliding = clock.elapsed < clock.slide;
+    clock.flying = app.game.last_move.captured != 0 && clock.elapsed < clock.flight;
+    return clock;
+}
+
+int path_length(const Game& game) {
+    return VARIANTS[game.variant].path_length;
+}
+
+int look_of(const App& app, int side) {
+    return app.players[side].look;
+}
+
+BoardPoint lerp(BoardPoint a, BoardPoint b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+
+bool listed(const int* moves, int count, int square) {
+    for (int i = 0; i < count; i++)
+        if (moves[i] == square) return true;
+    return false;
+}
+
+void last_move_marks(App& app, const BoardLayout* layout, float p) {
+    const Game& game = app.game;
+    const Move& m = game.last_move;
+    if (m.from == -1 || game.moves_played == 0 || game.winner != -1) return;
+    const int length = path_length(game);
+    const int squares[2] = {m.from, m.to};
+    const float radii[2] = {0.22f * p, 0.56f * p};
+    for (int i = 0; i < 2; i++) {
+        if (squares[i] < 1 || squares[i] > length) continue;
+        const BoardPoint at = square_point(layout, m.side, squares[i]);
+        draw_ring(app.renderer, at.x, at.y, radii[i], 0.04f * p, LAST_MOVE_MARK);
+    }
+}
+
+void landing_preview(App& app, const BoardLayout* layout, int target, float p, float pulse) {
+    const Game& game = app.game;
+    const int side = game.turn;
+    const int length = path_length(game);
+    BoardPoint place;
+    float size = p;
+    if (target > length) {
+        place = tray_point(side, true, game.squares[side][length + 1]);
+        size = TRAY_PIECE_SIZE;
+    } else {
+        place = square_point(layout, side, target);
+        const int r = rival_square(game.variant, target);
+        if (r != 0 && game.squares[1 - side][r] != 0) {
+            draw_ring(app.renderer, place.x, place.y, 0.57f * p, 0.1f * p,
+                      rgba_with_alpha(CAPTURE_RING, uint8_t(160 + 90 * pulse)));
+            return;
+        }
+    }
+    draw_piece(app.renderer, side, look_of(app, side), place.x, place.y, size, 0, 130);
+    draw_ring(app.renderer, place.x, place.y, 0.55f * size, 0.05f * size, LANDING_RING);
+}
+
+void taken_piece(App& app, const BoardLayout* layout, const SceneClock& clock, float p) {
+    const Game& game = app.game;
+    const int victim = 1 - game.last_move.side;
+    const float t = smoothstep(float(clock.elapsed), float(clock.slide), float(clock.flight));
+    const BoardPoint a = square_point(layout, victim, game.last_move.captured);
+    const BoardPoint b = tray_point(victim, false, game.squares[victim][0] - 1);
+    const BoardPoint at = lerp(a, b, t);
+    draw_piece(app.renderer, victim, look_of(app, victim), at.x, at.y,
+               p + (TRAY_PIECE_SIZE - p) * t, 60 * std::sin(PI * t), 255);
+}
+
+void moving_piece(App& app, const BoardLayout* layout, const SceneClock& clock, float p) {
+    const Game& game = app.game;
+    const int m = game.last_move.side;
+    const int length = path_length(game);
+    const float s = float(clock.elapsed) / float(STEP_MS);
+    const int k = int(s);
+    const float f = s - float(k);
+    const int v = game.last_move.from + k;
+    const BoardPoint a = piece_point(layout, m, v, game.squares[m][0]);
+    const BoardPoint b = piece_point(layout, m, v + 1, game.squares[m][length + 1] - 1);
+    const float t = smoothstep(f, 0, 1);
+    const float from_size = v <= 0 ? TRAY_PIECE_SIZE : p;
+    const float to_size = v + 1 > length ? TRAY_PIECE_SIZE : p;
+    const BoardPoint at = lerp(a, b, t);
+    draw_piece(app.renderer, m, look_of(app, m), at.x, at.y, from_size + (to_size - from_size) * t,
+               0.35f * p * std::sin(PI * f), 255);
+}
+} // namespace
+
+float scene_pulse(uint64_t now) {
+    return 0.5f + 0.5f * std::sin(5.0f * (float(now % 62832) / 1000.0f));
+}
+
+bool can_choose(const App& app) {
+    const Game& game = app.game;
+    if (!app.game_on || game.winner != -1 || app.menu_open) return false;
+    if (game.turn < 0 || game.turn > 1 || app.players[game.turn].computer) return false;
+    const SceneClock clock = scene_clock(app);
+    const uint64_t total = game.last_move.captured != 0 ? clock.flight : clock.slide;
+    if (app.slide_start != 0 && app.now < app.slide_start + total) return false;
+    if (game.roll < 0 || app.now < app.thrown_at + SETTLE_MS) return false;
+    int moves[MAX_LEGAL];
+    return legal_moves(game, moves) > 0;
+}
+
+int piece_at_pointer(const App& app, const BoardLayout* layout) {
+    const Game& game = app.game;
+    const float c = cell_size(layout);
+    const float px = app.input.pointer_x, py = app.input.pointer_y;
+    int moves[MAX_LEGAL];
+    const int count = legal_moves(game, moves);
+    for (int i = 0; i < count; i++) {
+        const int f = moves[i];
+        if (f >= 1) {
+            const BoardPoint at = square_point(layout, game.turn, f);
+            if (std::fabs(px - at.x) < 0.48f * c && std::fabs(py - at.y) < 0.48f * c) return f;
+            continue;
+        }
+        for (int k = 0; k < game.squares[game.turn][0]; k++) {
+            const BoardPoint at = tray_point(game.turn, false, k);
+            if (std::fabs(px - at.x) < 35 && std::fabs(py - at.y) < 40) return 0;
+        }
+    }
+    return -1;
+}
+
+void draw_board_scene(App& app, const BoardLayout* layout) {
+    const Game& game = app.game;
+    const int length = path_length(game);
+    const float p = piece_size(layout);
+    const SceneClock clock = scene_clock(app);
+    const float pulse = scene_pulse(app.now);
+
+    draw_board(app, layout);
+    if (app.show_path) draw_route(app, layout, SIDE_LIGHT, 1, length);
+    if (!clock.sliding) last_move_marks(app, layout, p);
+
+    int moves[MAX_LEGAL];
+    int count = 0;
+    int target = -1;
+    if (can_choose(app)) {
+        count = legal_moves(game, moves);
+        if (app.hover_from >= 0) {
+            target = move_target(game, app.hover_from);
+            if (target >= 1) draw_route(app, layout, game.turn, app.hover_from, target);
+        }
+    }
+
+    const Rgba hint = rgba_with_alpha(HINT_RING, uint8_t(130 + 110 * pulse));
+    for (int side = 0; side < 2; side++) {
+        for (int s = 1; s <= length; s++) {
+            if (game.squares[side][s] == 0) continue;
+            if (clock.sliding && side == game.last_move.side && s == game.last_move.to) continue;
+            const BoardPoint at = square_point(layout, side, s);
+            if (count > 0 && side == game.turn && listed(moves, count, s)) {
+                if (s == app.hover_from)
+                    draw_ring(app.renderer, at.x, at.y, 0.57f * p, 0.09f * p, COLOUR_HIGHLIGHT);
+                else if (g_settings.hints)
+                    draw_ring(app.renderer, at.x, at.y, 0.56f * p, 0.06f * p, hint);
+            }
+            draw_piece(app.renderer, side, look_of(app, side), at.x, at.y, p, 0, 255);
+        }
+    }
+
+    if (target >= 1) landing_preview(app, layout, target, p, pulse);
+    if (clock.flying) taken_piece(app, layout, clock, p);
+    if (clock.sliding) moving_piece(app, layout, clock, p);
+}
