@@ -1,0 +1,15 @@
+#pragma once
+// Immediate-mode controls: each call draws the control and answers whether it was used in
+// this frame. Nothing is kept between frames; what is selected lives in the caller's own
+// variables. A control that acts on the frame's click clears `released`, so one click
+// presses at most one control: the first one drawn under the pointer.
+
+struct App;
+
+bool button(App& app, float x, float y, float w, float h, const char* label,
+            bool enabled); // true when clicked this frame; a disabled one never is
+bool option_row(App& app, float x, float y, float w, float h, const char* const* labels, int count,
+                int* selected, bool enabled); // true when *selected changed
+
+float button_label_scale(float h);              // 2.4 from 60 units high, 2.0 below
+float option_segment_width(float w, int count); // equal segments with gaps of 10
