@@ -99,8 +99,9 @@ int app_main(int argc, char** argv); // start-up, the loop or a screenshot run, 
 void screen_frame(App& app);          // clear, the current screen, the toast; does not present
 void input_gather(App& app);          // reset the frame's input and take every pending SDL event
 void input_begin_frame(Input& input); // per-frame reset (pointer and held kept)
-void input_event(App& app, const SDL_Event& event);       // fold one event into app.input
-uint64_t frame_delay_ns(bool vsync, uint64_t elapsed_ns); // sleep needed to stay near 60 Hz
+void input_event(App& app, const SDL_Event& event); // fold one event into app.input
+uint64_t frame_delay_ns(bool vsync, uint64_t elapsed_ns,
+                        float refresh_hz); // sleep that keeps an unsynced loop near 60 Hz
 
 // ---- Toast ----
 void toast_show(App& app, const char* format, ...)

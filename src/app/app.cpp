@@ -1,0 +1,163 @@
+// The whole run: start-up, the main loop, shutdown; and the small shared helpers.
+
+#include "app/app.h"
+
+#include "app/options.h"
+#include "app/settings.h"
+#include "app/shot.h"
+#include "app/sound.h"
+#include "board/board.h"
+#include "draw/text.h"
+
+#include <SDL3_image/SDL_image.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int WINDOW_W = 1600, WINDOW_H = 900; // first size of an interactive window
+constexpr int SHOT_W = 1920, SHOT_H = 1080;    // the hidden window of a screenshot run
+constexpr const char* PROBE_FONT = "assets/fonts/Nunito-Bold.ttf"; // marks an assets folder
+
+constexpr PlayerSetup DEFAULT_PLAYERS[2] = {
+    {"Player 1", 0, 1, 0},
+    {"Computer", 1, 1, 0},
+};
+
+void load_icon(App& app) {
+    char path[PATH_BYTES + 64];
+    std::snprintf(path, sizeof(path), "%.900s/assets/icons/pellani.png", app.asset_root);
+    SDL_Surface* icon = IMG_Load(path);
+    if (!icon) return; // no icon, no message
+    SDL_SetWindowIcon(app.window, icon);
+    SDL_DestroySurface(icon);
+}
+
+void choose_data_dir(App& app, const Options& options) {
+    char* pref = SDL_GetPrefPath("Pellani", "Pellani");
+    if (options.saves)
+        std::snprintf(app.data_dir, sizeof(app.data_dir), "%s/", options.saves);
+    else
+        std::snprintf(app.data_dir, sizeof(app.data_dir), "%s", pref ? pref : "");
+    SDL_free(pref);
+}
+
+float display_refresh_hz(SDL_Window* window) {
+    const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(window));
+    return mode ? mode->refresh_rate : 0.0f;
+}
+
+void main_loop(App& app) {
+    int interval = 0;
+    const bool vsync = SDL_GetRenderVSync(app.renderer, &interval) && interval != 0;
+    while (!app.quit) {
+        const uint64_t start_ns = SDL_GetTicksNS();
+        input_gather(app);
+        app.now = SDL_GetTicks();
+        screen_frame(app);
+        SDL_RenderPresent(app.renderer);
+        const uint64_t delay_ns =
+            frame_delay_ns(vsync, SDL_GetTicksNS() - start_ns, display_refresh_hz(app.window));
+        if (delay_ns) SDL_DelayNS(delay_ns);
+    }
+}
+
+void shutdown(App& app, bool sound_was_opened) {
+    // TODO: stop_thinking(app) first, once the computer player's worker exists.
+    free_piece_art();
+    free_board_art();
+    if (sound_was_opened) sound_close();
+    text_shutdown();
+    SDL_DestroyRenderer(app.renderer);
+    SDL_DestroyWindow(app.window);
+    app.renderer = nullptr;
+    app.window = nullptr;
+    SDL_Quit();
+}
+
+} // namespace
+
+void data_file(const App& app, const char* name, char* out, int size) {
+    std::snprintf(out, size_t(size), "%s%s", app.data_dir, name);
+}
+
+void time_stamp(char* out, int compact) {
+    SDL_DateTime t{};
+    SDL_Time ticks = 0;
+    if (!SDL_GetCurrentTime(&ticks) || !SDL_TimeToDateTime(ticks, &t, true)) t = SDL_DateTime{};
+    if (compact)
+        std::snprintf(out, STAMP_BYTES, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                      t.minute, t.second);
+    else
+        std::snprintf(out, STAMP_BYTES, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
+                      t.minute);
+}
+
+void choose_asset_root(const char* base_path, const char* fallback, char* out, int size) {
+    if (base_path && base_path[0]) {
+        char folder[PATH_BYTES];
+        std::snprintf(folder, sizeof(folder), "%s", base_path);
+        const size_t len = std::strlen(folder);
+        if (len > 0) folder[len - 1] = '\0'; // drop the trailing separator
+        char probe[PATH_BYTES + 64];
+        std::snprintf(probe, sizeof(probe), "%s/%s", folder, PROBE_FONT);
+        if (SDL_GetPathInfo(probe, nullptr)) {
+            std::snprintf(out, size_t(size), "%s", folder);
+            return;
+        }
+    }
+    std::snprintf(out, size_t(size), "%s", fallback);
+}
+
+int app_main(int argc, char** argv) {
+    const Options options = parse_options(argc, argv);
+    const bool shot = options.shot != nullptr;
+    App& app = g_app;
+
+    if (!SDL_Init(SDL_INIT_VIDEO)) {
+        SDL_Log("SDL_Init: %s", SDL_GetError());
+        return 1;
+    }
+    choose_asset_root(SDL_GetBasePath(), PELLANI_ASSET_FALLBACK, app.asset_root,
+                      sizeof(app.asset_root));
+
+    SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY;
+    if (shot) flags |= SDL_WINDOW_HIDDEN;
+    if (!SDL_CreateWindowAndRenderer("Pellani", WINDOW_W, WINDOW_H, flags, &app.window,
+                                     &app.renderer)) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pellani", SDL_GetError(), nullptr);
+        SDL_Quit();
+        return 1;
+    }
+    if (shot) SDL_SetWindowSize(app.window, SHOT_W, SHOT_H);
+    SDL_SetRenderLogicalPresentation(app.renderer, int(CANVAS_W), int(CANVAS_H),
+                                     SDL_LOGICAL_PRESENTATION_LETTERBOX);
+    SDL_SetRenderDrawBlendMode(app.renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderVSync(app.renderer, 1);
+
+    load_icon(app);
+    text_init(app.asset_root);
+    load_piece_art(app.renderer, app.asset_root);
+    load_board_art(app.renderer, app.asset_root);
+
+    choose_data_dir(app, options);
+    settings_read(app);
+    if (!shot) sound_open(app.asset_root);
+    settings_apply(app);
+
+    app.setup_players[0] = DEFAULT_PLAYERS[0];
+    app.setup_players[1] = DEFAULT_PLAYERS[1];
+    app.setup_variant = VARIANT_ROYAL;
+    app.hover_from = -1;
+    app.now = SDL_GetTicks();
+    prepare_from_options(app, options);
+
+    int code = 0;
+    if (shot)
+        code = screenshot_run(app, options);
+    else
+        main_loop(app);
+    shutdown(app, !shot);
+    return code;
+}

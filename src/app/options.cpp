@@ -1,0 +1,121 @@
+#include "app/options.h"
+
+#include "app/app.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct ScreenName {
+    const char* name;
+    int screen;
+    int menu_open;
+};
+
+constexpr ScreenName SCREEN_NAMES[] = {
+    {"title", SCREEN_TITLE, 0}, {"setup", SCREEN_SETUP, 0},       {"play", SCREEN_PLAY, 0},
+    {"saves", SCREEN_SAVES, 0}, {"settings", SCREEN_SETTINGS, 0}, {"rules", SCREEN_RULES, 0},
+    {"menu", SCREEN_PLAY, 1},
+};
+
+// Reads "%f,%f"; a coordinate that cannot be read keeps what it had.
+void read_point(const char* text, float& x, float& y) {
+    float a = 0.0f, b = 0.0f;
+    const int n = std::sscanf(text, "%f,%f", &a, &b);
+    if (n >= 1) x = a;
+    if (n >= 2) y = b;
+}
+
+} // namespace
+
+int leading_int(const char* text) {
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (end == text) return 0;
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return int(v);
+}
+
+int screen_from_name(const char* name, int* menu_open) {
+    for (const ScreenName& s : SCREEN_NAMES) {
+        if (std::strcmp(s.name, name) == 0) {
+            if (menu_open) *menu_open = s.menu_open;
+            return s.screen;
+        }
+    }
+    return -1;
+}
+
+Options parse_options(int argc, char** argv) {
+    Options o{};
+    o.first = -1;
+    o.anim_ms = -1;
+    o.mouse_x = -1.0f;
+    o.mouse_y = -1.0f;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const char* word = argv[i];
+        const char* value = argv[i + 1];
+        if (std::strcmp(word, "--shot") == 0)
+            o.shot = value;
+        else if (std::strcmp(word, "--screen") == 0)
+            o.screen = value;
+        else if (std::strcmp(word, "--saves") == 0)
+            o.saves = value;
+        else if (std::strcmp(word, "--rolls") == 0)
+            o.rolls = value;
+        else if (std::strcmp(word, "--light") == 0)
+            o.light = value;
+        else if (std::strcmp(word, "--dark") == 0)
+            o.dark = value;
+        else if (std::strcmp(word, "--first") == 0)
+            o.first = leading_int(value);
+        else if (std::strcmp(word, "--clicks") == 0)
+            o.clicks = value;
+        else if (std::strcmp(word, "--variant") == 0)
+            o.variant = value;
+        else if (std::strcmp(word, "--demo") == 0)
+            o.demo = leading_int(value);
+        else if (std::strcmp(word, "--lesson") == 0)
+            o.lesson = leading_int(value);
+        else if (std::strcmp(word, "--players") == 0)
+            o.players = value;
+        else if (std::strcmp(word, "--wait") == 0) {
+            // A negative wait would never end; it means no wait.
+            const int ms = leading_int(value);
+            o.wait_ms = ms < 0 ? 0 : ms;
+        } else if (std::strcmp(word, "--anim") == 0)
+            o.anim_ms = leading_int(value);
+        else if (std::strcmp(word, "--mouse") == 0) {
+            o.mouse_x = -1.0f;
+            o.mouse_y = -1.0f;
+            read_point(value, o.mouse_x, o.mouse_y);
+        }
+    }
+    return o;
+}
+
+void prepare_from_options(App& app, const Options& options) {
+    if (options.variant) {
+        const int v = variant_from_key(options.variant);
+        if (v >= 0) app.setup_variant = v;
+    }
+    if (options.players && std::strlen(options.players) == 2) {
+        for (int side = 0; side < 2; ++side)
+            app.setup_players[side].computer = options.players[side] == 'c' ? 1 : 0;
+    }
+    // TODO: the prepared game (--rolls, --light, --dark, --demo, --players with
+    // start_new_game and game_setup) joins when the play screen's start_new_game exists.
+    if (options.screen) {
+        int menu = 0;
+        const int s = screen_from_name(options.screen, &menu);
+        if (s >= 0) {
+            app.screen = s;
+            app.menu_open = menu;
+        }
+    }
+    // TODO: --lesson opens tutorial_start once the tutorial exists.
+}

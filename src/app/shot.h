@@ -1,0 +1,9 @@
+#pragma once
+// The screenshot run: a hidden 1920x1080 window, a simulated clock, the final frame
+// written as PNG. Start-up and shutdown are the interactive run's (without sound).
+
+struct App;
+struct Options;
+
+int screenshot_run(App& app, const Options& options); // 0 when the PNG was written, else 1
+bool write_frame_png(App& app, const char* path);     // read the rendered frame, save as PNG

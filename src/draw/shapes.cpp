@@ -1,0 +1,168 @@
+#include "draw/shapes.h"
+
+#include "app/app.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float PI = 3.14159265358979f;
+constexpr int FAN_STEPS = 48;    // rim points of an ellipse and of a ring
+constexpr int CORNER_POINTS = 7; // per rounded corner: a quarter turn in 15-degree steps
+constexpr int CORNERS = 4;
+
+SDL_FColor to_fcolor(Rgba c) {
+    return SDL_FColor{rgba_red(c) / 255.0f, rgba_green(c) / 255.0f, rgba_blue(c) / 255.0f,
+                      rgba_alpha(c) / 255.0f};
+}
+
+void put_vertex(Mesh& m, int i, float x, float y, const SDL_FColor& colour) {
+    m.vertices[i].position = SDL_FPoint{x, y};
+    m.vertices[i].color = colour;
+    m.vertices[i].tex_coord = SDL_FPoint{0.0f, 0.0f};
+}
+
+void put_triangle(Mesh& m, int t, int a, int b, int c) {
+    m.indices[3 * t] = a;
+    m.indices[3 * t + 1] = b;
+    m.indices[3 * t + 2] = c;
+}
+
+// Triangles (0, k, k mod n + 1) for k in 1..n: a closed fan around vertex 0.
+void close_fan(Mesh& m, int rim) {
+    for (int k = 1; k <= rim; ++k) put_triangle(m, k - 1, 0, k, (k % rim) + 1);
+    m.vertex_count = rim + 1;
+    m.index_count = 3 * rim;
+}
+
+} // namespace
+
+void ellipse_mesh(Mesh& m, float cx, float cy, float rx, float ry, Rgba colour) {
+    const SDL_FColor fc = to_fcolor(colour);
+    put_vertex(m, 0, cx, cy, fc);
+    for (int k = 1; k <= FAN_STEPS; ++k) {
+        const SinCos sc = sin_cos(float(k - 1) * 2.0f * PI / FAN_STEPS);
+        put_vertex(m, k, cx + rx * sc.cosine, cy + ry * sc.sine, fc);
+    }
+    close_fan(m, FAN_STEPS);
+}
+
+float round_rect_radius(float w, float h, float radius) {
+    float r = radius;
+    if (2.0f * r > w) r = w / 2.0f;
+    if (h < 2.0f * r) r = h / 2.0f;
+    return r;
+}
+
+void round_rect_mesh(Mesh& m, float x, float y, float w, float h, float radius, Rgba colour) {
+    const SDL_FColor fc = to_fcolor(colour);
+    const float r = round_rect_radius(w, h, radius);
+    const float centres[CORNERS][2] = {
+        {x + w - r, y + r}, {x + r, y + r}, {x + r, y + h - r}, {x + w - r, y + h - r}};
+    put_vertex(m, 0, x + w / 2.0f, y + h / 2.0f, fc);
+    int v = 1;
+    for (int i = 0; i < CORNERS; ++i) {
+        for (int j = 0; j < CORNER_POINTS; ++j) {
+            const SinCos sc = sin_cos(-float(i) * PI / 2.0f - float(j) * PI / 12.0f);
+            put_vertex(m, v++, centres[i][0] + r * sc.cosine, centres[i][1] + r * sc.sine, fc);
+        }
+    }
+    close_fan(m, CORNERS * CORNER_POINTS);
+}
+
+void thick_line_mesh(Mesh& m, float x1, float y1, float x2, float y2, float thickness,
+                     Rgba colour) {
+    const float dx = x2 - x1, dy = y2 - y1;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length < 0.01f) {
+        m.vertex_count = 0;
+        m.index_count = 0;
+        return;
+    }
+    const float nx = -dy / length * thickness * 0.5f;
+    const float ny = dx / length * thickness * 0.5f;
+    const SDL_FColor fc = to_fcolor(colour);
+    put_vertex(m, 0, x1 + nx, y1 + ny, fc);
+    put_vertex(m, 1, x2 + nx, y2 + ny, fc);
+    put_vertex(m, 2, x2 - nx, y2 - ny, fc);
+    put_vertex(m, 3, x1 - nx, y1 - ny, fc);
+    put_triangle(m, 0, 0, 1, 2);
+    put_triangle(m, 1, 0, 2, 3);
+    m.vertex_count = LINE_VERTICES;
+    m.index_count = LINE_INDICES;
+}
+
+void ring_mesh(Mesh& m, float cx, float cy, float radius, float thickness, Rgba colour) {
+    const SDL_FColor fc = to_fcolor(colour);
+    const float inner = radius - thickness / 2.0f;
+    const float outer = radius + thickness / 2.0f;
+    for (int s = 0; s < FAN_STEPS; ++s) {
+        const SinCos sc = sin_cos(float(s) * 2.0f * PI / FAN_STEPS);
+        put_vertex(m, 2 * s, cx + inner * sc.cosine, cy + inner * sc.sine, fc);
+        put_vertex(m, 2 * s + 1, cx + outer * sc.cosine, cy + outer * sc.sine, fc);
+        const int n = 2 * ((s + 1) % FAN_STEPS);
+        put_triangle(m, 2 * s, 2 * s, 2 * s + 1, n + 1);
+        put_triangle(m, 2 * s + 1, 2 * s, n + 1, n);
+    }
+    m.vertex_count = RING_VERTICES;
+    m.index_count = RING_INDICES;
+}
+
+void draw_mesh(SDL_Renderer* r, const Mesh& m) {
+    if (m.vertex_count == 0) return;
+    SDL_RenderGeometry(r, nullptr, m.vertices, m.vertex_count, m.indices, m.index_count);
+}
+
+void fill_rect(SDL_Renderer* r, float x, float y, float w, float h, Rgba colour) {
+    SDL_SetRenderDrawColor(r, rgba_red(colour), rgba_green(colour), rgba_blue(colour),
+                           rgba_alpha(colour));
+    const SDL_FRect rect{x, y, w, h};
+    SDL_RenderFillRect(r, &rect);
+}
+
+void fill_ellipse(SDL_Renderer* r, float cx, float cy, float rx, float ry, Rgba colour) {
+    Mesh m;
+    ellipse_mesh(m, cx, cy, rx, ry, colour);
+    draw_mesh(r, m);
+}
+
+void fill_round_rect(SDL_Renderer* r, float x, float y, float w, float h, float radius,
+                     Rgba colour) {
+    Mesh m;
+    round_rect_mesh(m, x, y, w, h, radius, colour);
+    draw_mesh(r, m);
+}
+
+void draw_panel(SDL_Renderer* r, float x, float y, float w, float h, Rgba fill, Rgba border) {
+    fill_round_rect(r, x - 2.0f, y - 2.0f, w + 4.0f, h + 4.0f, 16.0f, border);
+    fill_round_rect(r, x, y, w, h, 14.0f, fill);
+}
+
+void draw_thick_line(SDL_Renderer* r, float x1, float y1, float x2, float y2, float thickness,
+                     Rgba colour) {
+    Mesh m;
+    thick_line_mesh(m, x1, y1, x2, y2, thickness, colour);
+    draw_mesh(r, m);
+}
+
+void draw_ring(SDL_Renderer* r, float cx, float cy, float radius, float thickness, Rgba colour) {
+    Mesh m;
+    ring_mesh(m, cx, cy, radius, thickness, colour);
+    draw_mesh(r, m);
+}
+
+bool hit_rect(const App& app, float x, float y, float w, float h) {
+    const float px = app.input.pointer_x, py = app.input.pointer_y;
+    return x <= px && px < x + w && y <= py && py < y + h;
+}
+
+float smoothstep(float v, float e0, float e1) {
+    float t = (v - e0) / (e1 - e0);
+    if (t < 0.0f) return 0.0f;
+    if (t > 1.0f) t = 1.0f;
+    return t * t * (3.0f - 2.0f * t);
+}
+
+SinCos sin_cos(float angle) {
+    return SinCos{std::sin(angle), std::cos(angle)};
+}
