@@ -1,23 +1,115 @@
 #include "app/settings.h"
 
+#include <SDL3/SDL.h>
+
+#include <cstdio>
+
+#include "app/app.h"
 #include "app/sound.h"
 
 Settings g_settings = SETTINGS_DEFAULTS;
 
-// First cut: defaults only until the file code lands.
+namespace {
 
-void settings_read(App&) {}
-void settings_write(App&) {}
-void settings_apply(App&) {
-    sound_set(g_settings.sound, g_settings.volume);
+// The file's keys in the order they are written, each with its largest accepted value.
+struct SettingKey {
+    const char* name;
+    int Settings::*field;
+    int maximum;
+};
+constexpr SettingKey SETTING_KEYS[] = {
+    {"sound", &Settings::sound, 1},
+    {"volume", &Settings::volume, 10},
+    {"undo", &Settings::undo, 1},
+    {"hints", &Settings::hints, 1},
+    {"ai_delay", &Settings::ai_delay, 6},
+    {"fullscreen", &Settings::fullscreen, 1},
+    {"auto_throw", &Settings::auto_throw, 1},
+};
+constexpr int WORD_MAX = 63; // longest key word read at once, as "%63s" does
+constexpr char FILE_NAME[] = "settings.txt";
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
+
+// One "%63s %d" step over the text at p: false when the pair cannot be read. Numbers that
+// do not fit an int are clamped, which puts them out of every key's range.
+bool read_pair(const char*& p, char (&word)[WORD_MAX + 1], int& value) {
+    while (is_space(*p)) ++p;
+    int n = 0;
+    while (*p && !is_space(*p) && n < WORD_MAX) word[n++] = *p++;
+    word[n] = 0;
+    if (n == 0) return false;
+    while (is_space(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (*p < '0' || *p > '9') return false;
+    long long v = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (v < 1LL << 40) v = v * 10 + (*p - '0');
+        ++p;
+    }
+    if (negative) v = -v;
+    value = v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : int(v);
+    return true;
+}
+
+} // namespace
+
+void settings_parse(Settings& settings, const char* text) {
+    const char* p = text;
+    char word[WORD_MAX + 1];
+    int value = 0;
+    while (read_pair(p, word, value)) {
+        for (const SettingKey& key : SETTING_KEYS) {
+            if (SDL_strcmp(word, key.name) == 0 && value >= 0 && value <= key.maximum)
+                settings.*key.field = value;
+        }
+    }
+}
+
+int settings_format(const Settings& settings, char* out, int size) {
+    int length = 0;
+    if (size > 0) out[0] = 0;
+    for (const SettingKey& key : SETTING_KEYS) {
+        int room = size - length > 0 ? size - length : 0;
+        int n =
+            SDL_snprintf(out + (room ? length : 0), room, "%s %d\n", key.name, settings.*key.field);
+        if (n > 0) length += n;
+    }
+    return length;
+}
+
+void settings_read(App& app) {
+    char path[1100];
+    data_file(app, FILE_NAME, path, sizeof path);
+    size_t size = 0;
+    void* text = SDL_LoadFile(path, &size); // zero-terminated by SDL
+    if (!text) return;
+    settings_parse(g_settings, static_cast<const char*>(text));
+    SDL_free(text);
+}
+
+void settings_write(App& app) {
+    char path[1100];
+    data_file(app, FILE_NAME, path, sizeof path);
+    char text[512];
+    int length = settings_format(g_settings, text, sizeof text);
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return;
+    std::fwrite(text, 1, size_t(length), file);
+    std::fclose(file);
+}
+
+void settings_apply(App& app) {
+    sound_set(g_settings.sound, g_settings.volume);
+    if (!app.window || (SDL_GetWindowFlags(app.window) & SDL_WINDOW_HIDDEN)) return;
+    SDL_SetWindowFullscreen(app.window, g_settings.fullscreen != 0);
+}
+
 void settings_toggle_fullscreen(App& app) {
-    g_settings.fullscreen = !g_settings.fullscreen;
+    g_settings.fullscreen = g_settings.fullscreen ? 0 : 1;
     settings_apply(app);
     settings_write(app);
-}
-void settings_parse(Settings&, const char*) {}
-int settings_format(const Settings&, char* out, int size) {
-    if (size > 0) out[0] = 0;
-    return 0;
 }

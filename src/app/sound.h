@@ -28,3 +28,4 @@ bool sound_is_open();              // the device and its streams exist
 bool sound_clip_loaded(int id);    // the clip of id is in memory
 int sound_next_track();            // the track the next effect will use, 0..5
 float sound_track_gain(int track); // the gain set on a track's stream, -1 when closed
+int sound_track_queued(int track); // bytes still waiting on a track's stream

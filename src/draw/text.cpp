@@ -1,74 +1,273 @@
 #include "draw/text.h"
 
 #include <SDL3/SDL.h>
+#include <SDL3_ttf/SDL_ttf.h>
 
 #include <cstdarg>
-#include <cstdio>
-#include <cstring>
 
-// First cut: everything through the debug font until the cache lands.
+namespace {
 
-bool text_init(const char*) {
-    return false;
+constexpr int TEXT_MAX = 512;        // a formatted text, cut at 511 bytes
+constexpr int PATH_MAX_BYTES = 1100; // font paths longer than this are cut
+constexpr int FONT_SLOTS = 48;       // slot c holds a face at 2c px; slot 0 is unused
+constexpr int CACHE_ENTRIES = 1024;
+constexpr int FIT_BUFFERS = 4;
+constexpr int FIT_BUFFER_BYTES = 256;
+constexpr int FIT_PREFIX_MAX = 250;
+constexpr int PROBE_PX = 16;
+constexpr float DISPLAY_FROM_SCALE = 2.5f;
+constexpr float BODY_PX_PER_SCALE = 11, DISPLAY_PX_PER_SCALE = 10;
+constexpr float DEBUG_GLYPH = 8; // SDL's debug font is 8x8
+constexpr float LINE_ADVANCE = 13;
+constexpr float CANVAS_HEIGHT = 1080;
+constexpr float MIN_OUTPUT_SCALE = 0.5f;
+constexpr std::uint64_t HASH_BASIS = 0x14650FB0739D0383ull;
+constexpr std::uint64_t HASH_PRIME = 0x100000001B3ull; // FNV-1a, 64 bits
+constexpr std::uint64_t DISPLAY_HASH_OFFSET = 131;
+
+struct TextCacheEntry {
+    std::uint64_t hash;
+    char* text; // owned copy; nullptr when the entry is empty
+    int face;
+    std::int32_t pixel_size;
+    SDL_Texture* texture; // owned; nullptr when it could not be made
+    std::int32_t width, height;
+    std::uint64_t stamp; // last use; 0 if never used
+};
+
+struct FontState {
+    bool available;
+    bool engine_started;
+    char paths[2][PATH_MAX_BYTES];
+    TTF_Font* fonts[2][FONT_SLOTS];
+    TextCacheEntry cache[CACHE_ENTRIES];
+    std::uint64_t use_counter;
+    SDL_Renderer* last_renderer; // of the last draw_text, for measure_text
+    std::uint64_t renders;
+};
+
+FontState state;
+
+char fit_buffers[FIT_BUFFERS][FIT_BUFFER_BYTES];
+unsigned fit_counter;
+
+std::uint64_t text_hash(const char* text, FontFace face, int pixel_size) {
+    std::uint64_t hash =
+        (std::uint64_t(pixel_size) + (face == FONT_DISPLAY ? DISPLAY_HASH_OFFSET : 0)) ^ HASH_BASIS;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        hash = (hash ^ *p) * HASH_PRIME;
+    return hash;
 }
-void text_shutdown() {}
 
-void draw_text(SDL_Renderer* renderer, float x, float y, float scale, Rgba colour,
-               const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (!text[0] || !renderer) return;
-    float sx = 1, sy = 1;
-    SDL_GetRenderScale(renderer, &sx, &sy);
+// The face at the slot's size, opened on first use; the display face falls back to body.
+TTF_Font* get_font(FontFace face, int pixel_size) {
+    int slot = text_font_slot(pixel_size);
+    for (int f = face; f >= FONT_BODY; --f) {
+        TTF_Font*& font = state.fonts[f][slot];
+        if (!font) font = TTF_OpenFont(state.paths[f], float(2 * slot));
+        if (font) return font;
+    }
+    return nullptr;
+}
+
+void debug_text(SDL_Renderer* renderer, float x, float y, float scale, Rgba colour,
+                const char* text) {
+    float saved_x = 1, saved_y = 1;
+    SDL_GetRenderScale(renderer, &saved_x, &saved_y);
     SDL_SetRenderScale(renderer, scale, scale);
     SDL_SetRenderDrawColor(renderer, rgba_red(colour), rgba_green(colour), rgba_blue(colour),
                            rgba_alpha(colour));
     SDL_RenderDebugText(renderer, x / scale, y / scale, text);
-    SDL_SetRenderScale(renderer, sx, sy);
+    SDL_SetRenderScale(renderer, saved_x, saved_y);
+}
+
+// The entry holding exactly this text at this face and size, or nullptr; `victim` gets
+// the least recently used entry (an empty one first, the earliest on ties).
+TextCacheEntry* find_entry(const char* text, FontFace face, int pixel_size, std::uint64_t hash,
+                           TextCacheEntry** victim) {
+    TextCacheEntry* oldest = &state.cache[0];
+    for (TextCacheEntry& e : state.cache) {
+        if (e.text && e.hash == hash && e.face == face && e.pixel_size == pixel_size &&
+            SDL_strcmp(e.text, text) == 0)
+            return &e;
+        if (e.stamp < oldest->stamp) oldest = &e;
+    }
+    if (victim) *victim = oldest;
+    return nullptr;
+}
+
+void clear_entry(TextCacheEntry& e) {
+    if (e.texture) SDL_DestroyTexture(e.texture);
+    SDL_free(e.text);
+    e = TextCacheEntry{};
+}
+
+void format_text(char (&out)[TEXT_MAX], const char* format, va_list args) {
+    if (SDL_vsnprintf(out, sizeof out, format, args) < 0) out[0] = 0;
+}
+
+void draw_formatted(SDL_Renderer* renderer, float x, float y, float scale, Rgba colour,
+                    const char* text) {
+    if (!text[0] || !renderer) return;
+    state.last_renderer = renderer;
+    if (!state.available) return debug_text(renderer, x, y, scale, colour, text);
+
+    float os = text_output_scale(renderer);
+    FontFace face = text_face(scale);
+    int size = text_pixel_size(scale, os);
+    std::uint64_t hash = text_hash(text, face, size);
+    TextCacheEntry* victim = nullptr;
+    TextCacheEntry* entry = find_entry(text, face, size, hash, &victim);
+    if (entry) {
+        entry->stamp = ++state.use_counter;
+    } else {
+        TTF_Font* font = get_font(face, size);
+        if (!font) return debug_text(renderer, x, y, scale, colour, text);
+        SDL_Surface* surface = TTF_RenderText_Blended(font, text, 0, SDL_Color{255, 255, 255, 255});
+        if (!surface) return debug_text(renderer, x, y, scale, colour, text);
+        ++state.renders;
+        entry = victim;
+        clear_entry(*entry);
+        entry->texture = SDL_CreateTextureFromSurface(renderer, surface);
+        entry->width = surface->w;
+        entry->height = surface->h;
+        SDL_DestroySurface(surface);
+        entry->text = SDL_strdup(text);
+        entry->hash = hash;
+        entry->face = face;
+        entry->pixel_size = size;
+        entry->stamp = ++state.use_counter;
+        if (entry->texture) SDL_SetTextureScaleMode(entry->texture, SDL_SCALEMODE_LINEAR);
+    }
+    if (!entry->texture) return debug_text(renderer, x, y, scale, colour, text);
+
+    float w = float(entry->width) / os, h = float(entry->height) / os;
+    SDL_FRect dst = {x, y + DEBUG_GLYPH / 2 * scale - h / 2, w, h};
+    SDL_SetTextureColorMod(entry->texture, rgba_red(colour), rgba_green(colour), rgba_blue(colour));
+    SDL_SetTextureAlphaMod(entry->texture, rgba_alpha(colour));
+    SDL_RenderTexture(renderer, entry->texture, nullptr, &dst);
+}
+
+// True when cutting after n bytes would split a UTF-8 character.
+bool splits_character(const char* text, int n) {
+    return (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+bool text_init(const char* asset_root) {
+    if (!TTF_Init()) {
+        SDL_Log("TTF_Init: %s (using the debug font)", SDL_GetError());
+        return false;
+    }
+    state.engine_started = true;
+    SDL_snprintf(state.paths[FONT_BODY], PATH_MAX_BYTES, "%s/assets/fonts/Nunito-Bold.ttf",
+                 asset_root);
+    SDL_snprintf(state.paths[FONT_DISPLAY], PATH_MAX_BYTES, "%s/assets/fonts/Fredoka-SemiBold.ttf",
+                 asset_root);
+    TTF_Font* probe = TTF_OpenFont(state.paths[FONT_BODY], PROBE_PX);
+    if (!probe) {
+        SDL_Log("cannot open %s: %s (using the debug font)", state.paths[FONT_BODY],
+                SDL_GetError());
+        return false;
+    }
+    TTF_CloseFont(probe);
+    state.available = true;
+    return true;
+}
+
+void text_shutdown() {
+    for (TextCacheEntry& e : state.cache) clear_entry(e);
+    for (auto& face : state.fonts)
+        for (TTF_Font*& font : face)
+            if (font) TTF_CloseFont(font);
+    bool started = state.engine_started;
+    state = FontState{};
+    if (started) TTF_Quit();
+}
+
+void draw_text(SDL_Renderer* renderer, float x, float y, float scale, Rgba colour,
+               const char* format, ...) {
+    char text[TEXT_MAX];
+    va_list args;
+    va_start(args, format);
+    format_text(text, format, args);
+    va_end(args);
+    draw_formatted(renderer, x, y, scale, colour, text);
 }
 
 void draw_text_centred(SDL_Renderer* renderer, float cx, float y, float scale, Rgba colour,
                        const char* format, ...) {
-    char text[512];
+    char text[TEXT_MAX];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    format_text(text, format, args);
     va_end(args);
-    draw_text(renderer, cx - measure_text(text, scale) / 2, y, scale, colour, "%s", text);
+    if (!text[0] || !renderer) return;
+    state.last_renderer = renderer; // so the very first text is measured at the right size
+    draw_formatted(renderer, cx - measure_text(text, scale) / 2, y, scale, colour, text);
 }
 
 float measure_text(const char* text, float scale) {
-    return float(std::strlen(text)) * 8 * scale;
-}
-const char* fit_text(const char* text, float, float) {
-    return text;
-}
-float text_line_height(float scale) {
-    return 13 * scale;
+    if (state.available && text[0]) {
+        float os = state.last_renderer ? text_output_scale(state.last_renderer) : 1.0f;
+        TTF_Font* font = get_font(text_face(scale), text_pixel_size(scale, os));
+        int w = 0, h = 0;
+        if (font && TTF_GetStringSize(font, text, 0, &w, &h)) return float(w) / os;
+    }
+    return float(SDL_strlen(text)) * DEBUG_GLYPH * scale;
 }
 
-float text_output_scale(SDL_Renderer*) {
-    return 1;
+const char* fit_text(const char* text, float scale, float max_width) {
+    if (measure_text(text, scale) <= max_width) return text;
+    char* buffer = fit_buffers[fit_counter++ % FIT_BUFFERS];
+    int length = int(SDL_strlen(text));
+    for (int n = length < FIT_PREFIX_MAX ? length : FIT_PREFIX_MAX; n >= 1; --n) {
+        if (splits_character(text, n)) continue; // a cut character would show as a box
+        SDL_memcpy(buffer, text, size_t(n));
+        SDL_memcpy(buffer + n, "...", 4);
+        if (measure_text(buffer, scale) <= max_width) return buffer;
+    }
+    return "";
 }
+
+float text_line_height(float scale) {
+    return LINE_ADVANCE * scale;
+}
+
+float text_output_scale(SDL_Renderer* renderer) {
+    int w = 0, h = 0;
+    if (!renderer || !SDL_GetCurrentRenderOutputSize(renderer, &w, &h) || h <= 0) return 1.0f;
+    float os = float(h) / CANVAS_HEIGHT;
+    return os < MIN_OUTPUT_SCALE ? MIN_OUTPUT_SCALE : os;
+}
+
 FontFace text_face(float scale) {
-    return scale >= 2.5f ? FONT_DISPLAY : FONT_BODY;
+    return scale >= DISPLAY_FROM_SCALE ? FONT_DISPLAY : FONT_BODY;
 }
+
 int text_pixel_size(float scale, float out_scale) {
-    return int(scale * (text_face(scale) == FONT_DISPLAY ? 10 : 11) * out_scale + 0.5f);
+    float per_scale = text_face(scale) == FONT_DISPLAY ? DISPLAY_PX_PER_SCALE : BODY_PX_PER_SCALE;
+    return int(scale * per_scale * out_scale + 0.5f);
 }
+
 int text_font_slot(int pixel_size) {
-    return pixel_size <= 1 ? 1 : pixel_size > 95 ? 47 : pixel_size / 2;
+    if (pixel_size <= 1) return 1;
+    if (pixel_size > 95) return FONT_SLOTS - 1;
+    return pixel_size / 2;
 }
 
 bool text_fonts_available() {
-    return false;
+    return state.available;
 }
-bool text_cached(const char*, float) {
-    return false;
+
+bool text_cached(const char* text, float scale) {
+    float os = state.last_renderer ? text_output_scale(state.last_renderer) : 1.0f;
+    FontFace face = text_face(scale);
+    int size = text_pixel_size(scale, os);
+    return find_entry(text, face, size, text_hash(text, face, size), nullptr) != nullptr;
 }
+
 std::uint64_t text_render_count() {
-    return 0;
+    return state.renders;
 }
