@@ -76,6 +76,22 @@ bool place_side(Game& game, int side, const char* text) {
     }
 }
 
+// Plays the first m entries of record's log on a fresh game of its rule set and seed, then sets
+// the throw of entry m when there is one; false when an entry is refused.
+bool replay(Game& game, const Game& record, int m) {
+    game_new(game, record.variant, record.seed);
+    game.turn = record.move_sides[0];
+    game.given_count = record.given_count;
+    std::memcpy(game.given_throws, record.given_throws, sizeof game.given_throws);
+    for (int i = 0; i < m; ++i) {
+        game.roll = record.move_log[i].roll;
+        const int from = record.move_log[i].from == LOST_TURN ? -1 : record.move_log[i].from;
+        if (!game_play(game, from)) return false;
+    }
+    if (m < record.moves_played) game.roll = record.move_log[m].roll;
+    return true;
+}
+
 uint64_t perft_walk(Game& game, int depth) {
     if (depth == 0 || game.winner >= 0) return 1;
     // Only the head of the record changes state; entries past moves_played are never read, so
@@ -260,24 +276,16 @@ int progress_sum(const Game& game, int side) {
 
 void game_undo(Game& game, int k) {
     if (k <= 0 || k > game.moves_played) return;
-    thread_local Game scratch;
-    scratch = game;
-    const int m = game.moves_played - k;
-    game_new(game, scratch.variant, scratch.seed);
-    game.turn = scratch.move_sides[0];
-    game.given_count = scratch.given_count;
-    std::memcpy(game.given_throws, scratch.given_throws, sizeof game.given_throws);
-    for (int i = 0; i <= m; ++i) {
-        game.roll = scratch.move_log[i].roll;
-        if (i == m) break;
-        const int from = scratch.move_log[i].from == LOST_TURN ? -1 : scratch.move_log[i].from;
-        if (!game_play(game, from)) {
-            // A record that does not replay from the starting position (a position that was
-            // set up from text) would come out as some other game: keep the game as it was.
-            game = scratch;
-            return;
-        }
-    }
+    thread_local Game record;
+    thread_local Game check;
+    record = game;
+    // Undo replays from the starting position. A record that does not lead there to this very
+    // game (a position set up from text) would come out as some other game: leave it alone.
+    if (!replay(check, record, record.moves_played) ||
+        std::memcmp(check.squares, record.squares, sizeof check.squares) != 0 ||
+        check.turn != record.turn || check.winner != record.winner)
+        return;
+    replay(game, record, record.moves_played - k);
 }
 
 uint64_t perft(const Game& game, int depth) {
