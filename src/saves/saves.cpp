@@ -1,0 +1,365 @@
+#include "saves/saves.h"
+
+#include <cjson/cJSON.h>
+
+#include <cassert>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr long MAX_SAVE_BYTES = 1L << 20; // larger files are not ours; refuse before reading
+constexpr int NAME_BYTES = 24;            // text bytes kept of a player's name
+constexpr int MAX_SQUARE = 16;            // the longest path of any rule set
+
+// Level names in level order, as shown to players and stored in files; they must stay in the
+// order of the computer player's level table.
+constexpr const char* LEVEL_NAMES[] = {"Easy", "Medium", "Hard", "Expert"};
+constexpr int LEVEL_COUNT = 4;
+
+constexpr const char* DEFAULT_NAMES[2] = {"Player 1", "Player 2"};
+
+constexpr const char* NOT_A_SAVE = "not a Pellani save file";
+constexpr const char* BAD_MOVE = "the save file holds a move that is not allowed";
+constexpr const char* CANNOT_WRITE = "cannot write the save file";
+constexpr const char* NO_MEMORY = "out of memory";
+
+void set_error(char* error, size_t error_size, const char* text) {
+    if (error && error_size > 0) snprintf(error, error_size, "%s", text);
+}
+
+// Copies at most max_bytes of text, stepping back so that a UTF-8 character is never cut in
+// half (a broken character would show as garbage and be written back into the next save).
+void copy_text(char* out, size_t out_size, const char* text, size_t max_bytes) {
+    size_t n = strnlen(text, max_bytes + 1);
+    if (n > max_bytes) {
+        n = max_bytes;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
+    }
+    if (n >= out_size) n = out_size - 1;
+    memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+// A JSON number that is a whole number from lo to hi, else fallback.
+int whole_number(const cJSON* item, int lo, int hi, int fallback) {
+    if (!cJSON_IsNumber(item)) return fallback;
+    double v = item->valuedouble;
+    if (!(v >= lo && v <= hi)) return fallback;
+    int i = static_cast<int>(v);
+    return i == v ? i : fallback;
+}
+
+// The seed as written: 1 to 16 hexadecimal digits, either case. Anything else reads as an
+// absent seed, so a damaged seed never wraps round to some other value.
+bool parse_seed(const char* text, uint64_t* out) {
+    uint64_t value = 0;
+    int digits = 0;
+    for (const char* p = text; *p; p++) {
+        int d;
+        if (*p >= '0' && *p <= '9')
+            d = *p - '0';
+        else if (*p >= 'a' && *p <= 'f')
+            d = *p - 'a' + 10;
+        else if (*p >= 'A' && *p <= 'F')
+            d = *p - 'A' + 10;
+        else
+            return false;
+        if (value == 0 && d == 0) continue; // leading zeros
+        if (++digits > 16) return false;
+        value = value << 4 | static_cast<uint64_t>(d);
+    }
+    if (!*text) return false;
+    *out = value;
+    return true;
+}
+
+void read_player(const cJSON* item, int side, PlayerSetup* out) {
+    *out = PlayerSetup{};
+    const cJSON* object = cJSON_IsObject(item) ? item : nullptr;
+    const cJSON* name = cJSON_GetObjectItem(object, "name");
+    const char* text = cJSON_IsString(name) ? name->valuestring : DEFAULT_NAMES[side];
+    copy_text(out->name, sizeof out->name, text, NAME_BYTES);
+    out->computer = cJSON_IsTrue(cJSON_GetObjectItem(object, "computer")) ? 1 : 0;
+    const cJSON* level = cJSON_GetObjectItem(object, "level");
+    int index = cJSON_IsString(level) ? level_from_name(level->valuestring) : -1;
+    out->level = index >= 0 ? index : 1;
+    out->look = whole_number(cJSON_GetObjectItem(object, "look"), 0, 3, 0);
+}
+
+// Everything of a save but the game itself, checked and read leniently; false when the
+// document is no save at all.
+bool read_header(const cJSON* root, int* variant, PlayerSetup players[2], char saved[32]) {
+    const cJSON* marker = cJSON_GetObjectItem(root, "game");
+    if (!cJSON_IsString(marker) || strcmp(marker->valuestring, "pellani") != 0) return false;
+    const cJSON* list = cJSON_GetObjectItem(root, "players");
+    if (!cJSON_IsArray(list) || cJSON_GetArraySize(list) != 2) return false;
+    const cJSON* key = cJSON_GetObjectItem(root, "variant");
+    if (!cJSON_IsString(key)) return false;
+    *variant = variant_from_key(key->valuestring);
+    if (*variant < 0) return false;
+    const cJSON* stamp = cJSON_GetObjectItem(root, "saved");
+    copy_text(saved, 32, cJSON_IsString(stamp) ? stamp->valuestring : "", 31);
+    read_player(cJSON_GetArrayItem(list, 0), 0, &players[0]);
+    read_player(cJSON_GetArrayItem(list, 1), 1, &players[1]);
+    return true;
+}
+
+// Rebuilds the game from its seed, first side and moves; false at the first move that is
+// malformed, illegal, or beyond the record's capacity.
+bool replay(const cJSON* root, int variant, Game* game) {
+    uint64_t seed = 1;
+    const cJSON* seed_item = cJSON_GetObjectItem(root, "seed");
+    if (cJSON_IsString(seed_item) && !parse_seed(seed_item->valuestring, &seed)) seed = 1;
+    game_new(*game, variant, seed);
+    game->turn = whole_number(cJSON_GetObjectItem(root, "first"), 1, 1, 0);
+
+    const cJSON* moves = cJSON_GetObjectItem(root, "moves");
+    if (moves && !cJSON_IsArray(moves)) return false;
+    int replayed = 0;
+    for (const cJSON* move = moves ? moves->child : nullptr; move; move = move->next) {
+        int roll, from;
+        if (replayed >= MAX_MOVES || !cJSON_IsString(move) ||
+            !move_parse(move->valuestring, &roll, &from))
+            return false;
+        game->roll = roll;
+        if (!game_play(*game, from == LOST_TURN ? -1 : from)) return false;
+        replayed++;
+    }
+    if (game->winner < 0)
+        game->roll = whole_number(cJSON_GetObjectItem(root, "roll"), 0, 4, -1);
+    else
+        game->roll = -1;
+    return true;
+}
+
+// Reads an optional sign and decimal digits after optional white space, as "%d" does, but
+// saturates instead of overflowing so that a long run of digits can never wrap into range.
+bool read_int(const char** p, int* out) {
+    const char* s = *p;
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
+    bool negative = *s == '-';
+    if (*s == '-' || *s == '+') s++;
+    if (*s < '0' || *s > '9') return false;
+    long value = 0;
+    for (; *s >= '0' && *s <= '9'; s++) {
+        value = value * 10 + (*s - '0');
+        if (value > 1000000) value = 1000000;
+    }
+    *out = static_cast<int>(negative ? -value : value);
+    *p = s;
+    return true;
+}
+
+cJSON* build_document(const Game& game, const PlayerSetup players[2], const char* saved) {
+    assert(game.variant >= 0 && game.variant < VARIANT_COUNT);
+    cJSON* root = cJSON_CreateObject();
+    if (!root) return nullptr;
+    char seed[24];
+    snprintf(seed, sizeof seed, "%llx", static_cast<unsigned long long>(game.seed));
+    int first = game.moves_played > 0 ? game.move_sides[0] : game.turn;
+    bool ok = cJSON_AddStringToObject(root, "game", "pellani") &&
+              cJSON_AddNumberToObject(root, "version", 1) &&
+              cJSON_AddStringToObject(root, "saved", saved ? saved : "") &&
+              cJSON_AddNumberToObject(root, "moves_played", game.moves_played) &&
+              cJSON_AddStringToObject(root, "variant", VARIANTS[game.variant].key);
+    cJSON* list = ok ? cJSON_AddArrayToObject(root, "players") : nullptr;
+    ok = list != nullptr;
+    for (int side = 0; ok && side < 2; side++) {
+        const PlayerSetup& p = players[side];
+        char name[sizeof p.name];
+        copy_text(name, sizeof name, p.name, sizeof p.name - 1);
+        // Out-of-range levels play as the nearest level, so they are stored as that one.
+        int level = p.level < 0 ? 0 : p.level >= LEVEL_COUNT ? LEVEL_COUNT - 1 : p.level;
+        cJSON* object = cJSON_CreateObject();
+        if (!object || !cJSON_AddItemToArray(list, object)) {
+            cJSON_Delete(object);
+            ok = false;
+            break;
+        }
+        ok = cJSON_AddStringToObject(object, "name", name) &&
+             cJSON_AddBoolToObject(object, "computer", p.computer != 0) &&
+             cJSON_AddStringToObject(object, "level", LEVEL_NAMES[level]) &&
+             cJSON_AddNumberToObject(object, "look", p.look);
+    }
+    ok = ok && cJSON_AddStringToObject(root, "seed", seed) &&
+         cJSON_AddNumberToObject(root, "first", first);
+    cJSON* moves = ok ? cJSON_AddArrayToObject(root, "moves") : nullptr;
+    ok = moves != nullptr;
+    for (int i = 0; ok && i < game.moves_played; i++) {
+        char text[8];
+        move_text(game.move_log[i].roll, game.move_log[i].from, text);
+        ok = cJSON_AddItemToArray(moves, cJSON_CreateString(text));
+    }
+    ok = ok && cJSON_AddNumberToObject(root, "roll", game.roll);
+    if (!ok) {
+        cJSON_Delete(root);
+        return nullptr;
+    }
+    return root;
+}
+
+// Puts the written data on the disk, so that a crash after the rename finds the new file
+// whole rather than an empty one under the target name.
+bool flush_to_disk(FILE* file) {
+    if (fflush(file) != 0) return false;
+#ifdef _WIN32
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
+
+// Replaces target by source in one step: the target is never missing, whatever happens.
+bool replace_file(const char* source, const char* target) {
+#ifdef _WIN32
+    return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    return rename(source, target) == 0;
+#endif
+}
+
+bool write_text(const char* path, const char* text) {
+    char temp[4096];
+    int n = snprintf(temp, sizeof temp, "%s.tmp", path);
+    if (n < 0 || n >= static_cast<int>(sizeof temp)) return false;
+    FILE* file = fopen(temp, "wb");
+    if (!file) return false; // nothing of ours to remove
+    size_t size = strlen(text);
+    bool ok = fwrite(text, 1, size, file) == size;
+    ok = ok && flush_to_disk(file);
+    ok = fclose(file) == 0 && ok;
+    ok = ok && replace_file(temp, path);
+    if (!ok) remove(temp);
+    return ok;
+}
+
+} // namespace
+
+bool save_write(const char* path, const Game& game, const PlayerSetup players[2], const char* saved,
+                char* error, size_t error_size) {
+    cJSON* root = build_document(game, players, saved);
+    char* text = root ? cJSON_Print(root) : nullptr;
+    cJSON_Delete(root);
+    if (!text) {
+        set_error(error, error_size, NO_MEMORY);
+        return false;
+    }
+    bool ok = write_text(path, text);
+    cJSON_free(text);
+    if (!ok) set_error(error, error_size, CANNOT_WRITE);
+    return ok;
+}
+
+bool save_read_text(const char* text, size_t size, Game& game, PlayerSetup players[2],
+                    SaveSummary* summary, char* error, size_t error_size) {
+    if (!text || size == 0 || size > static_cast<size_t>(MAX_SAVE_BYTES)) {
+        set_error(error, error_size, NOT_A_SAVE);
+        return false;
+    }
+    cJSON* root = cJSON_ParseWithLength(text, size);
+    int variant = -1;
+    PlayerSetup read_players[2];
+    char saved[32];
+    if (!root || !read_header(root, &variant, read_players, saved)) {
+        cJSON_Delete(root);
+        set_error(error, error_size, NOT_A_SAVE);
+        return false;
+    }
+    Game* scratch = new (std::nothrow) Game; // too large for some threads' stacks
+    if (!scratch) {
+        cJSON_Delete(root);
+        set_error(error, error_size, NOT_A_SAVE);
+        return false;
+    }
+    bool ok = replay(root, variant, scratch);
+    cJSON_Delete(root);
+    if (!ok) {
+        delete scratch;
+        set_error(error, error_size, BAD_MOVE);
+        return false;
+    }
+    game = *scratch;
+    players[0] = read_players[0];
+    players[1] = read_players[1];
+    if (summary) {
+        memcpy(summary->saved, saved, sizeof saved);
+        summary->moves = scratch->moves_played;
+        summary->variant = variant;
+        summary->players[0] = read_players[0];
+        summary->players[1] = read_players[1];
+    }
+    delete scratch;
+    return true;
+}
+
+bool save_read(const char* path, Game& game, PlayerSetup players[2], SaveSummary* summary,
+               char* error, size_t error_size) {
+    FILE* file = fopen(path, "rb");
+    long size = -1;
+    if (file && fseek(file, 0, SEEK_END) == 0) size = ftell(file);
+    if (!file || size <= 0 || size > MAX_SAVE_BYTES || fseek(file, 0, SEEK_SET) != 0) {
+        if (file) fclose(file);
+        set_error(error, error_size, NOT_A_SAVE);
+        return false;
+    }
+    char* text = new (std::nothrow) char[size + 1];
+    bool ok = text && fread(text, 1, size, file) == static_cast<size_t>(size);
+    fclose(file);
+    if (!ok) {
+        delete[] text;
+        set_error(error, error_size, NOT_A_SAVE);
+        return false;
+    }
+    text[size] = '\0';
+    ok = save_read_text(text, size, game, players, summary, error, error_size);
+    delete[] text;
+    return ok;
+}
+
+void move_text(int roll, int from, char out[8]) {
+    if (from == LOST_TURN)
+        snprintf(out, 8, "%d/-", roll);
+    else
+        snprintf(out, 8, "%d/%d", roll, from);
+}
+
+bool move_parse(const char* text, int* roll, int* from) {
+    if (!text) return false;
+    const char* p = text;
+    int t, f;
+    if (!read_int(&p, &t) || *p != '/' || t < 0 || t > 4) return false;
+    p++;
+    if (strcmp(p, "-") == 0) {
+        f = LOST_TURN;
+    } else if (!read_int(&p, &f) || f < 0 || f > MAX_SQUARE) {
+        return false;
+    }
+    *roll = t;
+    *from = f;
+    return true;
+}
+
+int level_from_name(const char* text) {
+    if (!text) return -1;
+    size_t n = strlen(text);
+    for (int i = 0; i < LEVEL_COUNT; i++) {
+        const char* name = LEVEL_NAMES[i];
+        if (strlen(name) != n) continue;
+        size_t k = 0;
+        while (k < n && (static_cast<unsigned char>(text[k]) | 0x20) ==
+                            (static_cast<unsigned char>(name[k]) | 0x20))
+            k++;
+        if (k == n) return i;
+    }
+    return -1;
+}

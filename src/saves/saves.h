@@ -1,0 +1,37 @@
+#pragma once
+// Saved games. A save is a small JSON document: the players, the rule set, the seed, the side
+// that moved first and the list of moves, but no board. Reading rebuilds the position by
+// replaying every move through the rules, which restores the exact game and rejects a file
+// whose moves are not legal; a failed read leaves the caller's game and players untouched.
+// Writing goes through "<path>.tmp", flushed to disk and renamed over the target, so the
+// target always holds either the earlier file or the whole new one.
+// Errors: a boolean result plus a message copied into the caller's buffer when one is given.
+
+#include <cstddef>
+
+#include "rules/rules.h"
+#include "saves/players.h"
+
+// What a reader returns besides the game, for the list of saved games.
+struct SaveSummary {
+    char saved[32];         // the "saved" text, cut at 31 bytes, empty when absent
+    int moves;              // the number of moves replayed
+    int variant;            // rule-set index
+    PlayerSetup players[2]; // light, dark, as read
+};
+
+// Writing
+bool save_write(const char* path, const Game& game, const PlayerSetup players[2], const char* saved,
+                char* error, size_t error_size); // false: error filled
+
+// Reading
+bool save_read(const char* path, Game& game, PlayerSetup players[2], SaveSummary* summary,
+               char* error, size_t error_size); // summary and error may be null
+bool save_read_text(const char* text, size_t size, Game& game, PlayerSetup players[2],
+                    SaveSummary* summary, char* error,
+                    size_t error_size); // the same from a buffer (need not end with a zero)
+
+// Pieces of the format
+void move_text(int roll, int from, char out[8]);         // "3/0"; from 255 gives "0/-"
+bool move_parse(const char* text, int* roll, int* from); // false for a malformed move
+int level_from_name(const char* text);                   // 0 to 3 in any letter case, else -1
