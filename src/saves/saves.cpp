@@ -162,6 +162,7 @@ bool read_int(const char** p, int* out) {
 
 cJSON* build_document(const Game& game, const PlayerSetup players[2], const char* saved) {
     assert(game.variant >= 0 && game.variant < VARIANT_COUNT);
+    assert(game.moves_played >= 0 && game.moves_played <= MAX_MOVES);
     cJSON* root = cJSON_CreateObject();
     if (!root) return nullptr;
     char seed[24];
