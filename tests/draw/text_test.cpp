@@ -1,0 +1,383 @@
+// Text: the sizing rules, the debug-font fallback, the texture cache and its eviction order,
+// shortening, and what actually lands in the pixels, on hidden windows of two sizes.
+//
+// The fonts come from the build's assets folder (PELLANI_TEST_ASSETS); tests that need them
+// skip when they were not downloaded. Set PELLANI_TEXT_PNG_DIR to keep the sample sheets.
+
+#include "draw/text.h"
+
+#include <SDL3/SDL.h>
+#include <SDL3_image/SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string assets_root() {
+    const char* root = std::getenv("PELLANI_TEST_ASSETS");
+    return root ? root : ".";
+}
+
+bool fonts_downloaded() {
+    std::string path = assets_root() + "/assets/fonts/Nunito-Bold.ttf";
+    return SDL_GetPathInfo(path.c_str(), nullptr);
+}
+
+// Log lines of the run, so the fallback messages can be checked.
+std::vector<std::string> g_log;
+void capture_log(void*, int, SDL_LogPriority, const char* message) {
+    g_log.push_back(message);
+}
+
+// A hidden window of the given pixel size presenting the 1920x1080 canvas, as the game does.
+class TextTest : public ::testing::Test {
+  protected:
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+        g_log.clear();
+        SDL_SetLogOutputFunction(capture_log, nullptr);
+    }
+    void TearDown() override {
+        text_shutdown(); // before the renderer goes: the cache holds its textures
+        close_window();
+        SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
+        SDL_Quit();
+    }
+    void open_window(int w, int h) {
+        close_window();
+        ASSERT_TRUE(
+            SDL_CreateWindowAndRenderer("text", w, h, SDL_WINDOW_HIDDEN, &window, &renderer))
+            << SDL_GetError();
+        SDL_SetRenderLogicalPresentation(renderer, 1920, 1080, SDL_LOGICAL_PRESENTATION_LETTERBOX);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        clear();
+    }
+    void close_window() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        renderer = nullptr;
+        window = nullptr;
+    }
+    void clear() {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
+    bool init_with_fonts() { return text_init(assets_root().c_str()); }
+    bool init_without_fonts() { return text_init("/nonexistent-pellani-assets"); }
+
+    // The box of lit pixels in window pixels; empty (w 0) when nothing is lit.
+    SDL_Rect lit_box() {
+        SDL_Surface* shot = SDL_RenderReadPixels(renderer, nullptr);
+        EXPECT_NE(shot, nullptr);
+        SDL_Rect box = {0, 0, 0, 0};
+        if (!shot) return box;
+        SDL_Surface* rgba = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_RGBA32);
+        SDL_DestroySurface(shot);
+        int x0 = rgba->w, y0 = rgba->h, x1 = -1, y1 = -1;
+        for (int y = 0; y < rgba->h; ++y) {
+            const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+            for (int x = 0; x < rgba->w; ++x) {
+                const Uint8* p = row + 4 * x;
+                if (p[0] > 40 || p[1] > 40 || p[2] > 40) {
+                    x0 = SDL_min(x0, x);
+                    x1 = SDL_max(x1, x);
+                    y0 = SDL_min(y0, y);
+                    y1 = SDL_max(y1, y);
+                }
+            }
+        }
+        SDL_DestroySurface(rgba);
+        if (x1 >= 0) box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        return box;
+    }
+};
+
+TEST(TextSizing, FaceAndPixelSizeAndSlot) {
+    struct Case {
+        float scale, out_scale;
+        FontFace face;
+        int pixel_size, slot;
+    };
+    const Case cases[] = {
+        {2.4f, 1.0f, FONT_BODY, 26, 13},     // 26.4 + 0.5, truncated; opened at 26 px
+        {2.5f, 1.0f, FONT_DISPLAY, 25, 12},  // 25 + 0.5; opened at 24 px
+        {2.0f, 0.5f, FONT_BODY, 11, 5},      // half-height window
+        {2.49f, 2.0f, FONT_BODY, 55, 27},    // just below the display face, on a 4K window
+        {6.0f, 2.0f, FONT_DISPLAY, 120, 47}, // above 95 px: the largest slot
+        {0.05f, 1.0f, FONT_BODY, 1, 1},      // 1 px and below: the smallest slot
+        {0.0f, 1.0f, FONT_BODY, 0, 1},       {8.6f, 1.1f, FONT_DISPLAY, 95, 47},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " os " << c.out_scale);
+        EXPECT_EQ(text_face(c.scale), c.face);
+        EXPECT_EQ(text_pixel_size(c.scale, c.out_scale), c.pixel_size);
+        EXPECT_EQ(text_font_slot(c.pixel_size), c.slot);
+    }
+    EXPECT_EQ(text_font_slot(96), 47);
+    EXPECT_EQ(text_font_slot(3), 1);
+    EXPECT_FLOAT_EQ(text_line_height(2.0f), 26.0f);
+}
+
+TEST_F(TextTest, OutputScaleFollowsTheWindowHeightButNotBelowHalf) {
+    struct Case {
+        int w, h;
+        float out_scale;
+    };
+    // A letterboxed window counts the height the canvas really gets.
+    const Case cases[] = {{1920, 1080, 1.0f}, {960, 540, 0.5f},
+                          {800, 400, 0.5f},   {2560, 1440, 1440 / 1080.0f},
+                          {2560, 1080, 1.0f}, {1000, 1080, 562.5f / 1080.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        open_window(c.w, c.h);
+        EXPECT_NEAR(text_output_scale(renderer), c.out_scale, 0.001f);
+    }
+    EXPECT_FLOAT_EQ(text_output_scale(nullptr), 1.0f);
+}
+
+TEST_F(TextTest, DebugFontWhenTheFontsAreMissing) {
+    open_window(1920, 1080);
+    EXPECT_FALSE(init_without_fonts());
+    EXPECT_FALSE(text_fonts_available());
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_NE(g_log[0].find("cannot open /nonexistent-pellani-assets/assets/fonts/Nunito-Bold.ttf"),
+              std::string::npos);
+    EXPECT_NE(g_log[0].find("(using the debug font)"), std::string::npos);
+
+    EXPECT_FLOAT_EQ(measure_text("Ship", 2.0f), 64.0f);
+    EXPECT_FLOAT_EQ(measure_text("", 2.0f), 0.0f);
+
+    // Glyphs 16 units square with the top-left corner at (x, y).
+    draw_text(renderer, 100, 200, 2.0f, COLOUR_TEXT, "%s", "ABCD");
+    SDL_Rect box = lit_box();
+    EXPECT_GE(box.x, 100);
+    EXPECT_LE(box.x + box.w, 164);
+    EXPECT_GE(box.y, 200);
+    EXPECT_LE(box.y + box.h, 216);
+    EXPECT_GT(box.w, 48);
+    EXPECT_GT(box.h, 10);
+
+    clear();
+    draw_text_centred(renderer, 960, 500, 2.0f, COLOUR_TEXT, "%s", "ABCD");
+    box = lit_box();
+    EXPECT_GE(box.x, 928);
+    EXPECT_LE(box.x + box.w, 992);
+    EXPECT_GT(box.w, 48);
+
+    // The render scale the caller had is put back.
+    float sx = 0, sy = 0;
+    SDL_GetRenderScale(renderer, &sx, &sy);
+    EXPECT_FLOAT_EQ(sx, 1.0f);
+    EXPECT_FLOAT_EQ(sy, 1.0f);
+}
+
+TEST_F(TextTest, EmptyTextDrawsNothingWithEitherFont) {
+    for (bool fonts : {false, true}) {
+        SCOPED_TRACE(fonts ? "fonts" : "debug font");
+        if (fonts && !fonts_downloaded()) continue;
+        open_window(960, 540);
+        if (fonts) {
+            ASSERT_TRUE(init_with_fonts());
+        } else {
+            init_without_fonts();
+        }
+        std::uint64_t renders = text_render_count();
+        draw_text(renderer, 100, 100, 2.4f, COLOUR_TEXT, "%s", "");
+        draw_text_centred(renderer, 960, 300, 3.0f, COLOUR_TEXT, "%s", "");
+        EXPECT_EQ(lit_box().w, 0);
+        EXPECT_EQ(text_render_count(), renders);
+        EXPECT_FLOAT_EQ(measure_text("", 2.4f), 0.0f);
+        text_shutdown();
+    }
+}
+
+TEST_F(TextTest, FontsDrawAtTheirMeasuredWidthCentredInTheLineBox) {
+    if (!fonts_downloaded()) GTEST_SKIP() << "fonts not downloaded";
+    for (int height : {1080, 540}) {
+        SCOPED_TRACE(height);
+        open_window(height * 16 / 9, height);
+        ASSERT_TRUE(init_with_fonts());
+        EXPECT_TRUE(g_log.empty());
+        float px = height / 1080.0f; // window pixels per canvas unit
+        for (float scale : {2.0f, 2.4f, 3.0f, 6.0f}) {
+            SCOPED_TRACE(scale);
+            clear();
+            const float x = 300, y = 400;
+            draw_text(renderer, x, y, scale, COLOUR_TEXT, "Hold %d", 42);
+            float width = measure_text("Hold 42", scale);
+            SDL_Rect box = lit_box();
+            ASSERT_GT(box.w, 0);
+            // Ink lies within the measured advance (a pixel of slack for filtering)...
+            EXPECT_GE(box.x, (x - 2) * px);
+            EXPECT_LE(box.x + box.w, (x + width + 2) * px);
+            EXPECT_GT(box.w, 0.8f * width * px);
+            // ...and around the middle of the line box (capitals sit a little high).
+            float middle = (box.y + box.h / 2.0f) / px;
+            EXPECT_NEAR(middle, y + 4 * scale, 2.2f * scale);
+            // Not the debug font: a proportional face is narrower than 8 units a letter.
+            EXPECT_LT(width, 7 * 8 * scale);
+        }
+        text_shutdown();
+    }
+}
+
+TEST_F(TextTest, CacheRendersEachTextOnceAndEvictsTheLeastRecentlyDrawn) {
+    if (!fonts_downloaded()) GTEST_SKIP() << "fonts not downloaded";
+    open_window(960, 540);
+    ASSERT_TRUE(init_with_fonts());
+    std::uint64_t start = text_render_count();
+    draw_text(renderer, 10, 10, 2.0f, COLOUR_TEXT, "%s", "again");
+    draw_text(renderer, 10, 10, 2.0f, COLOUR_TEXT_DIM, "%s", "again"); // colour is no key
+    EXPECT_EQ(text_render_count(), start + 1);
+    draw_text(renderer, 10, 10, 2.6f, COLOUR_TEXT, "%s", "again"); // other face and size
+    EXPECT_EQ(text_render_count(), start + 2);
+    EXPECT_TRUE(text_cached("again", 2.0f));
+    EXPECT_TRUE(text_cached("again", 2.6f));
+    EXPECT_FALSE(text_cached("again", 2.2f));
+    text_shutdown();
+
+    // Fill all 1024 entries, touch the first again, then one more text: the second goes.
+    ASSERT_TRUE(init_with_fonts());
+    for (int i = 0; i < 1024; ++i) draw_text(renderer, 10, 10, 1.0f, COLOUR_TEXT, "t%d", i);
+    draw_text(renderer, 10, 10, 1.0f, COLOUR_TEXT, "t%d", 0);
+    std::uint64_t before = text_render_count();
+    draw_text(renderer, 10, 10, 1.0f, COLOUR_TEXT, "t%d", 1024);
+    EXPECT_EQ(text_render_count(), before + 1);
+    EXPECT_TRUE(text_cached("t0", 1.0f));
+    EXPECT_FALSE(text_cached("t1", 1.0f));
+    EXPECT_TRUE(text_cached("t2", 1.0f));
+    EXPECT_TRUE(text_cached("t1024", 1.0f));
+    // A text drawn in turn after 1024 others is rendered again.
+    for (int i = 2; i <= 1025; ++i) draw_text(renderer, 10, 10, 1.0f, COLOUR_TEXT, "t%d", i);
+    EXPECT_FALSE(text_cached("t0", 1.0f));
+    EXPECT_TRUE(text_cached("t1025", 1.0f));
+
+    // Shutdown empties everything and falls back to the debug font.
+    text_shutdown();
+    EXPECT_FALSE(text_fonts_available());
+    EXPECT_FALSE(text_cached("t1025", 1.0f));
+    EXPECT_FLOAT_EQ(measure_text("Ship", 2.0f), 64.0f);
+}
+
+TEST_F(TextTest, FitTextShortensWithDotsAndKeepsFourResults) {
+    open_window(1920, 1080);
+    init_without_fonts(); // debug widths: 8 units a byte at scale 1
+    struct Case {
+        const char* text;
+        float max_width;
+        const char* expected; // nullptr: the text itself, the same pointer
+    };
+    const char* long_text = "Hello world";
+    const Case cases[] = {
+        {long_text, 88, nullptr},      // exactly fits
+        {long_text, 87, "Hello w..."}, // 10 bytes, 80 units
+        {long_text, 32, "H..."},
+        {long_text, 31, ""},            // not even one letter
+        {"", 0, nullptr},               // empty fits anything not negative
+        {"Zo\xC3\xABlle", 48, "Zo..."}, // no cut inside the two bytes of the e-diaeresis
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " in " << c.max_width);
+        const char* got = fit_text(c.text, 1.0f, c.max_width);
+        if (c.expected) {
+            EXPECT_STREQ(got, c.expected);
+            EXPECT_NE(got, c.text);
+        } else {
+            EXPECT_EQ(got, c.text);
+        }
+    }
+
+    // Four shortened texts stay valid side by side; the fifth reuses the first buffer.
+    const char* a = fit_text("aaaaaaaaaa", 1.0f, 40);
+    const char* b = fit_text("bbbbbbbbbb", 1.0f, 40);
+    const char* c = fit_text("cccccccccc", 1.0f, 40);
+    const char* d = fit_text("dddddddddd", 1.0f, 40);
+    EXPECT_STREQ(a, "aa...");
+    EXPECT_STREQ(b, "bb...");
+    EXPECT_STREQ(c, "cc...");
+    EXPECT_STREQ(d, "dd...");
+    const char* e = fit_text("eeeeeeeeee", 1.0f, 40);
+    EXPECT_EQ(e, a);
+    EXPECT_STREQ(a, "ee...");
+
+    // Very long texts are cut from at most 250 bytes.
+    std::string huge(600, 'x');
+    const char* cut = fit_text(huge.c_str(), 0.1f, 300); // 480 whole, 202.4 cut
+    EXPECT_EQ(std::string(cut), std::string(250, 'x') + "...");
+}
+
+TEST_F(TextTest, FitTextWithTheFonts) {
+    if (!fonts_downloaded()) GTEST_SKIP() << "fonts not downloaded";
+    open_window(1920, 1080);
+    ASSERT_TRUE(init_with_fonts());
+    const char* name = "Nebuchadnezzar the Second";
+    float full = measure_text(name, 2.4f);
+    EXPECT_EQ(fit_text(name, 2.4f, full), name);
+    const char* cut = fit_text(name, 2.4f, full / 2);
+    ASSERT_GT(SDL_strlen(cut), 3u);
+    EXPECT_STREQ(cut + SDL_strlen(cut) - 3, "...");
+    EXPECT_LE(measure_text(cut, 2.4f), full / 2);
+    EXPECT_STREQ(fit_text(name, 2.4f, 5), "");
+}
+
+TEST_F(TextTest, FormattedTextIsCutAt511Bytes) {
+    open_window(1920, 1080);
+    init_without_fonts();
+    // Drawn through the debug path at scale 1: 511 glyphs of 8 units reach x = 4088 at most,
+    // so only the width on screen can be checked; the call must not overrun.
+    std::string huge(2000, 'W');
+    draw_text(renderer, 0, 0, 0.25f, COLOUR_TEXT, "%s", huge.c_str());
+    SDL_Rect box = lit_box();
+    EXPECT_LE(box.x + box.w, int(511 * 8 * 0.25f) + 1);
+    EXPECT_GT(box.x + box.w, int(500 * 8 * 0.25f));
+}
+
+// Sample sheets in both faces at the game's common sizes, on a full-HD and a half-size
+// window. Checks the ink is there; with PELLANI_TEXT_PNG_DIR set, keeps them as PNGs.
+TEST_F(TextTest, SampleSheetOnBothWindowSizes) {
+    if (!fonts_downloaded()) GTEST_SKIP() << "fonts not downloaded";
+    const char* keep = std::getenv("PELLANI_TEXT_PNG_DIR");
+    for (int height : {1080, 540}) {
+        SCOPED_TRACE(height);
+        open_window(height * 16 / 9, height);
+        ASSERT_TRUE(init_with_fonts());
+        SDL_SetRenderDrawColor(renderer, 0x16, 0x16, 0x22, 255);
+        SDL_RenderClear(renderer);
+        fill_rect(renderer, 0, 0, 1920, 1080, 0xFF221616);
+        float y = 40;
+        for (float scale : {8.0f, 6.0f, 4.0f, 3.0f, 2.5f}) {
+            draw_text(renderer, 80, y, scale, COLOUR_HIGHLIGHT, "Pellani %.1f: The Royal Game",
+                      scale);
+            y += text_line_height(scale) + 10;
+        }
+        for (float scale : {2.4f, 2.0f, 1.6f, 1.2f}) {
+            draw_text(renderer, 80, y, scale, COLOUR_TEXT,
+                      "Body %.1f: Throw the four dice and move a piece by the number thrown.",
+                      scale);
+            y += text_line_height(scale) + 8;
+        }
+        draw_text(renderer, 80, y, 2.4f, COLOUR_TEXT_DIM, "%s",
+                  fit_text("Names are shortened when they do not fit the panel at all", 2.4f, 600));
+        draw_text_centred(renderer, 960, 1000, 2.4f, COLOUR_TEXT, "%s", "Centred on the canvas");
+        fill_rect(renderer, 959, 990, 2, 40, COLOUR_FRAME);
+        SDL_Rect box = lit_box();
+        EXPECT_GT(box.w, height / 2);
+        EXPECT_GT(box.h, height * 3 / 4);
+        if (keep) {
+            SDL_Surface* shot = SDL_RenderReadPixels(renderer, nullptr);
+            ASSERT_NE(shot, nullptr);
+            std::string path = std::string(keep) + "/text-" + std::to_string(height) + ".png";
+            EXPECT_TRUE(IMG_SavePNG(shot, path.c_str())) << SDL_GetError();
+            SDL_DestroySurface(shot);
+        }
+        text_shutdown();
+    }
+}
+
+} // namespace
