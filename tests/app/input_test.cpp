@@ -1,0 +1,238 @@
+// The frame's input, gathered from events pushed into SDL's queue the way the window would
+// deliver them.
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "headless.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class InputTest : public Headless {
+  protected:
+    void key(SDL_Keycode code, SDL_Keymod mod = SDL_KMOD_NONE, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_KEY_DOWN;
+        e.key.windowID = SDL_GetWindowID(app->window);
+        e.key.key = code;
+        e.key.mod = mod;
+        e.key.down = true;
+        e.key.repeat = repeat;
+        ASSERT_TRUE(SDL_PushEvent(&e)) << SDL_GetError();
+    }
+    void text(const char* t) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_TEXT_INPUT;
+        e.text.windowID = SDL_GetWindowID(app->window);
+        e.text.text = t;
+        ASSERT_TRUE(SDL_PushEvent(&e)) << SDL_GetError();
+    }
+    void button(bool down, Uint8 which, float x, float y) {
+        SDL_Event e{};
+        e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+        e.button.windowID = SDL_GetWindowID(app->window);
+        e.button.button = which;
+        e.button.down = down;
+        e.button.x = x;
+        e.button.y = y;
+        ASSERT_TRUE(SDL_PushEvent(&e)) << SDL_GetError();
+    }
+    void motion(float x, float y) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_MOUSE_MOTION;
+        e.motion.windowID = SDL_GetWindowID(app->window);
+        e.motion.x = x;
+        e.motion.y = y;
+        ASSERT_TRUE(SDL_PushEvent(&e)) << SDL_GetError();
+    }
+    void wheel(float amount) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_MOUSE_WHEEL;
+        e.wheel.windowID = SDL_GetWindowID(app->window);
+        e.wheel.y = amount;
+        ASSERT_TRUE(SDL_PushEvent(&e)) << SDL_GetError();
+    }
+    std::string settings_file() {
+        std::ifstream in(data.path / "settings.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void SetUp() override {
+        Headless::SetUp();
+        saved = g_settings;
+        g_settings = SETTINGS_DEFAULTS;
+    }
+    void TearDown() override {
+        g_settings = saved;
+        Headless::TearDown();
+    }
+    Settings saved{};
+};
+
+TEST_F(InputTest, KeysFullScreenTogglesAndBackspaces) {
+    // Return alone is a key; with either Alt it toggles full screen and is not a key.
+    key(SDLK_RETURN);
+    input_gather(*app);
+    EXPECT_EQ(app->input.key, 13);
+
+    key(SDLK_RETURN, SDL_KMOD_LALT);
+    input_gather(*app);
+    EXPECT_EQ(app->input.key, 0);
+    EXPECT_EQ(g_settings.fullscreen, 1);
+    EXPECT_NE(settings_file().find("fullscreen 1\n"), std::string::npos); // written at once
+    // The window is hidden, so it stays windowed whatever the setting says.
+    EXPECT_EQ(SDL_GetWindowFlags(app->window) & SDL_WINDOW_FULLSCREEN, 0u);
+
+    key(SDLK_RETURN, SDL_KMOD_RALT);
+    key(SDLK_F11);
+    input_gather(*app);
+    EXPECT_EQ(app->input.key, 0);
+    EXPECT_EQ(g_settings.fullscreen, 1); // flipped twice
+    EXPECT_NE(settings_file().find("fullscreen 1\n"), std::string::npos);
+
+    // Backspaces are counted, repeats too, and never become the key; the last other key
+    // of the frame wins.
+    key(SDLK_A);
+    key(SDLK_BACKSPACE);
+    key(SDLK_BACKSPACE, SDL_KMOD_NONE, true);
+    key(SDLK_BACKSPACE);
+    input_gather(*app);
+    EXPECT_EQ(app->input.backspaces, 3);
+    EXPECT_EQ(app->input.key, int(SDLK_A));
+
+    key(SDLK_ESCAPE);
+    key(SDLK_UP);
+    input_gather(*app);
+    EXPECT_EQ(app->input.key, int(SDLK_UP));
+    EXPECT_EQ(app->input.backspaces, 0);
+
+    input_gather(*app); // a frame without events resets the lot
+    EXPECT_EQ(app->input.key, 0);
+}
+
+TEST_F(InputTest, TypedTextIsJoinedAndCutAt63Bytes) {
+    text("Ab");
+    text("cd");
+    input_gather(*app);
+    EXPECT_STREQ(app->input.text, "Abcd");
+
+    const std::string long_text(70, 'x');
+    text("abc");
+    text(long_text.c_str());
+    text("yz");
+    input_gather(*app);
+    EXPECT_EQ(std::string(app->input.text), "abc" + std::string(60, 'x'));
+
+    // A character that does not fit whole is left out rather than split.
+    const std::string almost(62, 'y');
+    text(almost.c_str());
+    text("\xC3\xA9"); // two bytes
+    text("z");        // would fit, but comes after the cut
+    input_gather(*app);
+    EXPECT_EQ(std::string(app->input.text), almost);
+
+    input_gather(*app);
+    EXPECT_STREQ(app->input.text, "");
+}
+
+TEST_F(InputTest, ButtonsWheelAndQuit) {
+    // Press and release in one frame: a click, and the button is not held afterwards.
+    button(true, SDL_BUTTON_LEFT, 100, 200);
+    button(false, SDL_BUTTON_LEFT, 110, 210);
+    input_gather(*app);
+    EXPECT_EQ(app->input.pressed, 1);
+    EXPECT_EQ(app->input.released, 1);
+    EXPECT_EQ(app->input.held, 0);
+    EXPECT_FLOAT_EQ(app->input.pointer_x, 110);
+    EXPECT_FLOAT_EQ(app->input.pointer_y, 210);
+
+    // Held lasts across frames until the release; the pointer stays where it was.
+    button(true, SDL_BUTTON_LEFT, 300, 400);
+    input_gather(*app);
+    EXPECT_EQ(app->input.pressed, 1);
+    EXPECT_EQ(app->input.held, 1);
+    input_gather(*app);
+    EXPECT_EQ(app->input.pressed, 0);
+    EXPECT_EQ(app->input.released, 0);
+    EXPECT_EQ(app->input.held, 1);
+    EXPECT_FLOAT_EQ(app->input.pointer_x, 300);
+
+    // Other buttons: only the right one's release counts, as a right click.
+    button(true, SDL_BUTTON_RIGHT, 310, 410);
+    button(false, SDL_BUTTON_RIGHT, 320, 420);
+    button(false, SDL_BUTTON_MIDDLE, 330, 430);
+    input_gather(*app);
+    EXPECT_EQ(app->input.right_click, 1);
+    EXPECT_EQ(app->input.pressed, 0);
+    EXPECT_EQ(app->input.released, 0);
+    EXPECT_EQ(app->input.held, 1);
+    EXPECT_FLOAT_EQ(app->input.pointer_x, 330);
+
+    wheel(1.5f);
+    wheel(-0.5f);
+    wheel(2.0f);
+    input_gather(*app);
+    EXPECT_FLOAT_EQ(app->input.wheel, 3.0f);
+    EXPECT_EQ(app->input.right_click, 0);
+
+    EXPECT_EQ(app->quit, 0);
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+    input_gather(*app);
+    EXPECT_EQ(app->quit, 1);
+}
+
+TEST_F(InputTest, PointerIsConvertedToTheLetterboxedCanvas) {
+    const struct {
+        int window_w, window_h;
+        float x, y; // window coordinates
+        float canvas_x, canvas_y;
+    } cases[] = {
+        {1920, 1080, 480, 270, 480, 270}, // same size
+        {960, 540, 480, 270, 960, 540},   // half size: doubled
+        {1600, 1000, 800, 50, 960, 0},    // bars above and below, 50 each
+        {1600, 1000, 1600, 950, 1920, 1080},
+        {2000, 900, 200, 450, 0, 540}, // bars left and right, 200 each
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window_w << "x" << c.window_h);
+        resize(c.window_w, c.window_h);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(app->window, &w, &h);
+        ASSERT_EQ(w, c.window_w);
+        ASSERT_EQ(h, c.window_h);
+        motion(c.x, c.y);
+        input_gather(*app);
+        EXPECT_NEAR(app->input.pointer_x, c.canvas_x, 0.01f);
+        EXPECT_NEAR(app->input.pointer_y, c.canvas_y, 0.01f);
+    }
+}
+
+TEST(FramePacing, SleepsOnlyWhenVsyncIsNotHoldingTheLoop) {
+    constexpr uint64_t MS = 1000000;
+    constexpr uint64_t FRAME = 16666667;
+    const struct {
+        bool vsync;
+        uint64_t elapsed_ns;
+        float refresh_hz;
+        uint64_t sleep_ns;
+    } cases[] = {
+        {false, 1 * MS, 60, FRAME - 1 * MS}, // no vsync: top up to a 60 Hz frame
+        {false, 20 * MS, 60, 0},             // already slower than 60 Hz
+        {true, FRAME, 60, 0},                // vsync doing its work
+        {true, 7 * MS, 144, 0},              // a fast display, still synced
+        {true, 1 * MS, 60, FRAME - 1 * MS},  // vsync claimed, but the frame came back at once
+        {true, 3 * MS, 0, FRAME - 3 * MS},   // unknown refresh rate counts as 60 Hz
+        {true, 10 * MS, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(frame_delay_ns(c.vsync, c.elapsed_ns, c.refresh_hz), c.sleep_ns)
+            << c.vsync << " " << c.elapsed_ns << " " << c.refresh_hz;
+}
+
+} // namespace
