@@ -28,10 +28,22 @@ uint32_t throw_bits(uint64_t seed, int n) {
     return rng_next(rng);
 }
 
-// A square a side cannot hold twice and both sides may meet on.
-bool lands_on_shared(int variant, int to) {
-    return rival_square(variant, to) != 0;
+// rival_square and the safe shared rosettes laid out per rule set for the move generator.
+struct SquareTable {
+    uint8_t rival[SQUARE_SLOTS];
+    bool safe[SQUARE_SLOTS];
+};
+
+constexpr SquareTable square_table(int variant) {
+    SquareTable table{};
+    for (int q = 0; q < SQUARE_SLOTS; ++q) {
+        table.rival[q] = uint8_t(rival_square(variant, q));
+        table.safe[q] = is_safe_square(variant, q);
+    }
+    return table;
 }
+
+constexpr SquareTable SQUARES[VARIANT_COUNT] = {square_table(0), square_table(1), square_table(2)};
 
 void append_record(Game& game, int from) {
     const int i = game.moves_played;
@@ -205,27 +217,34 @@ void game_new(Game& game, int variant, uint64_t seed) {
 
 int move_target(const Game& game, int from) {
     const int t = game.roll;
-    const int v = game.variant;
-    const int length = VARIANTS[v].path_length;
+    const int length = VARIANTS[game.variant].path_length;
     if (t <= 0 || game.winner >= 0 || from < 0 || from > length) return -1;
-    const int s = game.turn;
-    if (game.squares[s][from] == 0) return -1;
+    const int8_t* own = game.squares[game.turn];
+    if (own[from] == 0) return -1;
     const int to = from + t;
     if (to > length + 1) return -1;
     if (to == length + 1) return to;
-    if (game.squares[s][to] != 0) return -1;
-    const int q = rival_square(v, to);
-    if (q == 0) return to;
-    if (game.squares[1 - s][q] == 0) return to;
-    return is_rosette(v, to) ? -1 : to;
+    if (own[to] != 0) return -1;
+    const int8_t* rival = game.squares[1 - game.turn];
+    if (SQUARES[game.variant].safe[to] && rival[SQUARES[game.variant].rival[to]] != 0) return -1;
+    return to;
 }
 
 int legal_moves(const Game& game, int out[MAX_LEGAL]) {
-    if (game.roll <= 0 || game.winner >= 0) return 0;
+    const int t = game.roll;
+    if (t <= 0 || game.winner >= 0) return 0;
     const int length = VARIANTS[game.variant].path_length;
+    const SquareTable& table = SQUARES[game.variant];
+    const int8_t* own = game.squares[game.turn];
+    const int8_t* rival = game.squares[1 - game.turn];
     int count = 0;
-    for (int from = 0; from <= length; ++from)
-        if (move_target(game, from) >= 0) out[count++] = from;
+    // Ascending from squares; once a piece would overshoot home every later one does too.
+    for (int from = 0, to = t; from <= length && to <= length + 1; ++from, ++to) {
+        if (own[from] == 0) continue;
+        if (to <= length && (own[to] != 0 || (table.safe[to] && rival[table.rival[to]] != 0)))
+            continue;
+        out[count++] = from;
+    }
     return count;
 }
 
@@ -249,8 +268,7 @@ bool game_play(Game& game, int from) {
     game.last_move = Move{s, from, to, 0, 0};
     game.squares[s][from] -= 1;
     game.squares[s][to] += 1;
-    if (lands_on_shared(v, to)) {
-        const int q = rival_square(v, to);
+    if (const int q = SQUARES[v].rival[to]; q != 0) {
         if (game.squares[r][q] != 0) {
             game.squares[r][q] -= 1;
             game.squares[r][0] += 1;
