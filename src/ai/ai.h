@@ -1,0 +1,136 @@
+// The computer player: the valuation of positions and the choice of a move at each level.
+//
+// Values are chances of winning in [0, 1], always for a named side; 1 - v is the rival's.
+// `evaluate` is a logistic sum over per-square weights; `choose_move` is an expectimax over
+// moves and throws with a transposition table, a deadline and a cancel flag, deepening step by
+// step at the strongest level and blurred with seeded noise at the two weakest. Every value,
+// node count and choice is a pure function of the game, the level and the seed (the clock and
+// the cancel flag only decide where a search stops), and all arithmetic is 32-bit float in a
+// fixed order: this library is built with -ffp-contract=off so no compiler fuses it.
+// The search runs on a compact position of its own; the functions below that take a
+// `Position` are the same search seen through the plain 2 x 18 layout.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "rules/rules.h"
+
+// ---- Levels --------------------------------------------------------------------------------
+
+struct Level {
+    const char* name; // "Easy", "Medium", "Hard", "Expert": shown and saved
+    int depth;        // throws looked ahead after the move being judged
+    double seconds;   // time budget of one choice
+    float noise;      // half-width of the uniform noise added to each move's value
+};
+
+constexpr int LEVEL_COUNT = 4;
+inline constexpr Level LEVELS[LEVEL_COUNT] = {
+    {"Easy", 0, 0.5, 0.06f},
+    {"Medium", 0, 0.5, 0.015f},
+    {"Hard", 1, 1.0, 0.0f},
+    {"Expert", 12, 2.0, 0.0f},
+};
+
+inline constexpr float THROW_ODDS[5] = {0.0625f, 0.25f, 0.375f, 0.25f, 0.0625f}; // 0..4 tips
+
+// ---- Positions and their value -------------------------------------------------------------
+
+struct Position {
+    int8_t squares[2][SQUARE_SLOTS]; // as Game::squares: [side][0] waiting, 1..L path, L+1 home
+};
+
+extern const float EVAL_WEIGHTS[VARIANT_COUNT][SQUARE_SLOTS]; // per square 0..17; 0..L+1 read
+extern const float EVAL_THROW[VARIANT_COUNT];                 // worth of being the side to throw
+
+Position position_of(const Game& game);                   // the piece counts of a game
+float evaluate(int variant, const Position& p, int side); // chance that `side`, about to throw,
+                                                          // wins; in (0, 1)
+float evaluate_with(const float weights[SQUARE_SLOTS], float throw_term, int variant,
+                    const Position& p, int side); // the same with another weight row
+
+struct TrainedRow {
+    float weights[SQUARE_SLOTS]; // learnt row, waiting pile shifted to 0; 0 above L+1
+    float throw_term;            // learnt worth of the throw
+};
+TrainedRow train_weights(int variant, int games, uint64_t seed,
+                         FILE* out); // self-play learning; prints the row as table source to
+                                     // `out` (may be null)
+
+// ---- The search ----------------------------------------------------------------------------
+
+struct TableEntry {
+    uint64_t key; // position_key; 0 never matches
+    float value;  // chance_value for the key's side
+    int32_t depth;
+};
+
+constexpr int TABLE_BITS = 18;
+constexpr uint32_t TABLE_SLOTS = 1u << TABLE_BITS; // always-replace, golden-ratio slot
+
+struct Search {
+    int32_t variant;               // rule-set index
+    int32_t L;                     // path_length
+    int32_t pieces;                // pieces per side
+    uint8_t rival[SQUARE_SLOTS];   // rival_square of 1..L, 0 when private
+    uint8_t rosette[SQUARE_SLOTS]; // is_rosette of 1..L
+    const int* cancel;             // caller's flag, read atomically; may be null
+    double deadline;               // steady-clock seconds at which to give up
+    uint64_t nodes;                // chance_value calls so far
+    int32_t aborted;               // set once given up; later values are discarded
+    TableEntry* table;             // TABLE_SLOTS entries, zero-filled; may be null (no table)
+    const float* weights;          // evaluation row (the built-in one unless training)
+    float throw_term;              // evaluation's worth of the throw
+    uint64_t aborted_at;           // nodes when aborted was set, 0 if never
+};
+
+void search_init(Search& search, int variant, TableEntry* table, const int* cancel,
+                 double deadline); // fill a record for a rule set; built-in weights
+double search_clock();             // the deadline's clock, in seconds
+
+int search_move(const Search& search, const Position& p, int side, int from, int roll,
+                Position& out); // square reached by the side's piece on `from`, with `out`
+                                // the position after the move; -1 when not legal
+float after_move_value(Search& search, const Position& p, int side, int to,
+                       int depth); // value for `side` just after it moved a piece to `to`
+float chance_value(Search& search, const Position& p, int side,
+                   int depth); // value for `side` about to throw, `depth` throws ahead
+uint64_t position_key(const Position& p, int side, int L); // exact key of a position and side
+
+// ---- Choosing a move -----------------------------------------------------------------------
+
+struct SearchTrace {
+    int count;              // legal moves
+    int from[MAX_LEGAL];    // their from squares, ascending
+    float value[MAX_LEGAL]; // values of the last finished pass, before noise
+    int depth;              // depth of the last finished pass, -1 when none finished
+    int choice;             // the square returned
+    uint64_t nodes;         // chance_value calls of the whole choice
+    uint64_t aborted_at;    // node count at which the search gave up, 0 if it did not
+    double seconds;         // time taken
+};
+
+int choose_move(const Game& game, int level, uint64_t seed,
+                const int* cancel); // from square for game's turn and roll, -1 when nothing
+                                    // is legal; level clamped to 0..3; cancel may be null
+int choose_move_traced(const Game& game, int level, uint64_t seed, const int* cancel,
+                       bool use_clock, int max_depth,
+                       SearchTrace* trace); // the same search; without the clock it runs to
+                                            // the level's depth, or to max_depth when that is
+                                            // 1 or more and lower; trace may be null
+
+// ---- Bench ---------------------------------------------------------------------------------
+
+struct BenchPosition {
+    int variant;
+    const char* light; // squares of light's pieces, as game_setup reads them
+    const char* dark;  // squares of dark's pieces
+    int turn;          // side to move
+    int roll;          // its throw, 1..4
+    const char* label; // kind of position
+};
+
+extern const BenchPosition BENCH_POSITIONS[]; // fixed positions of every rule set
+extern const int BENCH_POSITION_COUNT;
+bool bench_game(const BenchPosition& b, Game& out); // set the position up with its throw made

@@ -1,0 +1,501 @@
+// Expectimax over moves and throws on a compact position, with the transposition table, the
+// deadline and the cancel flag; and the level's choice of a move on top of it.
+//
+// Speed comes from three things that keep every value and every node count as the plain
+// recursion gives them: positions are 12-byte bit sets handled by code specialised per rule
+// set; the leaves below a node of depth 1 are valued together, eight at a time, each lane
+// adding its terms in the reference order; and the table slots of a node's children are
+// prefetched before the first child is searched.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "ai/ai.h"
+
+namespace {
+
+constexpr uint64_t GOLDEN = 0x9E3779B97F4A7C15ull; // multiplicative hashing of keys
+constexpr uint64_t CHECK_EVERY_MASK = 1023;        // clock and flag read when nodes % 1024 == 0
+constexpr int MAX_CHILDREN = 4 * 7 + 1;            // every piece for every throw, and throw 0
+
+// Path square i (1..L) of a side is bit L - i, so the bits stand in the key's order.
+struct Pos {
+    uint32_t m[2];   // path pieces per side
+    uint8_t wait[2]; // waiting pile per side
+    uint8_t home[2]; // pieces borne off per side
+};
+
+template <int V> struct Board {
+    static constexpr int L = VARIANTS[V].path_length;
+    static constexpr int PIECES = VARIANTS[V].pieces;
+    static constexpr uint32_t bit(int square) { return 1u << (L - square); }
+    static constexpr bool rosette(int square) { return square <= L && is_rosette(V, square); }
+    // The rival's bit of the cell a square shares with it, 0 for a private square.
+    static constexpr uint32_t rival_bit(int square) {
+        const int q = rival_square(V, square);
+        return q == 0 ? 0u : bit(q);
+    }
+};
+
+uint32_t pos_slot(uint64_t key) {
+    return uint32_t((key * GOLDEN) >> (64 - TABLE_BITS));
+}
+
+template <int V> uint64_t pos_key(const Pos& p, int side) {
+    constexpr int L = Board<V>::L;
+    return (uint64_t(side + 1) << (2 * L + 6)) | (uint64_t(p.m[0]) << (L + 6)) |
+           (uint64_t(p.wait[0]) << (L + 3)) | (uint64_t(p.m[1]) << 3) | uint64_t(p.wait[1]);
+}
+
+template <int V> Pos pos_from(const Position& p) {
+    using B = Board<V>;
+    Pos q = {};
+    for (int s = 0; s < 2; ++s) {
+        for (int i = 1; i <= B::L; ++i)
+            if (p.squares[s][i] != 0) q.m[s] |= B::bit(i);
+        q.wait[s] = uint8_t(p.squares[s][0]);
+        q.home[s] = uint8_t(p.squares[s][B::L + 1]);
+    }
+    return q;
+}
+
+template <int V> Position position_from(const Pos& q) {
+    using B = Board<V>;
+    Position p = {};
+    for (int s = 0; s < 2; ++s) {
+        for (int i = 1; i <= B::L; ++i) p.squares[s][i] = (q.m[s] & B::bit(i)) != 0;
+        p.squares[s][0] = int8_t(q.wait[s]);
+        p.squares[s][B::L + 1] = int8_t(q.home[s]);
+    }
+    return p;
+}
+
+// The move of side s's piece on `from` with throw t: the square reached and the position
+// after it, or -1.
+template <int V> inline int apply(const Pos& p, int s, int from, int t, Pos& out) {
+    using B = Board<V>;
+    const int r = 1 - s;
+    if (from == 0 ? p.wait[s] == 0 : (p.m[s] & B::bit(from)) == 0) return -1;
+    const int to = from + t;
+    if (to > B::L + 1) return -1;
+    out = p;
+    if (from == 0)
+        out.wait[s] -= 1;
+    else
+        out.m[s] &= ~B::bit(from);
+    if (to == B::L + 1) {
+        out.home[s] += 1;
+        return to;
+    }
+    if (p.m[s] & B::bit(to)) return -1;
+    out.m[s] |= B::bit(to);
+    const uint32_t q = B::rival_bit(to);
+    if (p.m[r] & q) {
+        if (B::rosette(to)) return -1;
+        out.m[r] &= ~q;
+        out.wait[r] += 1;
+    }
+    return to;
+}
+
+// Calls f(from) for each square holding a piece of side s, ascending.
+template <int V, class F> inline void for_each_piece(const Pos& p, int s, F&& f) {
+    constexpr int L = Board<V>::L;
+    if (p.wait[s] != 0) f(0);
+    for (uint32_t m = p.m[s]; m != 0;) {
+        const int b = 31 - __builtin_clz(m);
+        m &= ~(1u << b);
+        f(L - b);
+    }
+}
+
+// ---- Leaves, eight lanes at a time ---------------------------------------------------------
+
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+
+constexpr int LANES = 8;
+constexpr int MAX_LEAVES = MAX_CHILDREN + LANES; // rounded up to whole chunks
+
+// Each lane is one leaf: a position valued for one side, and whether its value counts for the
+// node's side (after a rosette) or for the rival (flip: the node takes 1 - v).
+struct Leaves {
+    alignas(32) int32_t me[MAX_LEAVES];    // path bits of the side valued
+    alignas(32) int32_t other[MAX_LEAVES]; // path bits of its rival
+    alignas(32) int32_t wait[MAX_LEAVES];  // waiting difference, valued side first
+    alignas(32) int32_t home[MAX_LEAVES];  // home difference
+    alignas(32) int32_t flip[MAX_LEAVES];  // -1: the node's value is 1 - v
+    alignas(32) float value[MAX_LEAVES];   // the value for the node's side
+    int count;
+};
+
+inline void leaf_push(Leaves& b, const Pos& p, int side, bool flip) {
+    const int r = 1 - side;
+    const int j = b.count++;
+    b.me[j] = int32_t(p.m[side]);
+    b.other[j] = int32_t(p.m[r]);
+    b.wait[j] = int32_t(p.wait[side]) - int32_t(p.wait[r]);
+    b.home[j] = int32_t(p.home[side]) - int32_t(p.home[r]);
+    b.flip[j] = flip ? -1 : 0;
+}
+
+// evaluate for every lane: each lane adds the throw term, then squares 0..L+1 in order (a
+// square that both sides leave empty adds an exact zero, as in the plain sum), then one expf.
+template <int V> void leaf_values(Leaves& b, const float* w, float throw_term) {
+    constexpr int L = Board<V>::L;
+    for (int j = b.count; j % LANES != 0; ++j)
+        b.me[j] = b.other[j] = b.wait[j] = b.home[j] = b.flip[j] = 0;
+    float ws[L + 2];
+    for (int i = 0; i < L + 2; ++i) ws[i] = w[i];
+    for (int j = 0; j < b.count; j += LANES) {
+        I8 me, other, wait, home, flip;
+        std::memcpy(&me, b.me + j, sizeof me);
+        std::memcpy(&other, b.other + j, sizeof other);
+        std::memcpy(&wait, b.wait + j, sizeof wait);
+        std::memcpy(&home, b.home + j, sizeof home);
+        std::memcpy(&flip, b.flip + j, sizeof flip);
+        F8 x = F8{} + throw_term;
+        x = x + __builtin_convertvector(wait, F8) * ws[0];
+#pragma GCC unroll 16
+        for (int i = 1; i <= L; ++i) {
+            const int k = L - i;
+            const I8 d = ((me >> k) & 1) - ((other >> k) & 1);
+            x = x + __builtin_convertvector(d, F8) * ws[i];
+        }
+        x = x + __builtin_convertvector(home, F8) * ws[L + 1];
+        F8 e;
+        for (int l = 0; l < LANES; ++l) e[l] = expf(-x[l]);
+        const F8 v = 1.0f / (1.0f + e);
+        const F8 u = 1.0f - v;
+        const I8 out = ((I8)u & flip) | ((I8)v & ~flip);
+        std::memcpy(b.value + j, &out, sizeof out);
+    }
+}
+
+// ---- The recursion -------------------------------------------------------------------------
+
+void check_stop(Search& S) {
+    if (S.aborted) return;
+    const bool cancelled = S.cancel != nullptr && __atomic_load_n(S.cancel, __ATOMIC_RELAXED) != 0;
+    if (cancelled || (S.deadline < INFINITY && search_clock() > S.deadline)) {
+        S.aborted = 1;
+        S.aborted_at = S.nodes;
+    }
+}
+
+// The value of side s about to throw at depth 1, its own count, check and probe done: every
+// reply leads to a leaf, and the leaves are valued together.
+template <int V> float expand_leaves(Search& S, const Pos& p, int s) {
+    using B = Board<V>;
+    const int r = 1 - s;
+    Leaves b;
+    b.count = 0;
+    leaf_push(b, p, r, true); // throw 0, and every throw that allows no move
+    int first[6] = {}, moves[5] = {};
+    bool wins[5] = {};
+    uint64_t leaves = 1;
+    for (int t = 1; t <= 4; ++t) {
+        first[t] = b.count;
+        for_each_piece<V>(p, s, [&](int from) {
+            Pos q;
+            const int to = apply<V>(p, s, from, t, q);
+            if (to < 0) return;
+            moves[t] += 1;
+            if (q.home[s] == B::PIECES)
+                wins[t] = true;
+            else if (B::rosette(to))
+                leaf_push(b, q, s, false);
+            else
+                leaf_push(b, q, r, true);
+        });
+        const int pushed = b.count - first[t];
+        leaves += moves[t] == 0 ? 1 : uint64_t(pushed);
+        // A winning move makes this throw worth 1 whatever its other leaves are worth.
+        if (wins[t]) b.count = first[t];
+    }
+    first[5] = b.count;
+    S.nodes += leaves;
+    leaf_values<V>(b, S.weights, S.throw_term);
+
+    const float pass = b.value[0];
+    float total = 0.0f;
+    total = total + pass * THROW_ODDS[0];
+    for (int t = 1; t <= 4; ++t) {
+        float c;
+        if (moves[t] == 0) {
+            c = pass;
+        } else if (wins[t]) {
+            c = 1.0f;
+        } else {
+            c = -1.0f;
+            for (int j = first[t]; j < first[t + 1]; ++j) c = c < b.value[j] ? b.value[j] : c;
+        }
+        total = total + c * THROW_ODDS[t];
+    }
+    return total;
+}
+
+template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_t key);
+
+struct Child {
+    Pos p;
+    uint64_t key; // of the child's position and side to throw; 0 for a winning move
+    int8_t side;  // side to throw in the child
+    int8_t flip;  // 1: the node takes 1 - the child's value
+};
+
+// The value of side s about to throw at depth d >= 2, its own count, check and probe done.
+template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
+    using B = Board<V>;
+    const int r = 1 - s;
+    Child kids[MAX_CHILDREN];
+    int first[6] = {};
+    int n = 0;
+    const uint64_t pass_key = pos_key<V>(p, r);
+    for (int t = 1; t <= 4; ++t) {
+        first[t] = n;
+        for_each_piece<V>(p, s, [&](int from) {
+            Child& k = kids[n];
+            const int to = apply<V>(p, s, from, t, k.p);
+            if (to < 0) return;
+            ++n;
+            if (k.p.home[s] == B::PIECES) {
+                k.key = 0;
+            } else {
+                const bool again = B::rosette(to);
+                k.side = int8_t(again ? s : r);
+                k.flip = !again;
+                k.key = pos_key<V>(k.p, k.side);
+            }
+        });
+    }
+    first[5] = n;
+    if (S.table != nullptr) {
+        __builtin_prefetch(&S.table[pos_slot(pass_key)]);
+        for (int j = 0; j < n; ++j)
+            if (kids[j].key != 0) __builtin_prefetch(&S.table[pos_slot(kids[j].key)]);
+    }
+
+    float total = 0.0f;
+    total = total + (1.0f - node_value<V>(S, p, r, d - 1, pass_key)) * THROW_ODDS[0];
+    for (int t = 1; t <= 4; ++t) {
+        float c;
+        if (first[t] == first[t + 1]) {
+            c = 1.0f - node_value<V>(S, p, r, d - 1, pass_key);
+        } else {
+            c = -1.0f;
+            for (int j = first[t]; j < first[t + 1]; ++j) {
+                const Child& k = kids[j];
+                float v;
+                if (k.key == 0)
+                    v = 1.0f;
+                else if (k.flip)
+                    v = 1.0f - node_value<V>(S, k.p, k.side, d - 1, k.key);
+                else
+                    v = node_value<V>(S, k.p, k.side, d - 1, k.key);
+                c = c < v ? v : c;
+            }
+        }
+        total = total + c * THROW_ODDS[t];
+    }
+    return total;
+}
+
+// chance_value at depth d >= 1 for the position p with side s to throw; key is theirs.
+template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_t key) {
+    const uint64_t n = ++S.nodes;
+    if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
+    if (S.aborted) return 0.0f;
+    TableEntry* e = nullptr;
+    if (S.table != nullptr) {
+        e = &S.table[pos_slot(key)];
+        if (e->key == key && e->depth == d) return e->value;
+    }
+    const float total = d == 1 ? expand_leaves<V>(S, p, s) : expand_nodes<V>(S, p, s, d);
+    if (e != nullptr && !S.aborted) *e = TableEntry{key, total, d};
+    return total;
+}
+
+// A single leaf, as chance_value below depth 1 sees it.
+template <int V> float leaf_value(Search& S, const Pos& p, int s) {
+    S.nodes += 1;
+    Leaves b;
+    b.count = 0;
+    leaf_push(b, p, s, false);
+    leaf_values<V>(b, S.weights, S.throw_term);
+    return b.value[0];
+}
+
+template <int V> float chance_at(Search& S, const Pos& p, int s, int d) {
+    if (d < 1) return leaf_value<V>(S, p, s);
+    return node_value<V>(S, p, s, d, pos_key<V>(p, s));
+}
+
+template <int V> float after_move_at(Search& S, const Pos& p, int s, int to, int d) {
+    using B = Board<V>;
+    if (p.home[s] == B::PIECES) return 1.0f;
+    if (B::rosette(to)) return chance_at<V>(S, p, s, d);
+    return 1.0f - chance_at<V>(S, p, 1 - s, d);
+}
+
+// Runs f with the rule set as a compile-time constant.
+template <class F> decltype(auto) with_variant(int variant, F&& f) {
+    switch (variant) {
+    case VARIANT_MASTERS:
+        return f(std::integral_constant<int, VARIANT_MASTERS>{});
+    case VARIANT_TWENTY:
+        return f(std::integral_constant<int, VARIANT_TWENTY>{});
+    default:
+        return f(std::integral_constant<int, VARIANT_ROYAL>{});
+    }
+}
+
+} // namespace
+
+// ---- The search seen through Position ------------------------------------------------------
+
+double search_clock() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void search_init(Search& search, int variant, TableEntry* table, const int* cancel,
+                 double deadline) {
+    search = Search{};
+    search.variant = variant;
+    search.L = VARIANTS[variant].path_length;
+    search.pieces = VARIANTS[variant].pieces;
+    for (int i = 1; i <= search.L; ++i) {
+        search.rival[i] = uint8_t(rival_square(variant, i));
+        search.rosette[i] = is_rosette(variant, i);
+    }
+    search.cancel = cancel;
+    search.deadline = deadline;
+    search.table = table;
+    search.weights = EVAL_WEIGHTS[variant];
+    search.throw_term = EVAL_THROW[variant];
+}
+
+int search_move(const Search& search, const Position& p, int side, int from, int roll,
+                Position& out) {
+    return with_variant(search.variant, [&](auto v) {
+        constexpr int V = decltype(v)::value;
+        if (from < 0 || from > Board<V>::L || roll < 1) return -1;
+        Pos q;
+        const int to = apply<V>(pos_from<V>(p), side, from, roll, q);
+        if (to >= 0) out = position_from<V>(q);
+        return to;
+    });
+}
+
+float after_move_value(Search& search, const Position& p, int side, int to, int depth) {
+    return with_variant(search.variant, [&](auto v) {
+        constexpr int V = decltype(v)::value;
+        return after_move_at<V>(search, pos_from<V>(p), side, to, depth);
+    });
+}
+
+float chance_value(Search& search, const Position& p, int side, int depth) {
+    return with_variant(search.variant, [&](auto v) {
+        constexpr int V = decltype(v)::value;
+        return chance_at<V>(search, pos_from<V>(p), side, depth);
+    });
+}
+
+uint64_t position_key(const Position& p, int side, int L) {
+    uint64_t k = uint64_t(side + 1);
+    for (int s = 0; s < 2; ++s) {
+        for (int i = 1; i <= L; ++i) k = 2 * k + uint64_t(p.squares[s][i]);
+        k = 8 * k + uint64_t(p.squares[s][0]);
+    }
+    return k;
+}
+
+// ---- Choosing a move -----------------------------------------------------------------------
+
+namespace {
+
+template <int V>
+int choose_in(const Game& game, const int* moves, int count, int level, uint64_t seed, Search& S,
+              int max_depth, SearchTrace* trace) {
+    const Level& lv = LEVELS[level];
+    Rng rng;
+    rng_seed(rng, seed);
+    const Pos root = pos_from<V>(position_of(game));
+    const int s = game.turn;
+    int best = moves[0];
+    int D = lv.depth;
+    if (max_depth >= 1 && max_depth < D) D = max_depth;
+    int d = D != 0 ? 1 : 0;
+    for (;;) {
+        float v_best = -1.0f;
+        int pick = best;
+        float values[MAX_LEGAL];
+        for (int i = 0; i < count; ++i) {
+            Pos q;
+            const int to = apply<V>(root, s, moves[i], game.roll, q);
+            float v = after_move_at<V>(S, q, s, to, d);
+            if (S.aborted) return best;
+            values[i] = v;
+            if (lv.noise > 0.0f && v < 1.0f) v = v + (2.0f * rng_unit(rng) - 1.0f) * lv.noise;
+            if (v > v_best) {
+                v_best = v;
+                pick = moves[i];
+            }
+        }
+        best = pick;
+        if (trace != nullptr) {
+            std::memcpy(trace->value, values, sizeof(float) * size_t(count));
+            trace->depth = d;
+        }
+        if (count == 1 || d == D) return best;
+        ++d;
+    }
+}
+
+} // namespace
+
+int choose_move_traced(const Game& game, int level, uint64_t seed, const int* cancel,
+                       bool use_clock, int max_depth, SearchTrace* trace) {
+    const double start = search_clock();
+    int moves[MAX_LEGAL];
+    const int count = legal_moves(game, moves);
+    if (trace != nullptr) {
+        *trace = SearchTrace{};
+        trace->count = count;
+        std::memcpy(trace->from, moves, sizeof(int) * size_t(count));
+        trace->depth = -1;
+        trace->choice = -1;
+    }
+    if (count == 0) return -1;
+
+    Search* S = static_cast<Search*>(std::calloc(1, sizeof(Search)));
+    TableEntry* table = static_cast<TableEntry*>(std::calloc(TABLE_SLOTS, sizeof(TableEntry)));
+    if (S == nullptr || table == nullptr) {
+        std::free(table);
+        std::free(S);
+        if (trace != nullptr) trace->choice = moves[0];
+        return moves[0];
+    }
+    level = level < 0 ? 0 : level >= LEVEL_COUNT ? LEVEL_COUNT - 1 : level;
+    search_init(*S, game.variant, table, cancel,
+                use_clock ? start + LEVELS[level].seconds : INFINITY);
+    const int best = with_variant(game.variant, [&](auto v) {
+        return choose_in<decltype(v)::value>(game, moves, count, level, seed, *S, max_depth, trace);
+    });
+    if (trace != nullptr) {
+        trace->choice = best;
+        trace->nodes = S->nodes;
+        trace->aborted_at = S->aborted_at;
+        trace->seconds = search_clock() - start;
+    }
+    std::free(table);
+    std::free(S);
+    return best;
+}
+
+int choose_move(const Game& game, int level, uint64_t seed, const int* cancel) {
+    return choose_move_traced(game, level, seed, cancel, true, 0, nullptr);
+}
