@@ -65,10 +65,12 @@ did_work=0
 # Debian packages
 
 missing_packages() {
-    local p status
+    # One dpkg-query for all: it names the installed ones, the rest are missing.
+    local installed
+    installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "$@" 2>/dev/null | awk '$2 == "installed" { print $1 }' || true)
+    local p
     for p in "$@"; do
-        status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-        [ "$status" = installed ] || printf '%s\n' "$p"
+        grep -qx -- "$p" <<<"$installed" || printf '%s\n' "$p"
     done
 }
 
@@ -172,6 +174,10 @@ run_logged() {
 
 fetch_sources() {
     local apt_dir=$cache/apt uri key
+    if [ -f "$work/src/.fetched-$SDL_SOURCE" ] && [ -f "$work/src/.fetched-$TTF_SOURCE" ] &&
+        [ -f "$work/src/.fetched-$IMAGE_SOURCE" ]; then
+        return
+    fi
     read -r uri key < <(debian_archive)
     if [ ! -f "$key" ]; then
         say "no Debian archive key at $key: installing debian-archive-keyring"
@@ -193,7 +199,7 @@ EOF
     local pkg name version debian_version
     for pkg in "$SDL_SOURCE=$SDL_VERSION" "$TTF_SOURCE=$TTF_VERSION" "$IMAGE_SOURCE=$IMAGE_VERSION"; do
         name=${pkg%%=*} version=${pkg#*=}
-        [ -n "$(ls "$work/src/${name}_${version}"*.dsc 2>/dev/null)" ] && continue
+        [ -f "$work/src/.fetched-$name" ] && continue
         # Debian's version adds its own suffix to the upstream one (3.2.10+ds-1).
         debian_version=$(apt-cache "${opts[@]}" showsrc "$name" 2>/dev/null |
             awk -v v="$version" '$1 == "Version:" && index($2, v) == 1 && substr($2, length(v) + 1, 1) ~ /[-+~]/ { print $2; exit }')
@@ -201,6 +207,7 @@ EOF
             "install SDL3, SDL3_ttf and SDL3_image 3.2 or newer yourself (with pkg-config files), then run this again"
         (cd "$work/src" && run_logged "download of source package $name $debian_version" \
             apt-get "${opts[@]}" source --download-only "$name=$debian_version")
+        touch "$work/src/.fetched-$name"
     done
 }
 
@@ -210,7 +217,11 @@ unpack() {
     if [ ! -d "$dir" ]; then
         local dsc
         dsc=$(ls "$work/src/${name}_${version}"*.dsc)
-        (cd "$work/src" && run_logged "unpacking $dsc" dpkg-source --no-check -x "$dsc" "$dir")
+        # apt checked the files against Debian's signed index; unpacked aside, then moved,
+        # so that an interrupted unpack is not taken for a whole one.
+        rm -rf "$dir.part"
+        (cd "$work/src" && run_logged "unpacking $dsc" dpkg-source --no-check -x "$dsc" "$dir.part")
+        mv "$dir.part" "$dir"
     fi
     printf '%s\n' "$dir"
 }
@@ -249,7 +260,8 @@ build_sdl() {
     local src
     if [ ! -f "$sdl_prefix/.done-sdl3" ]; then
         src=$(unpack "$SDL_SOURCE" "$SDL_VERSION")
-        cmake_build sdl3 "$src" -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_STATIC=OFF -DSDL_SHARED=ON
+        cmake_build sdl3 "$src" -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF \
+            -DSDL_STATIC=OFF -DSDL_SHARED=ON
     fi
     if [ ! -f "$sdl_prefix/.done-ttf" ]; then
         src=$(unpack "$TTF_SOURCE" "$TTF_VERSION")
@@ -268,6 +280,7 @@ build_sdl() {
     fi
     # Written last: a prefix without it is an unfinished build and is built again.
     date -u '+%Y-%m-%dT%H:%M:%SZ' >"$stamp"
+    mv "$build_log" "$sdl_prefix/build.log"
     rm -rf "$work"
     say "SDL libraries ready in $sdl_prefix"
 }
