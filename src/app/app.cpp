@@ -126,7 +126,10 @@ int app_main(int argc, char** argv) {
     if (shot) flags |= SDL_WINDOW_HIDDEN;
     if (!SDL_CreateWindowAndRenderer("Pellani", WINDOW_W, WINDOW_H, flags, &app.window,
                                      &app.renderer)) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pellani", SDL_GetError(), nullptr);
+        char error[512];
+        std::snprintf(error, sizeof(error), "%s", SDL_GetError());
+        SDL_Log("cannot open the window: %s", error); // for runs without a desktop
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pellani", error, nullptr);
         SDL_Quit();
         return 1;
     }
