@@ -1,0 +1,236 @@
+// The artwork store read from a small fixture folder, and pieces, dice and boards drawn from
+// pictures and from their stand-ins.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "board/board.h"
+#include "board/canvas.h"
+#include "rules/rules.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr Rgba TABLE = 0xFF221616;
+
+std::vector<std::string> log_lines;
+
+void keep_line(void*, int, SDL_LogPriority, const char* message) {
+    log_lines.emplace_back(message);
+}
+
+// Writes a w x h PNG of one colour (0xAABBGGRR) at root/assets/folder/name.png.
+void write_png(const fs::path& root, const char* folder, const char* name, int w, int h,
+               Rgba colour) {
+    const fs::path dir = root / "assets" / folder;
+    fs::create_directories(dir);
+    SDL_Surface* s = SDL_CreateSurface(w, h, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    SDL_FillSurfaceRect(s, nullptr,
+                        SDL_MapSurfaceRGBA(s, rgba_red(colour), rgba_green(colour),
+                                           rgba_blue(colour), rgba_alpha(colour)));
+    ASSERT_TRUE(IMG_SavePNG(s, (dir / (std::string(name) + ".png")).string().c_str()));
+    SDL_DestroySurface(s);
+}
+
+class Objects : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        canvas = new TestCanvas;
+        ASSERT_TRUE(canvas->open()) << SDL_GetError();
+    }
+    static void TearDownTestSuite() {
+        canvas->close();
+        delete canvas;
+        SDL_Quit();
+    }
+    void SetUp() override {
+        app = std::make_unique<App>();
+        std::memset(app.get(), 0, sizeof(App));
+        app->renderer = canvas->renderer;
+        root = fs::temp_directory_path() /
+               ("pellani-objects-" + std::to_string(SDL_GetCurrentThreadID()));
+        fs::remove_all(root);
+        fs::create_directories(root / "assets");
+        free_piece_art();
+        free_board_art();
+        canvas->clear(TABLE);
+    }
+    void TearDown() override {
+        free_piece_art();
+        free_board_art();
+        SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
+        fs::remove_all(root);
+    }
+    void capture_log() {
+        log_lines.clear();
+        SDL_SetLogOutputFunction(keep_line, nullptr);
+    }
+    Rgba at(float x, float y) {
+        canvas->read();
+        return canvas->at(x, y);
+    }
+
+    static TestCanvas* canvas;
+    std::unique_ptr<App> app;
+    fs::path root;
+};
+TestCanvas* Objects::canvas = nullptr;
+
+TEST_F(Objects, EveryMissingPictureCostsOneLineAndAStandIn) {
+    write_png(root, "pieces", "light_1", 64, 64, 0xFF00FF00);
+    capture_log();
+    load_piece_art(canvas->renderer, root.string().c_str());
+    load_board_art(canvas->renderer, root.string().c_str());
+    // Eleven pieces and dice, six boards and the table are missing.
+    ASSERT_EQ(log_lines.size(), 18u);
+    const std::string first = log_lines[0];
+    EXPECT_EQ(first.rfind("cannot load ", 0), 0u) << first;
+    EXPECT_NE(first.find("/assets/pieces/dark_1.png: "), std::string::npos) << first;
+    EXPECT_NE(first.find(" (drawing a stand-in)"), std::string::npos) << first;
+    // In loading order: look by look, light before dark, then the dice; boards, then table.
+    const char* order[] = {"dark_1",       "light_2",     "dark_2",        "light_3",
+                           "dark_3",       "light_4",     "dark_4",        "die_down_1",
+                           "die_down_2",   "die_up_1",    "die_up_2",      "boards/royal.png",
+                           "royal_small",  "masters.png", "masters_small", "twenty.png",
+                           "twenty_small", "table"};
+    for (size_t i = 0; i < log_lines.size(); i++)
+        EXPECT_NE(log_lines[i].find(order[i]), std::string::npos) << log_lines[i];
+
+    EXPECT_NE(piece_texture(SIDE_LIGHT, 0), nullptr);
+    EXPECT_EQ(piece_texture(SIDE_LIGHT, 4), piece_texture(SIDE_LIGHT, 0)); // bad looks: look 0
+    EXPECT_EQ(piece_texture(SIDE_LIGHT, -2), piece_texture(SIDE_LIGHT, 0));
+    EXPECT_EQ(piece_texture(SIDE_LIGHT, 1), nullptr);
+    EXPECT_EQ(piece_texture(SIDE_DARK, 0), nullptr);
+    SDL_ScaleMode mode = SDL_SCALEMODE_NEAREST;
+    ASSERT_TRUE(SDL_GetTextureScaleMode(piece_texture(SIDE_LIGHT, 0), &mode));
+    EXPECT_EQ(mode, SDL_SCALEMODE_LINEAR);
+
+    // The picture for light's Shell look, the painted piece for every other look.
+    draw_piece(canvas->renderer, SIDE_LIGHT, 0, 200, 200, 100, 0, 255);
+    draw_piece(canvas->renderer, SIDE_LIGHT, 7, 400, 200, 100, 0, 255);
+    draw_piece(canvas->renderer, SIDE_LIGHT, 1, 600, 200, 100, 0, 255);
+    draw_piece(canvas->renderer, SIDE_DARK, 0, 800, 200, 100, 0, 255);
+    canvas->read();
+    EXPECT_TRUE(near_colour(canvas->at(200, 200), 0xFF00FF00));
+    EXPECT_TRUE(near_colour(canvas->at(400, 200), 0xFF00FF00));
+    EXPECT_TRUE(near_colour(canvas->at(600, 200), PIECE_SETS[SIDE_LIGHT].look_colours[1]));
+    EXPECT_TRUE(near_colour(canvas->at(800, 200), PIECE_SETS[SIDE_DARK].look_colours[0]));
+
+    // Freeing twice, or freeing empty slots, is harmless.
+    free_piece_art();
+    free_piece_art();
+    EXPECT_EQ(piece_texture(SIDE_LIGHT, 0), nullptr);
+}
+
+TEST_F(Objects, BoardPicturesKeepTheirAspectOnTheCentreLine) {
+    write_png(root, "boards", "royal", 200, 100, 0xFF0000FF); // twice as wide as high
+    write_png(root, "boards", "twenty_small", 400, 100, 0xFFFF0000);
+    write_png(root, "boards", "table", 32, 18, 0xFF00FF00);
+    capture_log();
+    load_board_art(canvas->renderer, root.string().c_str());
+    EXPECT_EQ(log_lines.size(), 4u); // masters, masters_small, royal_small, twenty
+
+    draw_background(*app);
+    EXPECT_TRUE(near_colour(at(5, 5), 0xFF00FF00));
+    EXPECT_TRUE(near_colour(at(1915, 1075), 0xFF00FF00));
+
+    // 1500 wide and 750 high, its top at 540 - 375 = 165.
+    canvas->clear(TABLE);
+    const BoardLayout play = {30, 540, 1500, VARIANT_ROYAL};
+    draw_board(*app, &play);
+    canvas->read();
+    EXPECT_TRUE(near_colour(canvas->at(31, 166), 0xFF0000FF));
+    EXPECT_TRUE(near_colour(canvas->at(1528, 913), 0xFF0000FF));
+    EXPECT_FALSE(near_colour(canvas->at(500, 163), 0xFF0000FF));
+    EXPECT_FALSE(near_colour(canvas->at(500, 916), 0xFF0000FF));
+    // The shadow falls 8 right and 12 down: darker than the table there, untouched far off.
+    EXPECT_LT(rgba_blue(canvas->at(1534, 920)), rgba_blue(TABLE));
+    EXPECT_TRUE(near_colour(canvas->at(20, 150), TABLE, 0));
+
+    // Without its picture masters is painted 0.39 of the width high.
+    canvas->clear(TABLE);
+    const BoardLayout masters = {30, 540, 1500, VARIANT_MASTERS};
+    draw_board(*app, &masters);
+    canvas->read();
+    const float half = 0.39f * 1500 / 2;
+    EXPECT_TRUE(near_colour(canvas->at(800, 540 - half + 2), 0xFF1E2C46));
+    EXPECT_FALSE(near_colour(canvas->at(800, 540 - half - 3), 0xFF1E2C46));
+
+    // Previews: the small picture from its top-left corner, or the stand-in of that height.
+    canvas->clear(TABLE);
+    draw_board_preview(*app, VARIANT_TWENTY, 100, 100, 380); // 4:1, 95 high
+    draw_board_preview(*app, VARIANT_ROYAL, 600, 100, 380);  // stand-in, 148.2 high
+    canvas->read();
+    EXPECT_TRUE(near_colour(canvas->at(101, 101), 0xFFFF0000));
+    EXPECT_TRUE(near_colour(canvas->at(478, 194), 0xFFFF0000));
+    EXPECT_TRUE(near_colour(canvas->at(300, 197), TABLE, 0));
+    EXPECT_TRUE(near_colour(canvas->at(790, 102), 0xFF1E2C46));
+    EXPECT_TRUE(near_colour(canvas->at(790, 246), 0xFF1E2C46));
+    EXPECT_TRUE(near_colour(canvas->at(790, 250), TABLE, 0));
+    const BoardLayout small = {600, 100 + 0.39f * 380 / 2, 380, VARIANT_ROYAL};
+    const BoardPoint rosette = square_point(&small, SIDE_LIGHT, 4);
+    EXPECT_TRUE(near_colour(canvas->at(rosette.x, rosette.y), 0xFF2832B4));
+}
+
+TEST_F(Objects, PieceShadowRimAndLift) {
+    // A piece at alpha 130 over white: shadow discs of alpha 26 each, rim of alpha 71.
+    canvas->clear(0xFFFFFFFF);
+    draw_piece(canvas->renderer, SIDE_DARK, 0, 300, 300, 100, 0, 130);
+    canvas->read();
+    // Outside the piece and its rim but inside the smallest shadow disc (three layers).
+    const int three = 255 * (255 - 26) / 255 * (255 - 26) / 255 * (255 - 26) / 255;
+    const Rgba shadow3 = canvas->at(300 + 5 + 47, 300 + 5);
+    EXPECT_NEAR(rgba_red(shadow3), three, 4) << std::hex << shadow3;
+    // One shadow layer only, between radii 0.50 and 0.52 from the shadow's centre.
+    const Rgba shadow1 = canvas->at(300 + 5 + 51, 300 + 5);
+    EXPECT_NEAR(rgba_red(shadow1), 255 * (255 - 26) / 255, 4);
+
+    // Lift 40 at size 100: 110 across, 20 higher; the shadow moves 25 right and down.
+    canvas->clear(TABLE);
+    draw_piece(canvas->renderer, SIDE_LIGHT, 2, 600, 600, 100, 40, 255);
+    canvas->read();
+    const Rgba face = PIECE_SETS[SIDE_LIGHT].look_colours[2];
+    EXPECT_TRUE(near_colour(canvas->at(600, 580), face));
+    EXPECT_TRUE(near_colour(canvas->at(600, 580 - 49), face));       // 0.46 * 110 = 50.6
+    EXPECT_FALSE(near_colour(canvas->at(600, 580 - 53), face));      // the dark edge
+    EXPECT_TRUE(near_colour(canvas->at(600, 580 - 58), TABLE, 0));   // beyond the rim, 56.65
+    EXPECT_LT(rgba_red(canvas->at(625 + 45, 625)), rgba_red(TABLE)); // shadow at 25, 25
+    EXPECT_TRUE(near_colour(canvas->at(625 + 45, 575), TABLE, 0));
+}
+
+TEST_F(Objects, StandInDiceShowTheTipOnlyWhenUp) {
+    canvas->clear(TABLE);
+    draw_die(canvas->renderer, false, 0, 300, 300, 100, 30);
+    draw_die(canvas->renderer, true, 1, 500, 300, 100, 30);
+    canvas->read();
+    EXPECT_TRUE(near_colour(canvas->at(300, 300), 0xFFACD0E0));
+    EXPECT_TRUE(near_colour(canvas->at(500, 300), 0xFF963C28));
+    EXPECT_TRUE(near_colour(canvas->at(500 + 20, 300), 0xFFACD0E0)); // the dot is 14 wide
+    canvas->save("dice-stand-ins.png");
+}
+
+TEST_F(Objects, DiePicturesPickedByTipAndLowBitAndRotated) {
+    write_png(root, "pieces", "die_down_1", 100, 50, 0xFF0000FF);
+    write_png(root, "pieces", "die_up_2", 100, 100, 0xFF00FF00);
+    capture_log();
+    load_piece_art(canvas->renderer, root.string().c_str());
+    canvas->clear(TABLE);
+    draw_die(canvas->renderer, false, 2, 300, 300, 100, 0); // even: the first drawing
+    draw_die(canvas->renderer, true, 3, 600, 300, 100, 45); // odd: the second
+    draw_die(canvas->renderer, true, 0, 900, 300, 100, 0);  // up 1 is missing: stand-in
+    canvas->read();
+    EXPECT_TRUE(near_colour(canvas->at(300, 300), 0xFF0000FF));
+    EXPECT_TRUE(near_colour(canvas->at(300, 277), 0xFF0000FF)); // 50 high: 275 to 325
+    EXPECT_FALSE(near_colour(canvas->at(300, 272), 0xFF0000FF));
+    // Turned by 45 degrees a 100 square reaches 70 from its centre along the axes.
+    EXPECT_TRUE(near_colour(canvas->at(600, 300 - 65), 0xFF00FF00));
+    EXPECT_FALSE(near_colour(canvas->at(600 - 48, 300 - 48), 0xFF00FF00));
+    EXPECT_TRUE(near_colour(canvas->at(900, 300), 0xFF963C28));
+}
+} // namespace
