@@ -15,6 +15,8 @@ struct Settings {
     int ai_delay;   // 0..6, index into the computer-versus-computer turn times
     int fullscreen; // 0..1, the window covers the screen
     int auto_throw; // 0..1, throw for a human without pressing Throw
+
+    bool operator==(const Settings&) const = default;
 };
 
 constexpr Settings SETTINGS_DEFAULTS = {1, 7, 1, 1, 2, 0, 0};

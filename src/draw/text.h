@@ -8,6 +8,7 @@
 // Text scale: one unit is 8 canvas units of debug font, 11 px of body, 10 px of display.
 // Vertically, y is the top of a line box 8*scale high; the text is centred on y + 4*scale.
 // Main thread only. Outside text (names, file text) goes in as the argument of "%s".
+// The cache holds textures of one renderer: call text_shutdown before destroying it.
 
 #include <cstdint>
 

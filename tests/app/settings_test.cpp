@@ -1,0 +1,196 @@
+// Settings: the reader against a table of file texts, the writer's exact lines, the round
+// trip through a real file in a temporary data folder, and the files that cannot be used.
+
+#include "app/settings.h"
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/app.h"
+
+// Readable failures: gtest prints a Settings through this.
+void PrintTo(const Settings& s, std::ostream* out) {
+    *out << "{sound " << s.sound << ", volume " << s.volume << ", undo " << s.undo << ", hints "
+         << s.hints << ", ai_delay " << s.ai_delay << ", fullscreen " << s.fullscreen
+         << ", auto_throw " << s.auto_throw << "}";
+}
+
+namespace {
+
+Settings with(int Settings::*field, int value) {
+    Settings s = SETTINGS_DEFAULTS;
+    s.*field = value;
+    return s;
+}
+
+TEST(SettingsParse, FileTextsAndTheSettingsTheyGive) {
+    const Settings defaults = SETTINGS_DEFAULTS;
+    Settings all_changed = {0, 3, 0, 0, 6, 1, 1};
+    struct Case {
+        const char* name;
+        std::string text;
+        Settings expected;
+    };
+    const Case cases[] = {
+        {"empty", "", defaults},
+        {"volume 0 is silence", "volume 0\n", with(&Settings::volume, 0)},
+        {"volume 11 is ignored", "volume 11\n", defaults},
+        {"volume -1 is ignored", "volume -1\n", defaults},
+        {"ai_delay 7 is ignored", "ai_delay 7\n", defaults},
+        {"ai_delay 6 is the longest", "ai_delay 6\n", with(&Settings::ai_delay, 6)},
+        {"keys are case-sensitive", "Sound 0\n", defaults},
+        {"unknown key skipped, reading goes on", "colour 3\nundo 0\n", with(&Settings::undo, 0)},
+        {"a word without a number ends the reading", "sound 0\nhints\nvolume 3\n",
+         with(&Settings::sound, 0)},
+        {"later lines win", "volume 3\nvolume 5\n", with(&Settings::volume, 5)},
+        {"pairs need no line ends", "volume 3 volume 9", with(&Settings::volume, 9)},
+        {"a number may follow on the next line", "volume\n4\n", with(&Settings::volume, 4)},
+        {"a sign is part of the number", "volume +5\n", with(&Settings::volume, 5)},
+        {"Windows line ends", "volume 5\r\nundo 0\r\n",
+         [] {
+             Settings s = SETTINGS_DEFAULTS;
+             s.volume = 5;
+             s.undo = 0;
+             return s;
+         }()},
+        {"trailing letters end the reading", "volume 4x\nundo 0\n", with(&Settings::volume, 4)},
+        {"a huge number is out of range", "volume 99999999999999999999\nundo 0\n",
+         with(&Settings::undo, 0)},
+        {"a word of more than 63 letters ends the reading", std::string(70, 'a') + " 1\nundo 0\n",
+         defaults},
+        {"a 63-letter word is read whole", std::string(63, 'a') + " 1\nundo 0\n",
+         with(&Settings::undo, 0)},
+        {"every key",
+         "sound 0\nvolume 3\nundo 0\nhints 0\nai_delay 6\nfullscreen 1\nauto_throw 1\n",
+         all_changed},
+        {"out of range for a flag", "fullscreen 2\nauto_throw 1\n", with(&Settings::auto_throw, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s = SETTINGS_DEFAULTS;
+        settings_parse(s, c.text.c_str());
+        EXPECT_EQ(s, c.expected);
+    }
+}
+
+TEST(SettingsParse, KeepsWhatTheFileDoesNotMention) {
+    Settings s = {0, 2, 0, 0, 5, 1, 1};
+    settings_parse(s, "volume 9\n");
+    EXPECT_EQ(s, (Settings{0, 9, 0, 0, 5, 1, 1}));
+}
+
+TEST(SettingsFormat, SevenLinesInTheFileOrder) {
+    char text[256];
+    int length = settings_format(SETTINGS_DEFAULTS, text, sizeof text);
+    const std::string expected =
+        "sound 1\nvolume 7\nundo 1\nhints 1\nai_delay 2\nfullscreen 0\nauto_throw 0\n";
+    EXPECT_EQ(std::string(text), expected);
+    EXPECT_EQ(length, int(expected.size()));
+
+    // A short buffer is cut but stays terminated; the length says what was needed.
+    char small[10];
+    EXPECT_EQ(settings_format(SETTINGS_DEFAULTS, small, sizeof small), int(expected.size()));
+    EXPECT_EQ(std::string(small), expected.substr(0, 9));
+}
+
+// The module's file functions, on a temporary data folder of the one App.
+class SettingsFile : public ::testing::Test {
+  protected:
+    std::string folder;
+    void SetUp() override {
+        char name[] = "/tmp/pellani-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+        SDL_snprintf(g_app.data_dir, sizeof g_app.data_dir, "%s/", folder.c_str());
+        g_settings = SETTINGS_DEFAULTS;
+    }
+    void TearDown() override {
+        std::remove(path().c_str());
+        std::remove(folder.c_str());
+        g_app.data_dir[0] = 0;
+        g_settings = SETTINGS_DEFAULTS;
+    }
+    std::string path() const { return folder + "/settings.txt"; }
+    std::string file_text() const {
+        std::ifstream in(path(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(SettingsFile, WriteThenReadGivesTheSameSettings) {
+    const Settings changed = {0, 10, 0, 1, 0, 1, 1};
+    g_settings = changed;
+    settings_write(g_app);
+    EXPECT_EQ(file_text(), "sound 0\nvolume 10\nundo 0\nhints 1\nai_delay 0\nfullscreen 1\n"
+                           "auto_throw 1\n");
+    g_settings = SETTINGS_DEFAULTS;
+    settings_read(g_app);
+    EXPECT_EQ(g_settings, changed);
+
+    // Writing replaces the whole file.
+    g_settings = SETTINGS_DEFAULTS;
+    settings_write(g_app);
+    g_settings = changed;
+    settings_read(g_app);
+    EXPECT_EQ(g_settings, SETTINGS_DEFAULTS);
+}
+
+TEST_F(SettingsFile, MissingOrUnwritableFilesChangeNothing) {
+    g_settings = {0, 4, 0, 0, 3, 0, 1};
+    const Settings before = g_settings;
+    settings_read(g_app); // no file yet
+    EXPECT_EQ(g_settings, before);
+
+    // A data folder that does not exist: the write is skipped, nothing else happens.
+    SDL_snprintf(g_app.data_dir, sizeof g_app.data_dir, "%s/missing/", folder.c_str());
+    settings_write(g_app);
+    settings_read(g_app);
+    EXPECT_EQ(g_settings, before);
+    SDL_snprintf(g_app.data_dir, sizeof g_app.data_dir, "%s/", folder.c_str());
+    EXPECT_FALSE(std::ifstream(folder + "/missing/settings.txt").good());
+}
+
+TEST_F(SettingsFile, FullScreenKeyFlipsAppliesAndWrites) {
+    ASSERT_EQ(g_app.window, nullptr); // no window: only the setting and the file change
+    settings_toggle_fullscreen(g_app);
+    EXPECT_EQ(g_settings.fullscreen, 1);
+    EXPECT_NE(file_text().find("fullscreen 1\n"), std::string::npos);
+    settings_toggle_fullscreen(g_app);
+    EXPECT_EQ(g_settings.fullscreen, 0);
+    EXPECT_NE(file_text().find("fullscreen 0\n"), std::string::npos);
+}
+
+TEST(SettingsApply, FullScreenOnlyForAShownWindow) {
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("settings", 640, 360, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    g_app.window = window;
+    g_settings = SETTINGS_DEFAULTS;
+    g_settings.fullscreen = 1;
+    settings_apply(g_app);
+    SDL_SyncWindow(window);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+
+    // Shown, the same settings do cover the screen, and 0 brings the window back.
+    SDL_ShowWindow(window);
+    settings_apply(g_app);
+    SDL_SyncWindow(window);
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+    g_settings.fullscreen = 0;
+    settings_apply(g_app);
+    SDL_SyncWindow(window);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+    g_app.window = nullptr;
+    g_settings = SETTINGS_DEFAULTS;
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+} // namespace
