@@ -252,9 +252,9 @@ TEST(Search, BenchSignature) {
     for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
         auto g = std::make_unique<Game>();
         ASSERT_TRUE(bench_game(BENCH_POSITIONS[i], *g)) << BENCH_POSITIONS[i].label;
-        nodes += think(*g, EXPERT, 3).nodes;
+        nodes += think(*g, EXPERT, 4).nodes;
     }
-    EXPECT_EQ(nodes, 0u);
+    EXPECT_EQ(nodes, 1079082u); // pellani-bench --depth 4
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+// pellani-analyse: the values the computer player gives every legal move of one position, and
+// the move it would choose. The search runs without a deadline, so the output is repeatable.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ai/ai.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: pellani-analyse --variant KEY --light TEXT --dark TEXT --turn 0|1 --roll N"
+    " --level L [--depth D] [--seed S]\n";
+
+bool read_int(const char* text, long low, long high, long& out) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* variant_key = "royal";
+    const char* light = "";
+    const char* dark = "";
+    long turn = 0, roll = -1, level = 3, depth = 0;
+    unsigned long long seed = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* opt = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "%s needs a value\n%s", opt, USAGE);
+            return 2;
+        }
+        const char* val = argv[++i];
+        bool ok = true;
+        if (std::strcmp(opt, "--variant") == 0)
+            variant_key = val;
+        else if (std::strcmp(opt, "--light") == 0)
+            light = val;
+        else if (std::strcmp(opt, "--dark") == 0)
+            dark = val;
+        else if (std::strcmp(opt, "--turn") == 0)
+            ok = read_int(val, 0, 1, turn);
+        else if (std::strcmp(opt, "--roll") == 0)
+            ok = read_int(val, 0, 4, roll);
+        else if (std::strcmp(opt, "--level") == 0)
+            ok = read_int(val, -1000, 1000, level);
+        else if (std::strcmp(opt, "--depth") == 0)
+            ok = read_int(val, 0, 100, depth);
+        else if (std::strcmp(opt, "--seed") == 0) {
+            char* end = nullptr;
+            seed = std::strtoull(val, &end, 0);
+            ok = end != val && *end == '\0';
+        } else {
+            std::fprintf(stderr, "unknown option %s\n%s", opt, USAGE);
+            return 2;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "bad value for %s: %s\n%s", opt, val, USAGE);
+            return 2;
+        }
+    }
+    const int variant = variant_from_key(variant_key);
+    if (variant < 0) {
+        std::fprintf(stderr, "unknown rule set: %s\n", variant_key);
+        return 2;
+    }
+    if (roll < 0) {
+        std::fprintf(stderr, "--roll is needed\n%s", USAGE);
+        return 2;
+    }
+    Game* game = new Game;
+    const char throws[2] = {char('0' + roll), '\0'};
+    if (!game_setup(*game, variant, light, dark, int(turn), throws)) {
+        std::fprintf(stderr, "not a possible position\n");
+        delete game;
+        return 1;
+    }
+    game_throw(*game);
+
+    SearchTrace trace;
+    choose_move_traced(*game, int(level), seed, nullptr, false, int(depth), &trace);
+    for (int i = 0; i < trace.count; ++i)
+        std::printf("move %d %.9g\n", trace.from[i], double(trace.value[i]));
+    std::printf("choice %d\n", trace.choice);
+    delete game;
+    return 0;
+}

@@ -1,0 +1,170 @@
+// pellani-bench: the computer player's speed and strength.
+//   (default)  every bench position searched at Expert to --depth D (4) without a deadline;
+//              prints nodes and time per rule set, then "Nodes searched: N", "Nodes/second: X"
+//   --expert   every bench position with Expert's real time budget: the depth it completes
+//   --arena    the levels play each other (--games N per pairing, --variant KEY, --seed S,
+//              --expert-depth D caps Expert without a clock, 0 gives it its real budget)
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "ai/ai.h"
+
+namespace {
+
+constexpr int EXPERT = 3;
+
+int run_depth(int depth) {
+    uint64_t total_nodes = 0;
+    double total_seconds = 0;
+    for (int v = 0; v < VARIANT_COUNT; ++v) {
+        uint64_t nodes = 0;
+        double seconds = 0;
+        for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
+            const BenchPosition& b = BENCH_POSITIONS[i];
+            if (b.variant != v) continue;
+            auto game = std::make_unique<Game>();
+            if (!bench_game(b, *game)) {
+                std::fprintf(stderr, "bad bench position %s %s\n", VARIANTS[v].key, b.label);
+                return 1;
+            }
+            SearchTrace t;
+            choose_move_traced(*game, EXPERT, 1, nullptr, false, depth, &t);
+            nodes += t.nodes;
+            seconds += t.seconds;
+        }
+        std::printf("%-8s nodes %12llu  time %8.3f s  %10.0f nodes/s\n", VARIANTS[v].key,
+                    (unsigned long long)nodes, seconds, double(nodes) / seconds);
+        total_nodes += nodes;
+        total_seconds += seconds;
+    }
+    std::printf("Nodes searched: %llu\n", (unsigned long long)total_nodes);
+    std::printf("Nodes/second: %.0f\n", double(total_nodes) / total_seconds);
+    return 0;
+}
+
+int run_expert() {
+    double depth_sum = 0;
+    int searched = 0;
+    for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
+        const BenchPosition& b = BENCH_POSITIONS[i];
+        auto game = std::make_unique<Game>();
+        if (!bench_game(b, *game)) return 1;
+        SearchTrace t;
+        choose_move_traced(*game, EXPERT, 1, nullptr, true, 0, &t);
+        std::printf("%-8s %-12s moves %2d  depth %2d  nodes %11llu  %6.3f s\n",
+                    VARIANTS[b.variant].key, b.label, t.count, t.depth, (unsigned long long)t.nodes,
+                    t.seconds);
+        if (t.count > 1) {
+            depth_sum += t.depth;
+            ++searched;
+        }
+    }
+    std::printf("Average depth completed: %.2f (over %d positions with a choice)\n",
+                depth_sum / searched, searched);
+    return 0;
+}
+
+uint64_t mix(uint64_t x) {
+    x ^= x >> 31;
+    x *= 0x9E3779B97F4A7C15ull;
+    return x ^ (x >> 29);
+}
+
+// One game: `first_level` plays light. Returns the winning side.
+int play_game(int variant, uint64_t seed, const int level[2], int expert_depth) {
+    auto game = std::make_unique<Game>();
+    game_new(*game, variant, seed);
+    while (game->winner < 0) {
+        game_throw(*game);
+        int moves[MAX_LEGAL];
+        if (legal_moves(*game, moves) == 0) {
+            game_play(*game, -1);
+            continue;
+        }
+        const int lv = level[game->turn];
+        const uint64_t noise_seed = mix(seed * 4001 + uint64_t(game->moves_played));
+        const bool clock = lv == EXPERT && expert_depth == 0;
+        const int from =
+            choose_move_traced(*game, lv, noise_seed, nullptr, clock, expert_depth, nullptr);
+        game_play(*game, from);
+    }
+    return game->winner;
+}
+
+int run_arena(int variant, int games, uint64_t seed, int expert_depth) {
+    const int pairs[][2] = {{1, 0}, {2, 1}, {3, 2}, {3, 0}};
+    std::printf("%s, %d games per pairing, seed %llu, Expert %s\n", VARIANTS[variant].key, games,
+                (unsigned long long)seed,
+                expert_depth > 0 ? "without clock" : "with its 2 s budget");
+    if (expert_depth > 0) std::printf("Expert searches to depth %d\n", expert_depth);
+    for (const auto& pair : pairs) {
+        int wins = 0;
+        const double start = search_clock();
+        for (int g = 0; g < games; ++g) {
+            // The stronger level takes light in even games, dark in odd ones.
+            const int side = g % 2;
+            int level[2];
+            level[side] = pair[0];
+            level[1 - side] = pair[1];
+            wins += play_game(variant, seed + uint64_t(g), level, expert_depth) == side;
+        }
+        const double n = games, p = wins / n, z = 1.96;
+        const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
+        const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
+        std::printf("%-6s vs %-6s  wins %4d of %4d  %5.1f %%  (95 %% interval %5.1f - %5.1f %%)"
+                    "  %.1f s\n",
+                    LEVELS[pair[0]].name, LEVELS[pair[1]].name, wins, games, 100 * p,
+                    100 * (centre - half), 100 * (centre + half), search_clock() - start);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int depth = 4, games = 100, expert_depth = 3;
+    bool expert = false, arena = false;
+    uint64_t seed = 1;
+    const char* variant_key = "royal";
+    for (int i = 1; i < argc; ++i) {
+        const char* opt = argv[i];
+        const bool has = i + 1 < argc;
+        if (std::strcmp(opt, "--expert") == 0)
+            expert = true;
+        else if (std::strcmp(opt, "--arena") == 0)
+            arena = true;
+        else if (std::strcmp(opt, "--depth") == 0 && has)
+            depth = std::atoi(argv[++i]);
+        else if (std::strcmp(opt, "--games") == 0 && has)
+            games = std::atoi(argv[++i]);
+        else if (std::strcmp(opt, "--expert-depth") == 0 && has)
+            expert_depth = std::atoi(argv[++i]);
+        else if (std::strcmp(opt, "--seed") == 0 && has)
+            seed = std::strtoull(argv[++i], nullptr, 0);
+        else if (std::strcmp(opt, "--variant") == 0 && has)
+            variant_key = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: pellani-bench [--depth D] | --expert | --arena"
+                                 " [--games N] [--variant KEY] [--seed S] [--expert-depth D]\n");
+            return 2;
+        }
+    }
+    if (arena) {
+        const int variant = variant_from_key(variant_key);
+        if (variant < 0 || games < 1) {
+            std::fprintf(stderr, "need a rule set key and at least one game\n");
+            return 2;
+        }
+        return run_arena(variant, games, seed, expert_depth);
+    }
+    if (expert) return run_expert();
+    if (depth < 1 || depth > LEVELS[EXPERT].depth) {
+        std::fprintf(stderr, "depth must be 1 to %d\n", LEVELS[EXPERT].depth);
+        return 2;
+    }
+    return run_depth(depth);
+}
