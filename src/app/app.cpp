@@ -133,7 +133,10 @@ int app_main(int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
-    if (shot) SDL_SetWindowSize(app.window, SHOT_W, SHOT_H);
+    if (shot) {
+        SDL_SetWindowSize(app.window, SHOT_W, SHOT_H);
+        SDL_SyncWindow(app.window); // some video drivers resize later, after the picture
+    }
     SDL_SetRenderLogicalPresentation(app.renderer, int(CANVAS_W), int(CANVAS_H),
                                      SDL_LOGICAL_PRESENTATION_LETTERBOX);
     SDL_SetRenderDrawBlendMode(app.renderer, SDL_BLENDMODE_BLEND);
