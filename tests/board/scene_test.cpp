@@ -27,13 +27,14 @@ struct Position {
     const char* dark;
     const char* throws; // dark's throw, then light's
     int dark_from;      // the move dark makes
-    int hover;          // light's piece under the pointer
+    int hover;          // light's piece under the pointer, whose move takes
+    int plain;          // one of light's pieces with a plain move
 };
 
 constexpr Position POSITIONS[VARIANT_COUNT] = {
-    {VARIANT_ROYAL, "3 6 10 13", "2 8 11", "12", 11, 10}, // 10 -> 12 takes dark's piece
-    {VARIANT_MASTERS, "2 5 11 13", "3 7 16", "24", 7, 5}, // 5 -> 9 takes
-    {VARIANT_TWENTY, "1 6 11 14", "4 7 15", "23", 7, 6},  // 6 -> 9 takes
+    {VARIANT_ROYAL, "3 6 10 13", "2 8 11", "12", 11, 10, 3}, // 10 -> 12 takes dark's piece
+    {VARIANT_MASTERS, "2 5 11 13", "3 7 16", "24", 7, 5, 2}, // 5 -> 9 takes
+    {VARIANT_TWENTY, "1 6 11 14", "4 7 15", "23", 7, 6, 1},  // 6 -> 9 takes
 };
 
 class Scene : public testing::Test {
@@ -387,6 +388,15 @@ TEST_F(Scene, ScreenshotsOfEveryBoard) {
             EXPECT_TRUE(reddish(at(to, 0.6f * p())));
             const BoardPoint next = square_point(&layout, SIDE_LIGHT, pos.hover + 1);
             EXPECT_TRUE(greenish(canvas->at((from.x + next.x) / 2, (from.y + next.y) / 2)));
+
+            // A plain move: the ghost on its landing square inside a green ring.
+            hover(pos.plain);
+            draw();
+            canvas->save(
+                (std::string(key) + (artwork ? "-art" : "-stand-ins") + "-ghost.png").c_str());
+            const BoardPoint land =
+                square_point(&layout, SIDE_LIGHT, move_target(app->game, pos.plain));
+            EXPECT_TRUE(greenish(at(land, 0, -0.55f * p())));
         }
     }
 }
