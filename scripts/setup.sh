@@ -10,6 +10,7 @@
 # Environment: PELLANI_CACHE   cache folder (default ${XDG_CACHE_HOME:-$HOME/.cache}/pellani)
 #              PELLANI_JOBS    parallel build jobs for the SDL libraries (default: all cores)
 #              PELLANI_NO_APT  set to 1 to skip the package check (you install them yourself)
+#              PELLANI_NPM_REGISTRY  npm registry for the fonts (default https://registry.npmjs.org)
 set -euo pipefail
 
 SDL_VERSION=3.2.10
@@ -24,7 +25,7 @@ SOURCE_SUITE=trixie
 FONT_PACKAGES=("@expo-google-fonts/nunito" "@expo-google-fonts/fredoka")
 FONT_FILES=("700Bold/Nunito_700Bold.ttf" "600SemiBold/Fredoka_600SemiBold.ttf")
 FONT_NAMES=("Nunito-Bold" "Fredoka-SemiBold")
-NPM_REGISTRY=https://registry.npmjs.org
+NPM_REGISTRY=${PELLANI_NPM_REGISTRY:-https://registry.npmjs.org}
 
 # Everything the build, the tests and the asset recipes use, from a minimal Debian 12.
 PACKAGES=(
@@ -311,7 +312,7 @@ font_warning=""
 curl_get() {
     # NODE_EXTRA_CA_CERTS names a certificate that the machine adds for the npm registry;
     # honour it the way npm would.
-    local args=(-fsSL --retry 2 --connect-timeout 20 --max-time 300)
+    local args=(-fsSL --retry 1 --connect-timeout 15 --max-time 300)
     if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f "$NODE_EXTRA_CA_CERTS" ]; then
         local bundle=$cache/ca-bundle.pem
         cat /etc/ssl/certs/ca-certificates.crt "$NODE_EXTRA_CA_CERTS" >"$bundle" 2>/dev/null || true
@@ -335,7 +336,7 @@ fetch_font() {
     integrity=$(printf '%s' "$meta" | json_field integrity)
     shasum=$(printf '%s' "$meta" | json_field shasum)
     case $tarball in
-    "$NPM_REGISTRY"/*.tgz) ;;
+    https://*.tgz | http://*.tgz) ;;
     *) font_warning="no tarball address for $pkg in the registry's answer"; return 1 ;;
     esac
     local file=$tmp/${tarball##*/}
@@ -389,7 +390,7 @@ get_fonts() {
     fi
     say "WARNING: the fonts could not be fetched: $font_warning"
     say "WARNING: Pellani builds and runs without them, drawing its text in the small debug font."
-    say "WARNING: run scripts/setup.sh again once $NPM_REGISTRY can be reached."
+    say "WARNING: run scripts/setup.sh again to retry (the registry is $NPM_REGISTRY)."
 }
 
 # ---------------------------------------------------------------------------------------
