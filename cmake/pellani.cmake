@@ -29,9 +29,12 @@ function(pellani_tests name)
     add_executable(test_${name} ${srcs})
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+    # The environment goes in front of the command: a list given as the ENVIRONMENT property
+    # of discovered tests keeps only its first entry.
+    set_property(TARGET test_${name} PROPERTY CROSSCOMPILING_EMULATOR
+        ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software
+        SDL_AUDIO_DRIVER=dummy PELLANI_TEST_ASSETS=${CMAKE_BINARY_DIR})
     gtest_discover_tests(test_${name}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT
-        "SDL_VIDEODRIVER=offscreen;SDL_RENDER_DRIVER=software;SDL_AUDIO_DRIVER=dummy;PELLANI_TEST_ASSETS=${CMAKE_BINARY_DIR}")
+        DISCOVERY_TIMEOUT 60)
 endfunction()
