@@ -234,3 +234,45 @@ TEST_F(Objects, DiePicturesPickedByTipAndLowBitAndRotated) {
     EXPECT_TRUE(near_colour(canvas->at(900, 300), 0xFF963C28));
 }
 } // namespace
+
+namespace {
+// Every look at the board's and the rows' sizes, the dice, and the small boards, with the
+// built artwork and with the stand-ins, saved for a person to look at.
+TEST_F(Objects, GalleryOfPiecesDiceAndPreviews) {
+    const std::string built = test_asset_root();
+    for (int pass = 0; pass < 2; pass++) {
+        const bool artwork = pass == 1;
+        if (artwork && built.empty()) GTEST_SKIP() << "no built artwork (PELLANI_TEST_ASSETS)";
+        if (artwork) {
+            load_piece_art(canvas->renderer, built.c_str());
+            load_board_art(canvas->renderer, built.c_str());
+        }
+        canvas->clear(TABLE);
+        draw_background(*app);
+        for (int side = 0; side < 2; side++) {
+            for (int look = 0; look < LOOK_COUNT; look++) {
+                const float x = 120 + 200 * float(look + 4 * side);
+                draw_piece(canvas->renderer, side, look, x, 140, 134.4f, 0, 255);
+                draw_piece(canvas->renderer, side, look, x, 290, 64, 0, 255);
+                draw_piece(canvas->renderer, side, look, x, 420, 100, 40, 255);   // lifted
+                draw_piece(canvas->renderer, side, look, x, 560, 134.4f, 0, 130); // ghost
+            }
+        }
+        for (int i = 0; i < 4; i++) {
+            draw_die(canvas->renderer, i >= 2, i & 1, 160 + 150 * float(i), 720, 110, 0);
+            draw_die(canvas->renderer, i >= 2, i & 1, 160 + 150 * float(i), 880, 110, 25);
+        }
+        for (int v = 0; v < VARIANT_COUNT; v++) {
+            draw_board_preview(*app, v, 780 + 380 * float(v), 660, 360);
+            draw_board_preview(*app, v, 780 + 380 * float(v), 900, 92);
+        }
+        canvas->read();
+        canvas->save(artwork ? "gallery-art.png" : "gallery-stand-ins.png");
+        // Every piece was drawn, whichever way.
+        for (int i = 0; i < 8; i++)
+            EXPECT_FALSE(near_colour(canvas->at(120 + 200 * float(i), 140), TABLE, 10)) << i;
+        free_piece_art();
+        free_board_art();
+    }
+}
+} // namespace
