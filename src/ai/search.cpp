@@ -71,43 +71,85 @@ template <int V> Position position_from(const Pos& q) {
     return p;
 }
 
-// The move of side s's piece on `from` with throw t: the square reached and the position
-// after it, or -1.
-template <int V> inline int apply(const Pos& p, int s, int from, int t, Pos& out) {
+// Masks of squares in the mover's own numbering (bit L - i for square i).
+template <int V> struct Masks {
     using B = Board<V>;
-    const int r = 1 - s;
-    if (from == 0 ? p.wait[s] == 0 : (p.m[s] & B::bit(from)) == 0) return -1;
-    const int to = from + t;
-    if (to > B::L + 1) return -1;
-    out = p;
-    if (from == 0)
-        out.wait[s] -= 1;
-    else
-        out.m[s] &= ~B::bit(from);
-    if (to == B::L + 1) {
-        out.home[s] += 1;
-        return to;
+    static constexpr uint32_t of(bool (*pred)(int)) {
+        uint32_t m = 0;
+        for (int i = 1; i <= B::L; ++i)
+            if (pred(i)) m |= B::bit(i);
+        return m;
     }
-    if (p.m[s] & B::bit(to)) return -1;
-    out.m[s] |= B::bit(to);
-    const uint32_t q = B::rival_bit(to);
-    if (p.m[r] & q) {
-        if (B::rosette(to)) return -1;
-        out.m[r] &= ~q;
-        out.wait[r] += 1;
-    }
-    return to;
+    static constexpr uint32_t SHARED = of([](int i) { return rival_square(V, i) != 0; });
+    static constexpr uint32_t SAFE = of([](int i) { return is_safe_square(V, i); });
+    static constexpr uint32_t ROSETTE = of([](int i) { return is_rosette(V, i); });
+    // The far end of the long way round is numbered backwards by the rival: squares 12..16
+    // (bits 4..0) meet the rival's 16..12 (bits 0..4).
+    static constexpr bool MIRRORED = V == VARIANT_MASTERS;
+    static constexpr uint32_t MIRROR = 0x1f;
+};
+
+inline uint32_t reverse5(uint32_t x) {
+    return ((x & 1) << 4) | ((x & 2) << 2) | (x & 4) | ((x & 8) >> 2) | ((x & 16) >> 4);
 }
 
-// Calls f(from) for each square holding a piece of side s, ascending.
-template <int V, class F> inline void for_each_piece(const Pos& p, int s, F&& f) {
-    constexpr int L = Board<V>::L;
-    if (p.wait[s] != 0) f(0);
-    for (uint32_t m = p.m[s]; m != 0;) {
-        const int b = 31 - __builtin_clz(m);
-        m &= ~(1u << b);
-        f(L - b);
+// The rival's path pieces on the cells they share with the mover, in the mover's numbering;
+// the same map takes a mover's shared square to the rival's bit.
+template <int V> inline uint32_t rival_view(uint32_t m) {
+    using M = Masks<V>;
+    if constexpr (M::MIRRORED)
+        return (m & M::SHARED & ~M::MIRROR) | reverse5(m & M::MIRROR);
+    else
+        return m & M::SHARED;
+}
+
+// Calls f(child, to) for every legal move of side s with throw t (1..4), in ascending order of
+// the square the piece leaves: entering, then the path, then the piece that goes home.
+template <int V, class F> inline void for_each_move(const Pos& p, int s, int t, F&& f) {
+    using B = Board<V>;
+    using M = Masks<V>;
+    const int r = 1 - s;
+    const uint32_t own = p.m[s];
+    const uint32_t seen = rival_view<V>(p.m[r]);
+    if (p.wait[s] != 0 && (own & B::bit(t)) == 0) {
+        Pos q = p;
+        q.wait[s] -= 1;
+        q.m[s] |= B::bit(t);
+        f(q, t);
     }
+    // Landing squares of path pieces, bit b standing for square L - b.
+    for (uint32_t land = (own >> t) & ~own & ~(seen & M::SAFE); land != 0;) {
+        const int b = 31 - __builtin_clz(land);
+        const uint32_t to_bit = 1u << b;
+        land &= ~to_bit;
+        Pos q = p;
+        q.m[s] = own ^ to_bit ^ (to_bit << t);
+        if (seen & to_bit) {
+            q.m[r] &= ~rival_view<V>(to_bit);
+            q.wait[r] += 1;
+        }
+        f(q, B::L - b);
+    }
+    if (own & (1u << (t - 1))) {
+        Pos q = p;
+        q.m[s] = own & ~(1u << (t - 1));
+        q.home[s] += 1;
+        f(q, B::L + 1);
+    }
+}
+
+// The one move of side s's piece on `from` with throw t: the square reached and the position
+// after it in `out`, or -1 when it is not legal.
+template <int V> int apply(const Pos& p, int s, int from, int t, Pos& out) {
+    int reached = -1;
+    if (t < 1 || t > 4 || from < 0 || from > Board<V>::L) return -1;
+    for_each_move<V>(p, s, t, [&](const Pos& q, int to) {
+        if (to == from + t) {
+            out = q;
+            reached = to;
+        }
+    });
+    return reached;
 }
 
 // ---- Leaves, eight lanes at a time ---------------------------------------------------------
@@ -197,10 +239,7 @@ template <int V> float expand_leaves(Search& S, const Pos& p, int s) {
     uint64_t leaves = 1;
     for (int t = 1; t <= 4; ++t) {
         first[t] = b.count;
-        for_each_piece<V>(p, s, [&](int from) {
-            Pos q;
-            const int to = apply<V>(p, s, from, t, q);
-            if (to < 0) return;
+        for_each_move<V>(p, s, t, [&](const Pos& q, int to) {
             moves[t] += 1;
             if (q.home[s] == B::PIECES)
                 wins[t] = true;
@@ -255,11 +294,9 @@ template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
     const uint64_t pass_key = pos_key<V>(p, r);
     for (int t = 1; t <= 4; ++t) {
         first[t] = n;
-        for_each_piece<V>(p, s, [&](int from) {
-            Child& k = kids[n];
-            const int to = apply<V>(p, s, from, t, k.p);
-            if (to < 0) return;
-            ++n;
+        for_each_move<V>(p, s, t, [&](const Pos& q, int to) {
+            Child& k = kids[n++];
+            k.p = q;
             if (k.p.home[s] == B::PIECES) {
                 k.key = 0;
             } else {
@@ -382,7 +419,6 @@ int search_move(const Search& search, const Position& p, int side, int from, int
                 Position& out) {
     return with_variant(search.variant, [&](auto v) {
         constexpr int V = decltype(v)::value;
-        if (from < 0 || from > Board<V>::L || roll < 1) return -1;
         Pos q;
         const int to = apply<V>(pos_from<V>(p), side, from, roll, q);
         if (to >= 0) out = position_from<V>(q);
