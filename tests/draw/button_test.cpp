@@ -121,7 +121,9 @@ TEST_F(Controls, OneClickPressesOneEnabledButton) {
     EXPECT_TRUE(button(*app, 100, 100, 200, 100, "First", true));
     EXPECT_EQ(app->input.released, 0);
     EXPECT_FALSE(button(*app, 120, 120, 200, 100, "Second", true));
-    if (audible) EXPECT_EQ(sound_next_track(), (track + 1) % SOUND_TRACKS);
+    if (audible) {
+        EXPECT_EQ(sound_next_track(), (track + 1) % SOUND_TRACKS);
+    }
     // A click beside the button is no press and is left alone.
     point(99, 150, true);
     EXPECT_FALSE(button(*app, 100, 100, 200, 100, "First", true));
@@ -153,9 +155,13 @@ TEST_F(Controls, OptionRowSegments) {
     EXPECT_EQ(selected, 7);
     EXPECT_EQ(app->input.released, 0);
     point(x + 71 * 7 + 30, y + 20, true);
+    const int track = sound_next_track();
     EXPECT_FALSE(option_row(*app, x, y, 700, h, labels, 10, &selected, true));
     EXPECT_EQ(selected, 7);
     EXPECT_EQ(app->input.released, 0);
+    if (sound_clip_loaded(SOUND_CLICK)) {
+        EXPECT_EQ(sound_next_track(), (track + 1) % SOUND_TRACKS); // it still clicks
+    }
 
     // Disabled: no change, the click stays, and the frame turns to the frame colour.
     canvas->clear(BACKGROUND);
