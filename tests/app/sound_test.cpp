@@ -8,7 +8,9 @@
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -195,6 +197,45 @@ TEST_F(SoundTest, NoDeviceLogsOnceAndEveryPlayIsNothing) {
     EXPECT_FLOAT_EQ(sound_track_gain(0), -1.0f);
     sound_close(); // harmless after a failed open
     EXPECT_EQ(g_log.size(), 1u);
+}
+
+// The made effects themselves: short, mono, below full scale, centred, faded at both ends.
+TEST(SoundFiles, EffectsAreShortMonoCentredAndFaded) {
+    if (!effects_made()) GTEST_SKIP() << "sound effects not made";
+    for (int id = 0; id < SOUND_COUNT; ++id) {
+        SCOPED_TRACE(sound_name(id));
+        std::string path = assets_root() + "/assets/sfx/" + sound_name(id) + ".ogg";
+        OggVorbis_File vf;
+        ASSERT_EQ(ov_fopen(path.c_str(), &vf), 0);
+        const vorbis_info* info = ov_info(&vf, -1);
+        const long rate = info->rate;
+        EXPECT_EQ(info->channels, 1);
+        EXPECT_TRUE(rate == 44100 || rate == 48000) << rate;
+        std::vector<float> samples;
+        for (;;) {
+            float** pcm = nullptr;
+            int section = 0;
+            long got = ov_read_float(&vf, &pcm, 4096, &section);
+            ASSERT_GE(got, 0);
+            if (got == 0) break;
+            samples.insert(samples.end(), pcm[0], pcm[0] + got);
+        }
+        ov_clear(&vf);
+        double seconds = double(samples.size()) / double(rate);
+        EXPECT_GT(seconds, 0.05);
+        EXPECT_LE(seconds, id == SOUND_WIN ? 2.0 : 1.0);
+        double peak = 0, sum = 0;
+        for (float x : samples) {
+            peak = std::fmax(peak, std::fabs(x));
+            sum += x;
+        }
+        double peak_db = 20 * std::log10(peak);
+        EXPECT_GT(peak_db, -4.5);
+        EXPECT_LT(peak_db, -1.5);
+        EXPECT_LT(std::fabs(sum / double(samples.size())), 0.001); // no DC offset
+        // The very first and last samples are near silence: no click at either end.
+        for (size_t i : {size_t(0), samples.size() - 1}) EXPECT_LT(std::fabs(samples[i]), 0.02);
+    }
 }
 
 } // namespace
