@@ -46,8 +46,8 @@ Kind cell_kind(const BoardArt& b, int col, int row) {
     return masters && col >= 6 ? SHARED : PRIVATE;
 }
 
-const Rgb SHELL_LIGHT = rgb_hex(0xf6eedb);
-const Rgb SHELL_DARK = rgb_hex(0xd4bf95);
+const Rgb SHELL_LIGHT = rgb_hex(0xf0e4c8);
+const Rgb SHELL_DARK = rgb_hex(0xcbb387);
 const Rgb BITUMEN = rgb_hex(0x1d1512);
 const Rgb LAPIS = rgb_hex(0x27449a);
 const Rgb LAPIS_LIGHT = rgb_hex(0x4f74c8);

@@ -224,7 +224,7 @@ void art_die(Svg& svg, bool up, int image, double size) {
         svg_add(svg, "</g>\n");
         if (up) {
             // The white cap: the same face shrunk towards the apex.
-            double s = 0.3;
+            double s = 0.36;
             Rgb white = rgb_scale(rgb_hex(0xfbf7ee), 0.8 + 0.22 * lit);
             svg_add(svg,
                     "<path d=\"M%.3f,%.3f L%.3f,%.3f L%.3f,%.3f Z\" fill=\"%s\" "
