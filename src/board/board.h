@@ -100,6 +100,8 @@ void draw_route(App& app, const BoardLayout* layout, int side, int from,
                 int to); // green dotted line over an outline, square by square
 
 // ---- The living board -----------------------------------------------------------------------
+// The move timings and the choosing predicate are kept here, below the play screen and the
+// tutorial that share them, since the scene needs them and must not depend on its callers.
 
 constexpr uint64_t STEP_MS = 170;    // slide time per square travelled
 constexpr uint64_t CAPTURE_MS = 480; // a taken piece's flight after the mover arrives
