@@ -265,6 +265,34 @@ TEST_F(TextTest, CacheRendersEachTextOnceAndEvictsTheLeastRecentlyDrawn) {
     EXPECT_FLOAT_EQ(measure_text("Ship", 2.0f), 64.0f);
 }
 
+TEST_F(TextTest, MissingDisplayFaceFallsBackToBodySilently) {
+    if (!fonts_downloaded()) GTEST_SKIP() << "fonts not downloaded";
+    char name[] = "/tmp/pellani-fonts-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string root = name, fonts = root + "/assets/fonts";
+    ASSERT_TRUE(SDL_CreateDirectory(fonts.c_str()));
+    size_t size = 0;
+    void* body = SDL_LoadFile((assets_root() + "/assets/fonts/Nunito-Bold.ttf").c_str(), &size);
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(SDL_SaveFile((fonts + "/Nunito-Bold.ttf").c_str(), body, size));
+    SDL_free(body);
+
+    open_window(1920, 1080);
+    ASSERT_TRUE(text_init(root.c_str()));
+    std::uint64_t renders = text_render_count();
+    draw_text(renderer, 100, 100, 4.0f, COLOUR_TEXT, "%s", "Title");
+    EXPECT_EQ(text_render_count(), renders + 1);
+    EXPECT_TRUE(text_cached("Title", 4.0f));
+    EXPECT_LT(measure_text("Title", 4.0f), 5 * 8 * 4.0f); // a real face, not the debug font
+    EXPECT_GT(lit_box().w, 0);
+    EXPECT_TRUE(g_log.empty());
+    text_shutdown();
+    SDL_RemovePath((fonts + "/Nunito-Bold.ttf").c_str());
+    SDL_RemovePath(fonts.c_str());
+    SDL_RemovePath((root + "/assets").c_str());
+    SDL_RemovePath(root.c_str());
+}
+
 TEST_F(TextTest, FitTextShortensWithDotsAndKeepsFourResults) {
     open_window(1920, 1080);
     init_without_fonts(); // debug widths: 8 units a byte at scale 1
