@@ -48,21 +48,22 @@ void material(Svg& svg, int side, int look, Rgb face, Rng& rng) {
         }
         svg_add(svg, "</g>\n");
     } else if (side == 0 && look == 3) { // turquoise: a fine web of dark matrix veins
-        svg_add(svg, "<g fill=\"none\" stroke=\"#5a4630\" stroke-opacity=\"0.28\" "
-                     "stroke-linecap=\"round\">");
-        for (int i = 0; i < 6; i++) {
+        svg_add(svg, "<g fill=\"none\" stroke=\"#4e3c2a\" stroke-opacity=\"0.3\" "
+                     "stroke-linecap=\"round\" stroke-linejoin=\"round\">");
+        for (int i = 0; i < 16; i++) {
             double x = rng_range(rng, -1, 1), y = rng_range(rng, -1, 1);
-            double dx = rng_range(rng, -0.35, 0.35), dy = rng_range(rng, -0.35, 0.35);
+            double heading = rng_range(rng, 0, 6.2832);
             svg_add(svg, "<path d=\"M%.3f,%.3f", x, y);
-            for (int k = 0; k < 3; k++) {
-                double cx = x + dx + rng_range(rng, -0.15, 0.15);
-                double cy = y + dy + rng_range(rng, -0.15, 0.15);
-                x += 2 * dx + rng_range(rng, -0.1, 0.1);
-                y += 2 * dy + rng_range(rng, -0.1, 0.1);
+            for (int k = 0; k < 4; k++) {
+                heading += rng_range(rng, -0.9, 0.9);
+                double step = rng_range(rng, 0.06, 0.16);
+                double cx = x + step * cos(heading), cy = y + step * sin(heading);
+                heading += rng_range(rng, -0.6, 0.6);
+                x = cx + step * cos(heading);
+                y = cy + step * sin(heading);
                 svg_add(svg, " Q%.3f,%.3f %.3f,%.3f", cx, cy, x, y);
-                dx = -dy * 0.5 + dx * 0.7, dy = dy * 0.7 + dx * 0.3;
             }
-            svg_add(svg, "\" stroke-width=\"%.3f\"/>", rng_range(rng, 0.006, 0.016));
+            svg_add(svg, "\" stroke-width=\"%.3f\"/>", rng_range(rng, 0.005, 0.013));
         }
         svg_add(svg, "</g>\n");
     } else if (side == 1 && look == 0) { // lapis: flecks of pyrite
@@ -126,7 +127,8 @@ void star(Svg& svg) {
             "<path d=\"%sZ\" fill=\"#f1e4c4\" fill-opacity=\"0.92\" stroke=\"#1a1210\" "
             "stroke-opacity=\"0.4\" stroke-width=\"0.02\" stroke-linejoin=\"round\"/>",
             d.c_str());
-    svg_add(svg, "<circle r=\"0.12\" fill=\"#1a1210\" fill-opacity=\"0.55\"/>\n");
+    svg_add(svg, "<circle r=\"0.12\" fill=\"#1a1210\" fill-opacity=\"0.8\"/>"
+                 "<circle r=\"0.04\" fill=\"#f1e4c4\" fill-opacity=\"0.85\"/>\n");
 }
 
 } // namespace
