@@ -286,9 +286,20 @@ build_sdl() {
     say "SDL libraries ready in $sdl_prefix"
 }
 
+# The prefixes (outside /usr) of SDL libraries that pkg-config found, as a CMake list.
+pkg_config_prefixes() {
+    local m p list=""
+    for m in sdl3 sdl3-ttf sdl3-image; do
+        p=$(pkg-config --variable=prefix "$m" 2>/dev/null || true)
+        case $p in "" | /usr | /usr/local) continue ;; esac
+        case ";$list;" in *";$p;"*) ;; *) list=${list:+$list;}$p ;; esac
+    done
+    printf '%s\n' "$list"
+}
+
 find_sdl() {
     if system_sdl_ok; then
-        sdl_prefix=""
+        sdl_prefix=$(pkg_config_prefixes)
         return
     fi
     if [ ! -f "$cache/$sdl_key/.complete" ] && apt_sdl_ok; then
