@@ -45,12 +45,12 @@ void art_icon(Svg& svg, double size) {
             "fill=\"none\" stroke=\"url(#bevel)\" stroke-width=\"%.1f\"/>\n",
             0.02 * s, 0.02 * s, 0.96 * s, 0.96 * s, 0.16 * s, 0.04 * s);
     // One rosette square, as on the board.
-    svg_add(svg, "<g transform=\"translate(%.1f %.1f) scale(%.2f)\">", s / 2, s / 2, 0.9 * s);
+    svg_add(svg, "<g transform=\"translate(%.1f %.1f) scale(%.2f)\">", s / 2, s / 2, 0.78 * s);
     svg_add(svg, "<rect x=\"-0.5\" y=\"-0.5\" width=\"1\" height=\"1\" rx=\"0.07\" "
                  "fill=\"#1d1512\"/><rect x=\"-0.46\" y=\"-0.46\" width=\"0.92\" height=\"0.92\" "
                  "rx=\"0.05\" fill=\"url(#shell)\"/><rect x=\"-0.445\" y=\"-0.445\" "
                  "width=\"0.89\" height=\"0.89\" rx=\"0.04\" fill=\"none\" "
                  "stroke=\"url(#bevel)\" stroke-width=\"0.03\"/></g>\n");
-    art_rosette(svg, s / 2, s / 2, 0.9 * s);
+    art_rosette(svg, s / 2, s / 2, 0.78 * s);
     svg_end(svg);
 }
