@@ -294,7 +294,7 @@ Buffer make_take() {
     Roughness rough{Rng{54}, 50, 0.5};
     add_noise_band(
         b, rng, 0.035, 0.4, 1.0,
-        [&](double t) { return 0.4 * std::min(1.0, t / 0.015) * std::exp(-t / 0.11) * rough(); },
+        [&](double t) { return 2.5 * std::min(1.0, t / 0.02) * std::exp(-t / 0.1) * rough(); },
         [](double t) { return 1900 - 2400 * t; });
     add_room(b, rng, 0.18, 0.16);
     soften(b, 10000);
