@@ -56,7 +56,7 @@ void append_record(Game& game, int from) {
 
 void check_move_limit(Game& game) {
     if (game.moves_played < MAX_MOVES || game.winner >= 0) return;
-    // Light takes ties: the limit should not reward stalling by the second side.
+    // Equal sums go to light.
     game.winner =
         progress_sum(game, SIDE_DARK) > progress_sum(game, SIDE_LIGHT) ? SIDE_DARK : SIDE_LIGHT;
     game.roll = -1;

@@ -23,6 +23,27 @@ bool same(const Game& a, const Game& b) {
 
 } // namespace
 
+TEST(Moves, NewGameClearsTheWholeRecord) {
+    // Equal games must compare equal bytewise, whatever the record held before.
+    Game dirty;
+    std::memset(&dirty, 0x5a, sizeof dirty);
+    game_new(dirty, VARIANT_TWENTY, 42);
+    Game clean{};
+    game_new(clean, VARIANT_TWENTY, 42);
+    EXPECT_TRUE(same(dirty, clean));
+    EXPECT_EQ(clean.variant, VARIANT_TWENTY);
+    EXPECT_EQ(clean.seed, 42u);
+    EXPECT_EQ(clean.squares[SIDE_LIGHT][0], 5);
+    EXPECT_EQ(clean.squares[SIDE_DARK][0], 5);
+    EXPECT_EQ(clean.turn, lot_first_side(42));
+    EXPECT_EQ(clean.roll, -1);
+    EXPECT_EQ(clean.winner, -1);
+    EXPECT_EQ(clean.last_move.from, -1);
+    EXPECT_EQ(clean.last_move.to, 0);
+    EXPECT_EQ(clean.moves_played, 0);
+    EXPECT_EQ(clean.given_count, 0);
+}
+
 // One row per rule case: the move of the piece on `from`, what it reaches, what it takes and
 // whether the side throws again. Squares are given in each side's own numbering.
 TEST(Moves, RuleCases) {
