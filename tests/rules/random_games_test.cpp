@@ -127,7 +127,7 @@ TEST(RandomGames, UndoThenReplayIsByteIdentical) {
     }
 }
 
-// Imposed throws are part of the record: undo must keep them for the moves they cover.
+// Imposed throws belong to the record: undo must keep them for the moves they cover.
 TEST(RandomGames, UndoKeepsImposedThrows) {
     for (int v = 0; v < VARIANT_COUNT; ++v) {
         Game g;
