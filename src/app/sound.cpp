@@ -96,7 +96,8 @@ bool decode_clip(const char* path, Clip& clip) {
         int section = 0;
         long got = ov_read_float(&vf, &pcm, DECODE_FRAMES, &section);
         if (got == 0) break;
-        if (got < 0 || ov_info(&vf, section)->channels != channels) {
+        const vorbis_info* link = ov_info(&vf, section);
+        if (got < 0 || !link || link->channels != channels) {
             ok = SDL_SetError("damaged Ogg Vorbis data");
             break;
         }
