@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <immintrin.h>
 
 #include "ai/ai.h"
 
@@ -160,43 +161,50 @@ typedef int32_t I8 __attribute__((vector_size(32)));
 constexpr int LANES = 8;
 constexpr int MAX_LEAVES = MAX_CHILDREN + LANES; // rounded up to whole chunks
 
-// Each lane is one leaf: a position valued for one side, and whether its value counts for the
-// node's side (after a rosette) or for the rival (flip: the node takes 1 - v).
+// Each lane is one leaf, written from the point of view of the side s of the node that owns
+// it: s's and the rival's path bits and the count differences s minus rival. A flipped lane is
+// valued for the rival (the node then takes 1 - v); the others for s, after a rosette.
 struct Leaves {
-    alignas(32) int32_t me[MAX_LEAVES];    // path bits of the side valued
-    alignas(32) int32_t other[MAX_LEAVES]; // path bits of its rival
-    alignas(32) int32_t wait[MAX_LEAVES];  // waiting difference, valued side first
-    alignas(32) int32_t home[MAX_LEAVES];  // home difference
-    alignas(32) int32_t flip[MAX_LEAVES];  // -1: the node's value is 1 - v
-    alignas(32) float value[MAX_LEAVES];   // the value for the node's side
+    alignas(32) int32_t own[MAX_LEAVES];  // path bits of s
+    alignas(32) int32_t opp[MAX_LEAVES];  // path bits of the rival
+    alignas(32) int32_t wait[MAX_LEAVES]; // waiting, s minus rival
+    alignas(32) int32_t home[MAX_LEAVES]; // home, s minus rival
+    alignas(32) int32_t flip[MAX_LEAVES]; // -1: valued for the rival, the node takes 1 - v
+    alignas(32) float value[MAX_LEAVES];  // the lane's value for s
     int count;
 };
 
-inline void leaf_push(Leaves& b, const Pos& p, int side, bool flip) {
-    const int r = 1 - side;
-    const int j = b.count++;
-    b.me[j] = int32_t(p.m[side]);
-    b.other[j] = int32_t(p.m[r]);
-    b.wait[j] = int32_t(p.wait[side]) - int32_t(p.wait[r]);
-    b.home[j] = int32_t(p.home[side]) - int32_t(p.home[r]);
-    b.flip[j] = flip ? -1 : 0;
+inline void leaf_set(Leaves& b, int j, uint32_t own, uint32_t opp, int wait, int home,
+                     int32_t flip) {
+    b.own[j] = int32_t(own);
+    b.opp[j] = int32_t(opp);
+    b.wait[j] = wait;
+    b.home[j] = home;
+    b.flip[j] = flip;
+}
+
+inline void leaf_pad(Leaves& b) {
+    for (int j = b.count; j % LANES != 0; ++j) leaf_set(b, j, 0, 0, 0, 0, 0);
 }
 
 // evaluate for every lane: each lane adds the throw term, then squares 0..L+1 in order (a
 // square that both sides leave empty adds an exact zero, as in the plain sum), then one expf.
 template <int V> void leaf_values(Leaves& b, const float* w, float throw_term) {
     constexpr int L = Board<V>::L;
-    for (int j = b.count; j % LANES != 0; ++j)
-        b.me[j] = b.other[j] = b.wait[j] = b.home[j] = b.flip[j] = 0;
+    leaf_pad(b);
     float ws[L + 2];
     for (int i = 0; i < L + 2; ++i) ws[i] = w[i];
     for (int j = 0; j < b.count; j += LANES) {
-        I8 me, other, wait, home, flip;
-        std::memcpy(&me, b.me + j, sizeof me);
-        std::memcpy(&other, b.other + j, sizeof other);
+        I8 own, opp, wait, home, flip;
+        std::memcpy(&own, b.own + j, sizeof own);
+        std::memcpy(&opp, b.opp + j, sizeof opp);
         std::memcpy(&wait, b.wait + j, sizeof wait);
         std::memcpy(&home, b.home + j, sizeof home);
         std::memcpy(&flip, b.flip + j, sizeof flip);
+        const I8 me = (own & ~flip) | (opp & flip);
+        const I8 other = (opp & ~flip) | (own & flip);
+        wait = (wait ^ flip) - flip;
+        home = (home ^ flip) - flip;
         F8 x = F8{} + throw_term;
         x = x + __builtin_convertvector(wait, F8) * ws[0];
 #pragma GCC unroll 16
@@ -206,13 +214,66 @@ template <int V> void leaf_values(Leaves& b, const float* w, float throw_term) {
             x = x + __builtin_convertvector(d, F8) * ws[i];
         }
         x = x + __builtin_convertvector(home, F8) * ws[L + 1];
-        F8 e;
-        for (int l = 0; l < LANES; ++l) e[l] = expf(-x[l]);
+        F8 e = F8{} + 1.0f;
+        const int lanes = b.count - j < LANES ? b.count - j : LANES;
+        for (int l = 0; l < lanes; ++l) e[l] = expf(-x[l]);
         const F8 v = 1.0f / (1.0f + e);
         const F8 u = 1.0f - v;
         const I8 out = ((I8)u & flip) | ((I8)v & ~flip);
         std::memcpy(b.value + j, &out, sizeof out);
     }
+}
+
+// The same with AVX2, chosen at run time: a square's term is picked rather than multiplied,
+// w where only the valued side stands, -w where only its rival does, a zero otherwise.
+template <int V>
+__attribute__((target("avx2"))) void leaf_values_avx2(Leaves& b, const float* w, float throw_term) {
+    constexpr int L = Board<V>::L;
+    leaf_pad(b);
+    const __m256i sign = _mm256_set1_epi32(int32_t(0x80000000u));
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    for (int j = 0; j < b.count; j += LANES) {
+        const __m256i own = _mm256_load_si256(reinterpret_cast<const __m256i*>(b.own + j));
+        const __m256i opp = _mm256_load_si256(reinterpret_cast<const __m256i*>(b.opp + j));
+        const __m256i flip = _mm256_load_si256(reinterpret_cast<const __m256i*>(b.flip + j));
+        const __m256i wait = _mm256_sub_epi32(
+            _mm256_xor_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(b.wait + j)), flip),
+            flip);
+        const __m256i home = _mm256_sub_epi32(
+            _mm256_xor_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(b.home + j)), flip),
+            flip);
+        const __m256i differ = _mm256_xor_si256(own, opp);
+        const __m256i other = _mm256_blendv_epi8(opp, own, flip);
+        __m256 x = _mm256_set1_ps(throw_term);
+        x = _mm256_add_ps(x, _mm256_mul_ps(_mm256_cvtepi32_ps(wait), _mm256_set1_ps(w[0])));
+#pragma GCC unroll 16
+        for (int i = 1; i <= L; ++i) {
+            const int up = 31 - (L - i); // moves square i's bit to the sign
+            const __m256 pick = _mm256_castsi256_ps(_mm256_slli_epi32(differ, up));
+            const __m256 neg =
+                _mm256_castsi256_ps(_mm256_and_si256(_mm256_slli_epi32(other, up), sign));
+            const __m256 term =
+                _mm256_xor_ps(_mm256_blendv_ps(zero, _mm256_set1_ps(w[i]), pick), neg);
+            x = _mm256_add_ps(x, term);
+        }
+        x = _mm256_add_ps(x, _mm256_mul_ps(_mm256_cvtepi32_ps(home), _mm256_set1_ps(w[L + 1])));
+        alignas(32) float xs[LANES];
+        _mm256_store_ps(xs, x);
+        const int lanes = b.count - j < LANES ? b.count - j : LANES;
+        for (int l = 0; l < lanes; ++l) xs[l] = expf(-xs[l]);
+        const __m256 v = _mm256_div_ps(one, _mm256_add_ps(one, _mm256_load_ps(xs)));
+        const __m256 u = _mm256_sub_ps(one, v);
+        _mm256_store_ps(b.value + j, _mm256_blendv_ps(v, u, _mm256_castsi256_ps(flip)));
+    }
+}
+
+const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
+
+template <int V> inline void leaf_values_any(Leaves& b, const float* w, float throw_term) {
+    if (HAVE_AVX2)
+        leaf_values_avx2<V>(b, w, throw_term);
+    else
+        leaf_values<V>(b, w, throw_term);
 }
 
 // ---- The recursion -------------------------------------------------------------------------
@@ -227,49 +288,56 @@ void check_stop(Search& S) {
 }
 
 // The value of side s about to throw at depth 1, its own count, check and probe done: every
-// reply leads to a leaf, and the leaves are valued together.
+// reply leads to a leaf, and the leaves are valued together. Within one throw the order of the
+// leaves does not matter (only their maximum does), so they are listed branch-free.
 template <int V> float expand_leaves(Search& S, const Pos& p, int s) {
     using B = Board<V>;
+    using M = Masks<V>;
     const int r = 1 - s;
+    const uint32_t own = p.m[s], opp = p.m[r];
+    const uint32_t seen = rival_view<V>(opp);
+    const int wait = int(p.wait[s]) - int(p.wait[r]);
+    const int home = int(p.home[s]) - int(p.home[r]);
     Leaves b;
-    b.count = 0;
-    leaf_push(b, p, r, true); // throw 0, and every throw that allows no move
-    int first[6] = {}, moves[5] = {};
-    bool wins[5] = {};
+    leaf_set(b, 0, own, opp, wait, home, -1); // throw 0, and every throw that allows no move
+    int n = 1;
+    int first[6];
+    bool none[5], wins[5];
     uint64_t leaves = 1;
     for (int t = 1; t <= 4; ++t) {
-        first[t] = b.count;
-        for_each_move<V>(p, s, t, [&](const Pos& q, int to) {
-            moves[t] += 1;
-            if (q.home[s] == B::PIECES)
-                wins[t] = true;
-            else if (B::rosette(to))
-                leaf_push(b, q, s, false);
-            else
-                leaf_push(b, q, r, true);
-        });
-        const int pushed = b.count - first[t];
-        leaves += moves[t] == 0 ? 1 : uint64_t(pushed);
+        first[t] = n;
+        if (p.wait[s] != 0 && (own & B::bit(t)) == 0)
+            leaf_set(b, n++, own | B::bit(t), opp, wait - 1, home, B::rosette(t) ? 0 : -1);
+        for (uint32_t land = (own >> t) & ~own & ~(seen & M::SAFE); land != 0;) {
+            const uint32_t to_bit = land & -land;
+            land ^= to_bit;
+            const uint32_t taken = seen & to_bit;
+            leaf_set(b, n++, own ^ to_bit ^ (to_bit << t), opp & ~rival_view<V>(taken),
+                     wait - (taken != 0), home, (to_bit & M::ROSETTE) ? 0 : -1);
+        }
+        const bool goes_home = own & (1u << (t - 1));
+        wins[t] = goes_home && p.home[s] + 1 == B::PIECES;
+        if (goes_home && !wins[t])
+            leaf_set(b, n++, own & ~(1u << (t - 1)), opp, wait, home + 1, -1);
+        const int listed = n - first[t];
+        none[t] = listed == 0 && !wins[t];
+        leaves += none[t] ? 1 : uint64_t(listed);
         // A winning move makes this throw worth 1 whatever its other leaves are worth.
-        if (wins[t]) b.count = first[t];
+        if (wins[t]) n = first[t];
     }
-    first[5] = b.count;
+    first[5] = n;
+    b.count = n;
     S.nodes += leaves;
-    leaf_values<V>(b, S.weights, S.throw_term);
+    leaf_values_any<V>(b, S.weights, S.throw_term);
 
     const float pass = b.value[0];
     float total = 0.0f;
     total = total + pass * THROW_ODDS[0];
     for (int t = 1; t <= 4; ++t) {
-        float c;
-        if (moves[t] == 0) {
-            c = pass;
-        } else if (wins[t]) {
-            c = 1.0f;
-        } else {
-            c = -1.0f;
-            for (int j = first[t]; j < first[t + 1]; ++j) c = c < b.value[j] ? b.value[j] : c;
-        }
+        float c = -1.0f;
+        for (int j = first[t]; j < first[t + 1]; ++j) c = c < b.value[j] ? b.value[j] : c;
+        if (wins[t]) c = 1.0f;
+        if (none[t]) c = pass;
         total = total + c * THROW_ODDS[t];
     }
     return total;
@@ -358,9 +426,10 @@ template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_
 template <int V> float leaf_value(Search& S, const Pos& p, int s) {
     S.nodes += 1;
     Leaves b;
-    b.count = 0;
-    leaf_push(b, p, s, false);
-    leaf_values<V>(b, S.weights, S.throw_term);
+    leaf_set(b, 0, p.m[s], p.m[1 - s], int(p.wait[s]) - int(p.wait[1 - s]),
+             int(p.home[s]) - int(p.home[1 - s]), 0);
+    b.count = 1;
+    leaf_values_any<V>(b, S.weights, S.throw_term);
     return b.value[0];
 }
 
