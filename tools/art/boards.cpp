@@ -17,14 +17,14 @@ struct BoardArt {
     double height_ratio; // picture height over picture width
     uint32_t wood;       // 0xRRGGBB of the body
     uint32_t inlay;      // 0xRRGGBB of the frame's inlaid line
-    bool end_bands;      // room for inlaid bands at the two ends
+    const char* band;    // gradient of the inlaid bands at the two ends; null for none
     uint64_t seed;
 };
 
 constexpr BoardArt BOARDS[] = {
-    {"royal", 8, 0.112, 0.39, 0x4a2e1f, 0xd9c08a, true, 11},
-    {"masters", 8, 0.112, 0.39, 0x3b2320, 0xc9b27a, true, 23},
-    {"twenty", 12, 0.078, 0.30, 0x45301f, 0xd6b77c, false, 37},
+    {"royal", 8, 0.112, 0.39, 0x4a2e1f, 0xd9c08a, "lapis", 11},
+    {"masters", 8, 0.112, 0.39, 0x3b2320, 0xc9b27a, "carnelian", 23},
+    {"twenty", 12, 0.078, 0.30, 0x45301f, 0xd6b77c, nullptr, 37},
 };
 
 // Which squares the paths use, which both sides share and where the flowers are.
@@ -149,9 +149,10 @@ void panel(Svg& svg, const BoardArt& b, double x, double y, double w, double h, 
             rgb_css(rgb_hex(b.inlay)).c_str(), 2.2 * px);
 }
 
-// A column of inlaid triangles, shell pointing in and lapis pointing out, at one end of
+// A column of inlaid triangles, shell pointing in and stone pointing out, at one end of
 // the board.
-void end_band(Svg& svg, double x, double y, double w, double h, double px, int id) {
+void end_band(Svg& svg, double x, double y, double w, double h, double px, int id,
+              const char* fill) {
     int n = std::max(3, (int)std::lround(h / (w * 1.6)));
     double step = h / n;
     svg_add(svg,
@@ -167,9 +168,9 @@ void end_band(Svg& svg, double x, double y, double w, double h, double px, int i
         double t = y + i * step;
         svg_add(svg,
                 "<path d=\"M%.2f,%.2f L%.2f,%.2f L%.2f,%.2f Z\" fill=\"url(#shell)\"/>"
-                "<path d=\"M%.2f,%.2f L%.2f,%.2f L%.2f,%.2f Z\" fill=\"url(#lapis)\"/>\n",
+                "<path d=\"M%.2f,%.2f L%.2f,%.2f L%.2f,%.2f Z\" fill=\"url(#%s)\"/>\n",
                 x, t, x + w, t + step / 2, x, t + step, x + w, t - step / 2, x + w, t + step / 2, x,
-                t);
+                t, fill);
     }
     svg_add(svg, "</g>\n");
 }
@@ -302,12 +303,12 @@ bool art_board(Svg& svg, const char* key, double width, bool small) {
             frame + 3.5 * px, frame + 3.5 * px, w - 2 * frame - 7 * px, h - 2 * frame - 7 * px,
             0.008 * w - 3.5 * px, rgb_css(rgb_scale(wood, 0.4)).c_str(), 2.5 * px);
 
-    if (b.end_bands) {
+    if (b.band) {
         double left = frame + 12 * px, right = gx - bed - 12 * px;
         double band = right - left;
         if (band > 10 * px) {
-            end_band(svg, left, gy, band, 3 * c, px, 0);
-            end_band(svg, w - right, gy, band, 3 * c, px, 1);
+            end_band(svg, left, gy, band, 3 * c, px, 0, b.band);
+            end_band(svg, w - right, gy, band, 3 * c, px, 1, b.band);
         }
     }
 
