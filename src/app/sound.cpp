@@ -3,7 +3,6 @@
 #include <SDL3/SDL.h>
 #include <vorbis/vorbisfile.h>
 
-#include <cstring>
 
 namespace {
 
