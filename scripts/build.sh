@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build
 jobs=${PELLANI_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-settings=$("$root/scripts/setup.sh") || exit 1
+settings=$("$root/scripts/setup.sh" --print-env) || exit 1
 eval "$settings"
 
 # build/ belongs to these scripts; a folder configured for another generator is set anew.

@@ -3,9 +3,10 @@
 # SDL3, SDL3_ttf and SDL3_image 3.2 or newer (or builds them from Debian source packages
 # into a cache outside the clone), and downloads the two fonts.
 #
-# Messages go to stderr. stdout gets shell assignments for the callers, to be read with
-#   eval "$(scripts/setup.sh)"
+# Messages go to stderr. With --print-env, stdout gets shell assignments for the build
+# scripts, read with  eval "$(scripts/setup.sh --print-env)":
 # PELLANI_SDL_PREFIX (empty when the system's SDL is used) and PELLANI_FONT_DIR.
+# A plain `cmake -S . -B build` finds both in the cache too, without them.
 #
 # Environment: PELLANI_CACHE   cache folder (default ${XDG_CACHE_HOME:-$HOME/.cache}/pellani)
 #              PELLANI_JOBS    parallel build jobs for the SDL libraries (default: all cores)
@@ -56,6 +57,9 @@ fail() {
     exit 1
 }
 
+if [ -z "${PELLANI_CACHE:-}${XDG_CACHE_HOME:-}${HOME:-}" ]; then
+    fail "no cache folder: HOME is not set" "set PELLANI_CACHE to a folder for the downloads and builds"
+fi
 cache=${PELLANI_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pellani}
 jobs=${PELLANI_JOBS:-$(nproc 2>/dev/null || echo 2)}
 as_root=()
@@ -425,9 +429,11 @@ fi
 if [ $did_work = 0 ]; then
     say "everything is in place (SDL: ${sdl_prefix:-system}; fonts: $font_dir)"
 fi
-printf 'PELLANI_SDL_PREFIX=%q\n' "$sdl_prefix"
-if fonts_ready; then
-    printf 'PELLANI_FONT_DIR=%q\n' "$font_dir"
-else
-    printf 'PELLANI_FONT_DIR=\n'
+if [ "${1:-}" = --print-env ]; then
+    printf 'PELLANI_SDL_PREFIX=%q\n' "$sdl_prefix"
+    if fonts_ready; then
+        printf 'PELLANI_FONT_DIR=%q\n' "$font_dir"
+    else
+        printf 'PELLANI_FONT_DIR=\n'
+    fi
 fi
