@@ -97,6 +97,9 @@ float after_move_value(Search& search, const Position& p, int side, int to,
 float chance_value(Search& search, const Position& p, int side,
                    int depth); // value for `side` about to throw, `depth` throws ahead
 uint64_t position_key(const Position& p, int side, int L); // exact key of a position and side
+bool search_wide_leaves(bool on); // value leaves with AVX2 (default where the CPU has it) or
+                                  // the portable code, the same values either way; returns
+                                  // whether AVX2 is now used; call only while nothing searches
 
 // ---- Choosing a move -----------------------------------------------------------------------
 

@@ -268,9 +268,10 @@ __attribute__((target("avx2"))) void leaf_values_avx2(Leaves& b, const float* w,
 }
 
 const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
+bool wide_leaves = HAVE_AVX2; // which of the two equal paths values the leaves
 
 template <int V> inline void leaf_values_any(Leaves& b, const float* w, float throw_term) {
-    if (HAVE_AVX2)
+    if (wide_leaves)
         leaf_values_avx2<V>(b, w, throw_term);
     else
         leaf_values<V>(b, w, throw_term);
@@ -458,6 +459,11 @@ template <class F> decltype(auto) with_variant(int variant, F&& f) {
 }
 
 } // namespace
+
+bool search_wide_leaves(bool on) {
+    wide_leaves = on && HAVE_AVX2;
+    return wide_leaves;
+}
 
 // ---- The search seen through Position ------------------------------------------------------
 

@@ -61,19 +61,23 @@ TEST(Search, ValuesEqualPlainExpectimax) {
 }
 
 // With the table, deeper: every value, every node count and every choice as the plain
-// recursion gives them, for every level.
+// recursion gives them, for every level, on both ways of valuing the leaves.
 TEST(Search, EqualsPlainRecursionWithTable) {
-    for (int v = 0; v < VARIANT_COUNT; ++v) {
-        int i = 0;
-        for (const Game& g : random_positions(v, 70 + uint64_t(v), 8, 11, 2)) {
-            const int depth = 3 + i++ % 2;
-            expect_same(think(g, EXPERT, depth), ref::choose(g, EXPERT, 1, nullptr, depth),
-                        VARIANTS[v].key);
-            for (int level : {EASY, MEDIUM, HARD})
-                expect_same(think(g, level, 0, 99), ref::choose(g, level, 99, nullptr, 0),
-                            LEVELS[level].name);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int v = 0; v < VARIANT_COUNT; ++v) {
+            const bool wide = search_wide_leaves(pass == 0);
+            SCOPED_TRACE(wide ? "AVX2 leaves" : "portable leaves");
+            int i = 0;
+            for (const Game& g : random_positions(v, 70 + uint64_t(v), 8, 11, 2)) {
+                const int depth = 3 + i++ % 2;
+                expect_same(think(g, EXPERT, depth), ref::choose(g, EXPERT, 1, nullptr, depth),
+                            VARIANTS[v].key);
+                for (int level : {EASY, MEDIUM, HARD})
+                    expect_same(think(g, level, 0, 99), ref::choose(g, level, 99, nullptr, 0),
+                                LEVELS[level].name);
+            }
         }
-    }
+    search_wide_leaves(true);
 }
 
 // The cancel flag is read at the first node of depth 1 or more whose count is a multiple of
