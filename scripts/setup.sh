@@ -428,6 +428,8 @@ else
 fi
 if [ $did_work = 0 ]; then
     say "everything is in place (SDL: ${sdl_prefix:-system}; fonts: $font_dir)"
+else
+    say "set-up finished in ${SECONDS} s"
 fi
 if [ "${1:-}" = --print-env ]; then
     printf 'PELLANI_SDL_PREFIX=%q\n' "$sdl_prefix"
