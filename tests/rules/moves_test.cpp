@@ -209,6 +209,12 @@ TEST(Moves, RefusedRequestsChangeNothing) {
         EXPECT_FALSE(game_play(g, c.from)) << c.light << " roll " << c.roll << " from " << c.from;
         EXPECT_TRUE(same(g, before));
     }
+    // A full record takes no more entries, even one that was not ended by the limit.
+    Game g = position(VARIANT_ROYAL, "", "", SIDE_LIGHT, 3);
+    g.moves_played = MAX_MOVES;
+    const Game before = g;
+    EXPECT_FALSE(game_play(g, 0));
+    EXPECT_TRUE(same(g, before));
 }
 
 TEST(Moves, LastPieceHomeWins) {

@@ -1,3 +1,4 @@
+#include "oracle.h"
 #include "rules/rules.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +150,36 @@ TEST(Setup, ThrowsText) {
         for (size_t i = 0; i < c.given.size(); ++i) EXPECT_EQ(g.given_throws[i], c.given[i]);
         for (int i = g.given_count; i < MAX_GIVEN; ++i) EXPECT_EQ(g.given_throws[i], 0);
     }
+}
+
+// Position texts come from lesson tables and the command line: whatever they hold, set-up
+// either refuses them or gives a game that keeps every invariant of the record.
+TEST(Setup, ArbitraryTextsGiveValidGamesOrFail) {
+    const char junk[] = "+-,x\t0123456789";
+    Rng rng;
+    rng_seed(rng, 2024);
+    int accepted = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const int v = int(rng_below(rng, VARIANT_COUNT));
+        const int length = VARIANTS[v].path_length;
+        std::string texts[2];
+        for (std::string& text : texts) {
+            // Mostly plausible lists of squares, now and then with a stray character.
+            const int count = int(rng_below(rng, uint32_t(VARIANTS[v].pieces + 2)));
+            for (int k = 0; k < count; ++k) {
+                text += std::to_string(rng_below(rng, uint32_t(length + 3)));
+                text += rng_below(rng, 4) ? " " : "  ";
+            }
+            if (!text.empty() && rng_below(rng, 5) == 0)
+                text[rng_below(rng, uint32_t(text.size()))] = junk[rng_below(rng, sizeof junk - 1)];
+        }
+        Game g;
+        if (!game_setup(g, v, texts[0].c_str(), texts[1].c_str(), int(rng_below(rng, 2)),
+                        texts[1].c_str()))
+            continue;
+        ++accepted;
+        ASSERT_STREQ(broken_invariant(g), "") << '"' << texts[0] << "\" / \"" << texts[1] << '"';
+        ASSERT_LE(g.given_count, MAX_GIVEN);
+    }
+    EXPECT_GT(accepted, 1000);
 }
