@@ -3,9 +3,10 @@
 //
 // A `Game` is a plain value of fixed size with no pointers: copy it with `=`, compare it with
 // memcmp. Every operation takes the record it works on; nothing here has hidden state except
-// game_undo's per-thread scratch copy. Illegal requests are refused by result (false, -1 or no
-// effect) and leave the record unchanged. Every throw is a pure function of the game's seed and
-// the move's index, so a game is fully given by rule set, seed, first side and its moves.
+// the per-thread scratch copies of game_undo and perft. Illegal requests are refused by result
+// (false, -1 or no effect) and leave the record unchanged. Every throw is a pure function of the
+// game's seed and the move's index, so a game is fully given by rule set, seed, first side and its
+// moves.
 //
 // Squares are numbered per side along that side's own path: 0 waiting, 1..L the path, L+1 home,
 // L being the rule set's path_length. The board helpers below are constexpr and need no Game,
@@ -108,7 +109,9 @@ bool game_play(Game& game, int from); // move the piece on `from`, or -1 for a l
 void game_throw(Game& game);          // set roll for this turn; no effect while one is pending
                                       // or the game is over
 void game_undo(Game& game, int k);    // take back the last k entries of the record, leaving the
-                                      // throw of the first undone move set
+                                      // throw of the first undone move set; no effect when the
+                                      // record does not replay from the starting position (a
+                                      // position set up from text)
 int progress_sum(const Game& game, int side); // sum of square numbers of the side's pieces
                                               // (home counts L+1); decides the move limit
 uint64_t perft(const Game& game, int depth);  // leaf count of every throw (0..4, one branch each,
