@@ -5,8 +5,8 @@
 // memcmp. Every operation takes the record it works on; nothing here has hidden state except
 // the per-thread scratch copies of game_undo and perft. Illegal requests are refused by result
 // (false, -1 or no effect) and leave the record unchanged. Every throw is a pure function of the
-// game's seed and the move's index, so a game is fully given by rule set, seed, first side and its
-// moves.
+// game's seed and the move's index, so a game is fully given by rule set, seed, first side and
+// its moves.
 //
 // Squares are numbered per side along that side's own path: 0 waiting, 1..L the path, L+1 home,
 // L being the rule set's path_length. The board helpers below are constexpr and need no Game,
