@@ -88,6 +88,20 @@ template <int V> struct Masks {
     // (bits 4..0) meet the rival's 16..12 (bits 0..4).
     static constexpr bool MIRRORED = V == VARIANT_MASTERS;
     static constexpr uint32_t MIRROR = 0x1f;
+    struct PerBit {
+        uint32_t rival[32]; // bit b: the rival's bit of the cell of square L - b, 0 if private
+        int32_t flip[32];   // bit b: 0 when square L - b is a rosette (the mover throws again)
+    };
+    static constexpr PerBit make_per_bit() {
+        PerBit t = {};
+        for (int b = 0; b < B::L; ++b) {
+            const int q = rival_square(V, B::L - b);
+            t.rival[b] = q == 0 ? 0u : B::bit(q);
+            t.flip[b] = is_rosette(V, B::L - b) ? 0 : -1;
+        }
+        return t;
+    }
+    static constexpr PerBit PER_BIT = make_per_bit();
 };
 
 inline uint32_t reverse5(uint32_t x) {
@@ -125,10 +139,8 @@ template <int V, class F> inline void for_each_move(const Pos& p, int s, int t, 
         land &= ~to_bit;
         Pos q = p;
         q.m[s] = own ^ to_bit ^ (to_bit << t);
-        if (seen & to_bit) {
-            q.m[r] &= ~rival_view<V>(to_bit);
-            q.wait[r] += 1;
-        }
+        q.m[r] &= ~M::PER_BIT.rival[b];
+        q.wait[r] += (seen >> b) & 1;
         f(q, B::L - b);
     }
     if (own & (1u << (t - 1))) {
@@ -309,12 +321,13 @@ template <int V> float expand_leaves(Search& S, const Pos& p, int s) {
         first[t] = n;
         if (p.wait[s] != 0 && (own & B::bit(t)) == 0)
             leaf_set(b, n++, own | B::bit(t), opp, wait - 1, home, B::rosette(t) ? 0 : -1);
+        // A rival on the landing cell is taken: clearing its bit is a no-op when none is there.
         for (uint32_t land = (own >> t) & ~own & ~(seen & M::SAFE); land != 0;) {
-            const uint32_t to_bit = land & -land;
-            land ^= to_bit;
-            const uint32_t taken = seen & to_bit;
-            leaf_set(b, n++, own ^ to_bit ^ (to_bit << t), opp & ~rival_view<V>(taken),
-                     wait - (taken != 0), home, (to_bit & M::ROSETTE) ? 0 : -1);
+            const int k = __builtin_ctz(land);
+            land &= land - 1;
+            const uint32_t to_bit = 1u << k;
+            leaf_set(b, n++, own ^ to_bit ^ (to_bit << t), opp & ~M::PER_BIT.rival[k],
+                     wait - int((seen >> k) & 1), home, M::PER_BIT.flip[k]);
         }
         const bool goes_home = own & (1u << (t - 1));
         wins[t] = goes_home && p.home[s] + 1 == B::PIECES;
