@@ -100,6 +100,10 @@ uint64_t position_key(const Position& p, int side, int L); // exact key of a pos
 bool search_wide_leaves(bool on); // value leaves with AVX2 (default where the CPU has it) or
                                   // the portable code, the same values either way; returns
                                   // whether AVX2 is now used; call only while nothing searches
+bool search_wide_exp_agrees(float from, float to,
+                            uint32_t step); // whether the eight-lane exponential of the AVX2
+                                            // path equals expf on every step-th float of
+                                            // [from, to]; false without AVX2 and FMA
 
 // ---- Choosing a move -----------------------------------------------------------------------
 

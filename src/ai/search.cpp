@@ -236,10 +236,122 @@ template <int V> void leaf_values(Leaves& b, const float* w, float throw_term) {
     }
 }
 
+// ---- The exponential, eight lanes at a time -----------------------------------------------
+
+// The C library's single-precision exponential on machines with FMA, step for step: 2^(k/32)
+// from a table times a cubic in the remainder, all in double precision with the same fused
+// operations, then one rounding to float. Same table, same coefficients, same order, so the
+// same bits; a self-check against expf at start-up keeps it off where the library differs.
+constexpr uint64_t EXP2_TABLE[32] = {
+    0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51,
+    0x3fef72b83c7d517b, 0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1,
+    0x3fef06fe0a31b715, 0x3feef1a7373aa9cb, 0x3feedea64c123422, 0x3feece086061892d,
+    0x3feebfdad5362a27, 0x3feeb42b569d4f82, 0x3feeab07dd485429, 0x3feea47eb03a5585,
+    0x3feea09e667f3bcd, 0x3fee9f75e8ec5f74, 0x3feea11473eb0187, 0x3feea589994cce13,
+    0x3feeace5422aa0db, 0x3feeb737b0cdc5e5, 0x3feec49182a3f090, 0x3feed503b23e255d,
+    0x3feee89f995ad3ad, 0x3feeff76f2fb5e47, 0x3fef199bdd85529c, 0x3fef3720dcef9069,
+    0x3fef5818dcfba487, 0x3fef7c97337b9b5f, 0x3fefa4afa2a490da, 0x3fefd0765b6e4540,
+};
+constexpr uint64_t EXP_INV_LN2_32 = 0x40471547652b82fe; // 32 / ln 2
+constexpr uint64_t EXP_SHIFT = 0x4338000000000000;      // 1.5 * 2^52: rounds to an integer
+constexpr uint64_t EXP_C0 = 0x3ebc6af84b912394;         // cubic, scaled for r = 32 x / ln 2 - k
+constexpr uint64_t EXP_C1 = 0x3f2ebfce50fac4f3;
+constexpr uint64_t EXP_C2 = 0x3f962e42ff0c52d6;
+constexpr uint32_t EXP_LARGE_TOP = 0x42a; // |x| from about 80 on: the library's own path
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d exp_half(__m128 x4) {
+    const __m256d xd = _mm256_cvtps_pd(x4);
+    const __m256d inv = _mm256_castsi256_pd(_mm256_set1_epi64x(int64_t(EXP_INV_LN2_32)));
+    const __m256d shift = _mm256_castsi256_pd(_mm256_set1_epi64x(int64_t(EXP_SHIFT)));
+    __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
+    const __m256i ki = _mm256_castpd_si256(kd);
+    kd = _mm256_sub_pd(kd, shift);
+    const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
+    const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
+    const __m256i t = _mm256_add_epi64(
+        _mm256_i64gather_epi64(reinterpret_cast<const long long*>(EXP2_TABLE), index, 8),
+        _mm256_slli_epi64(ki, 47));
+    const __m256d z = _mm256_fmadd_pd(r, _mm256_castsi256_pd(_mm256_set1_epi64x(int64_t(EXP_C0))),
+                                      _mm256_castsi256_pd(_mm256_set1_epi64x(int64_t(EXP_C1))));
+    const __m256d r2 = _mm256_mul_pd(r, r);
+    __m256d y = _mm256_fmadd_pd(r, _mm256_castsi256_pd(_mm256_set1_epi64x(int64_t(EXP_C2))),
+                                _mm256_set1_pd(1.0));
+    y = _mm256_fmadd_pd(z, r2, y);
+    return _mm256_mul_pd(y, _mm256_castsi256_pd(t));
+}
+
+// expf of eight lanes; false (and nothing written) when a lane needs the library's slow path.
+__attribute__((target("avx2,fma"), always_inline)) inline bool exp8(__m256 x, __m256& out) {
+    const __m256i top =
+        _mm256_and_si256(_mm256_srli_epi32(_mm256_castps_si256(x), 20), _mm256_set1_epi32(0x7ff));
+    if (!_mm256_testz_si256(_mm256_cmpgt_epi32(top, _mm256_set1_epi32(EXP_LARGE_TOP)),
+                            _mm256_set1_epi32(-1)))
+        return false;
+    const __m128 lo = _mm256_cvtpd_ps(exp_half(_mm256_castps256_ps128(x)));
+    const __m128 hi = _mm256_cvtpd_ps(exp_half(_mm256_extractf128_ps(x, 1)));
+    out = _mm256_set_m128(hi, lo);
+    return true;
+}
+
+// Floats in ascending order as unsigned integers, and back.
+uint32_t float_order(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? ~u : u | 0x80000000u;
+}
+
+float float_of_order(uint32_t k) {
+    const uint32_t u = (k & 0x80000000u) ? k & 0x7fffffffu : ~k;
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+// Compares the eight-lane exponential with expf on `filled` lanes of xs.
+__attribute__((target("avx2,fma"))) bool exp8_lanes_agree(float* xs, int filled) {
+    for (int l = filled; l < LANES; ++l) xs[l] = 0.0f;
+    __m256 e;
+    if (!exp8(_mm256_loadu_ps(xs), e)) return true; // the search takes the library's path here
+    alignas(32) float es[LANES];
+    _mm256_store_ps(es, e);
+    for (int l = 0; l < filled; ++l) {
+        const float want = expf(xs[l]);
+        if (std::memcmp(&es[l], &want, sizeof want) != 0) return false;
+    }
+    return true;
+}
+
+bool exp8_agrees(float from, float to, uint32_t step) {
+    const uint64_t first = float_order(from), last = float_order(to);
+    if (step == 0 || first > last) return false;
+    float xs[LANES];
+    int filled = 0;
+    for (uint64_t k = first; k <= last; k += step) {
+        xs[filled++] = float_of_order(uint32_t(k));
+        if (filled == LANES) {
+            if (!exp8_lanes_agree(xs, filled)) return false;
+            filled = 0;
+        }
+    }
+    return filled == 0 || exp8_lanes_agree(xs, filled);
+}
+
+bool cpu_has_avx2_fma() {
+    __builtin_cpu_init(); // static initialisers may run before the library's own
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+const bool HAVE_AVX2 = cpu_has_avx2_fma();
+// A sample across the evaluation's range and beyond; any difference keeps the library's expf.
+const bool EXP8_AGREES = HAVE_AVX2 && exp8_agrees(-100.0f, 100.0f, 1u << 17);
+bool wide_leaves = HAVE_AVX2;             // which of the two equal paths values the leaves
+bool wide_exp = HAVE_AVX2 && EXP8_AGREES; // expf eight lanes at a time on the AVX2 path
+
 // The same with AVX2, chosen at run time: a square's term is picked rather than multiplied,
 // w where only the valued side stands, -w where only its rival does, a zero otherwise.
 template <int V>
-__attribute__((target("avx2"))) void leaf_values_avx2(Leaves& b, const float* w, float throw_term) {
+__attribute__((target("avx2,fma"))) void leaf_values_avx2(Leaves& b, const float* w,
+                                                          float throw_term) {
     constexpr int L = Board<V>::L;
     leaf_pad(b);
     const __m256i sign = _mm256_set1_epi32(int32_t(0x80000000u));
@@ -269,18 +381,21 @@ __attribute__((target("avx2"))) void leaf_values_avx2(Leaves& b, const float* w,
             x = _mm256_add_ps(x, term);
         }
         x = _mm256_add_ps(x, _mm256_mul_ps(_mm256_cvtepi32_ps(home), _mm256_set1_ps(w[L + 1])));
-        alignas(32) float xs[LANES];
-        _mm256_store_ps(xs, x);
-        const int lanes = b.count - j < LANES ? b.count - j : LANES;
-        for (int l = 0; l < lanes; ++l) xs[l] = expf(-xs[l]);
-        const __m256 v = _mm256_div_ps(one, _mm256_add_ps(one, _mm256_load_ps(xs)));
+        x = _mm256_xor_ps(x, _mm256_castsi256_ps(sign));
+        __m256 e;
+        if (!wide_exp || !exp8(x, e)) {
+            alignas(32) float xs[LANES];
+            _mm256_store_ps(xs, x);
+            const int lanes = b.count - j < LANES ? b.count - j : LANES;
+            for (int l = 0; l < lanes; ++l) xs[l] = expf(xs[l]);
+            for (int l = lanes; l < LANES; ++l) xs[l] = 1.0f;
+            e = _mm256_load_ps(xs);
+        }
+        const __m256 v = _mm256_div_ps(one, _mm256_add_ps(one, e));
         const __m256 u = _mm256_sub_ps(one, v);
         _mm256_store_ps(b.value + j, _mm256_blendv_ps(v, u, _mm256_castsi256_ps(flip)));
     }
 }
-
-const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
-bool wide_leaves = HAVE_AVX2; // which of the two equal paths values the leaves
 
 template <int V> inline void leaf_values_any(Leaves& b, const float* w, float throw_term) {
     if (wide_leaves)
@@ -475,7 +590,12 @@ template <class F> decltype(auto) with_variant(int variant, F&& f) {
 
 bool search_wide_leaves(bool on) {
     wide_leaves = on && HAVE_AVX2;
+    wide_exp = wide_leaves && EXP8_AGREES;
     return wide_leaves;
+}
+
+bool search_wide_exp_agrees(float from, float to, uint32_t step) {
+    return HAVE_AVX2 && exp8_agrees(from, to, step);
 }
 
 // ---- The search seen through Position ------------------------------------------------------

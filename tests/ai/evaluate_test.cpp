@@ -114,3 +114,22 @@ TEST(TrainWeights, PrintsARowAndRepeatsWithTheSeed) {
 }
 
 } // namespace
+
+namespace {
+
+// The search's eight-lane exponential must be the library's expf bit for bit: on a stride
+// through the range the evaluation reaches and on the edges where its rounding is hardest.
+TEST(Evaluate, WideExponentialEqualsExpf) {
+    if (!search_wide_exp_agrees(-1.0f, 1.0f, 1u << 20)) {
+        EXPECT_FALSE(search_wide_leaves(true) && search_wide_exp_agrees(0.0f, 0.0f, 1))
+            << "the AVX2 path is on but its exponential differs from expf";
+        GTEST_SKIP() << "no AVX2 and FMA here";
+    }
+    EXPECT_TRUE(search_wide_exp_agrees(-12.0f, 12.0f, 997));
+    EXPECT_TRUE(search_wide_exp_agrees(-1e-6f, 1e-6f, 4099));
+    EXPECT_TRUE(search_wide_exp_agrees(0.25f, 0.2501f, 1));
+    EXPECT_TRUE(search_wide_exp_agrees(5.0f, 5.01f, 1));
+    EXPECT_TRUE(search_wide_exp_agrees(-90.0f, 90.0f, 4099)); // the library's own edges too
+}
+
+} // namespace
