@@ -234,7 +234,12 @@ bool write_text(const char* path, const char* text) {
     int n = snprintf(temp, sizeof temp, "%s.tmp", path);
     if (n < 0 || n >= static_cast<int>(sizeof temp)) return false;
     FILE* file = fopen(temp, "wb");
-    if (!file) return false; // nothing of ours to remove
+    if (!file) {
+        // Whatever blocks the temporary name (a stale read-only file, an empty folder) would
+        // fail every later save too; clear it. Anything that holds files is left alone.
+        remove(temp);
+        return false;
+    }
     size_t size = strlen(text);
     bool ok = fwrite(text, 1, size, file) == size;
     ok = ok && flush_to_disk(file);

@@ -211,9 +211,9 @@ TEST_F(SaveFiles, AFailedWriteKeepsTheEarlierFile) {
     expect_same_game(earlier, back);
 }
 
-// When the temporary name is taken by something that is not a file, the write fails, and
-// what stands there is not ours to remove.
-TEST_F(SaveFiles, ATemporaryNameThatCannotBeOpenedFailsCleanly) {
+// A temporary name that cannot be opened (here an empty folder left in its place) fails the
+// write, and is cleared so that the next save goes through. What holds anything stays.
+TEST_F(SaveFiles, ATemporaryNameThatCannotBeOpenedIsClearedForTheNextSave) {
     Game game;
     small_game(game);
     write_file(path("save.json"), "earlier");
@@ -222,7 +222,18 @@ TEST_F(SaveFiles, ATemporaryNameThatCannotBeOpenedFailsCleanly) {
     EXPECT_FALSE(write(path("save.json"), game, PLAYERS, error, sizeof error));
     EXPECT_STREQ(error, CANNOT_WRITE);
     EXPECT_EQ(read_file(path("save.json")), "earlier");
-    EXPECT_EQ(listing(), "save.json save.json.tmp ");
+    EXPECT_EQ(listing(), "save.json ");
+    EXPECT_TRUE(write(path("save.json"), game, PLAYERS));
+    EXPECT_EQ(listing(), "save.json ");
+
+    ASSERT_EQ(mkdir(path("save.json.tmp").c_str(), 0700), 0);
+    write_file(path("save.json.tmp/keep"), "kept");
+    EXPECT_FALSE(write(path("save.json"), game, PLAYERS, error, sizeof error));
+    EXPECT_EQ(read_file(path("save.json.tmp/keep")), "kept");
+    Game back;
+    PlayerSetup players[2];
+    ASSERT_TRUE(save_read(path("save.json").c_str(), back, players, nullptr, nullptr, 0));
+    expect_same_game(game, back);
 }
 
 TEST_F(SaveFiles, FilesThatAreNoSaves) {
