@@ -37,15 +37,19 @@ void set_error(char* error, size_t error_size, const char* text) {
     if (error && error_size > 0) snprintf(error, error_size, "%s", text);
 }
 
-// Copies at most max_bytes of text, stepping back so that a UTF-8 character is never cut in
-// half (a broken character would show as garbage and be written back into the next save).
+// Copies at most max_bytes of text and never ends the copy inside a UTF-8 character: one cut
+// by the limit, or left incomplete by a name filled byte by byte, is dropped. A broken
+// character shows as garbage, and in a written file it makes the JSON invalid UTF-8.
 void copy_text(char* out, size_t out_size, const char* text, size_t max_bytes) {
-    size_t n = strnlen(text, max_bytes + 1);
-    if (n > max_bytes) {
-        n = max_bytes;
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
+    if (max_bytes > out_size - 1) max_bytes = out_size - 1;
+    size_t n = strnlen(text, max_bytes);
+    size_t start = n; // just past the lead byte of the last character
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) start--;
+    if (start > 0) {
+        unsigned lead = static_cast<unsigned char>(text[start - 1]);
+        size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (n - (start - 1) < length) n = start - 1;
     }
-    if (n >= out_size) n = out_size - 1;
     memcpy(out, text, n);
     out[n] = '\0';
 }

@@ -298,8 +298,9 @@ TEST_F(SaveFiles, AnotherJsonReaderAgrees) {
     if (std::system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
     Game game;
     random_game(game, VARIANT_MASTERS, 21, 80, Stop::pending_throw);
+    // Dark's name was typed byte by byte up to its 24 bytes and ends in half a letter.
     const PlayerSetup players[2] = {player("Zo\xc3\xab \"Z\"", 0, 2, 1),
-                                    player("Computer", 1, 3, 2)};
+                                    player("aaaaaaaaaaaaaaaaaaaaaaa\xc3", 1, 3, 2)};
     ASSERT_TRUE(write(path("save.json"), game, players));
     write_file(path("check.py"), R"(import json, sys
 d = json.load(open(sys.argv[1], encoding="utf-8"))
@@ -313,6 +314,7 @@ for p in d["players"]:
     assert isinstance(p["name"], str) and isinstance(p["computer"], bool)
     assert p["level"] in ("Easy", "Medium", "Hard", "Expert") and p["look"] in range(4)
 assert d["players"][0]["name"] == "Zo\u00eb \"Z\""
+assert d["players"][1]["name"] == "a" * 23, d["players"][1]["name"]
 int(d["seed"], 16)
 assert d["seed"] == d["seed"].lower() and not d["seed"].startswith("0")
 assert d["first"] in (0, 1) and d["roll"] in range(-1, 5)

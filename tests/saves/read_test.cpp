@@ -352,6 +352,8 @@ std::vector<ReadCase> read_cases() {
         {"a name of 24 bytes ending in a letter of two bytes",
          edit(set_player(0, "name", str("aaaaaaaaaaaaaaaaaaaaaa\xc3\xa9"))), nullptr,
          players_are("aaaaaaaaaaaaaaaaaaaaaa\xc3\xa9", 0, 0, 2)},
+        {"a name that ends in half a letter", edit(set_player(0, "name", str("Zo\xc3"))), nullptr,
+         players_are("Zo", 0, 0, 2)},
         {"a player that is no object", edit([](cJSON* r) {
              cJSON_ReplaceItemInArray(cJSON_GetObjectItemCaseSensitive(r, "players"), 1,
                                       cJSON_CreateNumber(5));
