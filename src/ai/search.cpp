@@ -349,52 +349,54 @@ bool wide_exp = HAVE_AVX2 && EXP8_AGREES; // expf eight lanes at a time on the A
 
 // The same with AVX2, chosen at run time: a square's term is picked rather than multiplied,
 // w where only the valued side stands, -w where only its rival does, a zero otherwise.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i load8(const int32_t* a) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+}
+
+// Values for the node's side s of eight leaves given from s's point of view (see Leaves).
+template <int V>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256
+value8(__m256i own, __m256i opp, __m256i wait, __m256i home, __m256i flip, const float* w,
+       float throw_term) {
+    constexpr int L = Board<V>::L;
+    const __m256i sign = _mm256_set1_epi32(int32_t(0x80000000u));
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    wait = _mm256_sub_epi32(_mm256_xor_si256(wait, flip), flip);
+    home = _mm256_sub_epi32(_mm256_xor_si256(home, flip), flip);
+    const __m256i differ = _mm256_xor_si256(own, opp);
+    const __m256i other = _mm256_blendv_epi8(opp, own, flip);
+    __m256 x = _mm256_set1_ps(throw_term);
+    x = _mm256_add_ps(x, _mm256_mul_ps(_mm256_cvtepi32_ps(wait), _mm256_set1_ps(w[0])));
+#pragma GCC unroll 16
+    for (int i = 1; i <= L; ++i) {
+        const int up = 31 - (L - i); // moves square i's bit to the sign
+        const __m256 pick = _mm256_castsi256_ps(_mm256_slli_epi32(differ, up));
+        const __m256 neg =
+            _mm256_castsi256_ps(_mm256_and_si256(_mm256_slli_epi32(other, up), sign));
+        const __m256 term = _mm256_xor_ps(_mm256_blendv_ps(zero, _mm256_set1_ps(w[i]), pick), neg);
+        x = _mm256_add_ps(x, term);
+    }
+    x = _mm256_add_ps(x, _mm256_mul_ps(_mm256_cvtepi32_ps(home), _mm256_set1_ps(w[L + 1])));
+    x = _mm256_xor_ps(x, _mm256_castsi256_ps(sign));
+    __m256 e;
+    if (!wide_exp || !exp8(x, e)) {
+        alignas(32) float xs[LANES];
+        _mm256_store_ps(xs, x);
+        for (int l = 0; l < LANES; ++l) xs[l] = expf(xs[l]);
+        e = _mm256_load_ps(xs);
+    }
+    const __m256 v = _mm256_div_ps(one, _mm256_add_ps(one, e));
+    return _mm256_blendv_ps(v, _mm256_sub_ps(one, v), _mm256_castsi256_ps(flip));
+}
+
 template <int V>
 __attribute__((target("avx2,fma"))) void leaf_values_avx2(Leaves& b, const float* w,
                                                           float throw_term) {
-    constexpr int L = Board<V>::L;
     leaf_pad(b);
-    const __m256i sign = _mm256_set1_epi32(int32_t(0x80000000u));
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
-    for (int j = 0; j < b.count; j += LANES) {
-        const __m256i own = _mm256_load_si256(reinterpret_cast<const __m256i*>(b.own + j));
-        const __m256i opp = _mm256_load_si256(reinterpret_cast<const __m256i*>(b.opp + j));
-        const __m256i flip = _mm256_load_si256(reinterpret_cast<const __m256i*>(b.flip + j));
-        const __m256i wait = _mm256_sub_epi32(
-            _mm256_xor_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(b.wait + j)), flip),
-            flip);
-        const __m256i home = _mm256_sub_epi32(
-            _mm256_xor_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(b.home + j)), flip),
-            flip);
-        const __m256i differ = _mm256_xor_si256(own, opp);
-        const __m256i other = _mm256_blendv_epi8(opp, own, flip);
-        __m256 x = _mm256_set1_ps(throw_term);
-        x = _mm256_add_ps(x, _mm256_mul_ps(_mm256_cvtepi32_ps(wait), _mm256_set1_ps(w[0])));
-#pragma GCC unroll 16
-        for (int i = 1; i <= L; ++i) {
-            const int up = 31 - (L - i); // moves square i's bit to the sign
-            const __m256 pick = _mm256_castsi256_ps(_mm256_slli_epi32(differ, up));
-            const __m256 neg =
-                _mm256_castsi256_ps(_mm256_and_si256(_mm256_slli_epi32(other, up), sign));
-            const __m256 term =
-                _mm256_xor_ps(_mm256_blendv_ps(zero, _mm256_set1_ps(w[i]), pick), neg);
-            x = _mm256_add_ps(x, term);
-        }
-        x = _mm256_add_ps(x, _mm256_mul_ps(_mm256_cvtepi32_ps(home), _mm256_set1_ps(w[L + 1])));
-        x = _mm256_xor_ps(x, _mm256_castsi256_ps(sign));
-        __m256 e;
-        if (!wide_exp || !exp8(x, e)) {
-            alignas(32) float xs[LANES];
-            _mm256_store_ps(xs, x);
-            const int lanes = b.count - j < LANES ? b.count - j : LANES;
-            for (int l = 0; l < lanes; ++l) xs[l] = expf(xs[l]);
-            for (int l = lanes; l < LANES; ++l) xs[l] = 1.0f;
-            e = _mm256_load_ps(xs);
-        }
-        const __m256 v = _mm256_div_ps(one, _mm256_add_ps(one, e));
-        const __m256 u = _mm256_sub_ps(one, v);
-        _mm256_store_ps(b.value + j, _mm256_blendv_ps(v, u, _mm256_castsi256_ps(flip)));
-    }
+    for (int j = 0; j < b.count; j += LANES)
+        _mm256_store_ps(b.value + j,
+                        value8<V>(load8(b.own + j), load8(b.opp + j), load8(b.wait + j),
+                                  load8(b.home + j), load8(b.flip + j), w, throw_term));
 }
 
 template <int V> inline void leaf_values_any(Leaves& b, const float* w, float throw_term) {
@@ -413,6 +415,100 @@ void check_stop(Search& S) {
         S.aborted = 1;
         S.aborted_at = S.nodes;
     }
+}
+
+// The rival's bits of the cells that landing bits stand on (rival_view, lane by lane).
+template <int V>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i rival_view8(__m256i m) {
+    using M = Masks<V>;
+    if constexpr (M::MIRRORED) {
+        const __m256i far = _mm256_and_si256(m, _mm256_set1_epi32(M::MIRROR));
+        __m256i r = _mm256_and_si256(m, _mm256_set1_epi32(int32_t(M::SHARED & ~M::MIRROR)));
+        r = _mm256_or_si256(r, _mm256_slli_epi32(_mm256_and_si256(far, _mm256_set1_epi32(1)), 4));
+        r = _mm256_or_si256(r, _mm256_slli_epi32(_mm256_and_si256(far, _mm256_set1_epi32(2)), 2));
+        r = _mm256_or_si256(r, _mm256_and_si256(far, _mm256_set1_epi32(4)));
+        r = _mm256_or_si256(r, _mm256_srli_epi32(_mm256_and_si256(far, _mm256_set1_epi32(8)), 2));
+        return _mm256_or_si256(r,
+                               _mm256_srli_epi32(_mm256_and_si256(far, _mm256_set1_epi32(16)), 4));
+    } else {
+        return _mm256_and_si256(m, _mm256_set1_epi32(int32_t(M::SHARED)));
+    }
+}
+
+// expand_leaves with AVX2: one vector per throw, a lane per piece of s (entering first when a
+// piece waits) and lane 7 for the position as it stands, valued for the rival: the pass. An
+// illegal move's lane is computed and then ignored.
+template <int V>
+__attribute__((target("avx2,fma"))) float expand_leaves_avx2(Search& S, const Pos& p, int s) {
+    using B = Board<V>;
+    using M = Masks<V>;
+    const int r = 1 - s;
+    const uint32_t own = p.m[s], opp = p.m[r];
+    const uint32_t seen = rival_view<V>(opp);
+    const bool waiting = p.wait[s] != 0;
+    alignas(32) int32_t from[LANES] = {};
+    int lanes = waiting ? 1 : 0; // lane 0 enters a piece when one waits
+    for (uint32_t m = own; m != 0; m &= m - 1) from[lanes++] = int32_t(m & -m);
+    const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i pieces = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), index);
+    const __m256i enter =
+        waiting ? _mm256_cmpeq_epi32(index, _mm256_setzero_si256()) : _mm256_setzero_si256();
+    const __m256i F = _mm256_load_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i own8 = _mm256_set1_epi32(int32_t(own));
+    const __m256i opp8 = _mm256_set1_epi32(int32_t(opp));
+    const __m256i seen8 = _mm256_set1_epi32(int32_t(seen));
+    const __m256i stop8 = _mm256_set1_epi32(int32_t(own | (seen & M::SAFE)));
+    const __m256i wait8 = _mm256_set1_epi32(int(p.wait[s]) - int(p.wait[r]));
+    const __m256i home8 = _mm256_set1_epi32(int(p.home[s]) - int(p.home[r]));
+    const __m256i rosette8 = _mm256_set1_epi32(int32_t(M::ROSETTE));
+    const __m256i zero = _mm256_setzero_si256();
+    const bool last_home = p.home[s] + 1 == B::PIECES;
+
+    float c[5];
+    float pass = 0.0f;
+    uint64_t leaves = 1;
+    for (int t = 1; t <= 4; ++t) {
+        const __m256i to = _mm256_blendv_epi8(_mm256_srli_epi32(F, t),
+                                              _mm256_set1_epi32(int32_t(B::bit(t))), enter);
+        const __m256i goes_home = _mm256_cmpeq_epi32(F, _mm256_set1_epi32(1 << (t - 1)));
+        const __m256i lands = _mm256_andnot_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi32(to, zero),
+                            _mm256_cmpgt_epi32(_mm256_and_si256(to, stop8), zero)),
+            pieces);
+        const __m256i legal = _mm256_or_si256(lands, _mm256_and_si256(goes_home, pieces));
+        const __m256i taken = _mm256_and_si256(to, seen8);
+        const __m256i took = _mm256_cmpgt_epi32(taken, zero); // -1 where a rival is taken
+        const __m256i own2 = _mm256_xor_si256(own8, _mm256_xor_si256(F, to));
+        const __m256i opp2 = _mm256_andnot_si256(rival_view8<V>(taken), opp8);
+        const __m256i wait2 = _mm256_add_epi32(_mm256_add_epi32(wait8, took), enter);
+        const __m256i home2 = _mm256_sub_epi32(home8, goes_home);
+        const __m256i flip = _mm256_cmpeq_epi32(_mm256_and_si256(to, rosette8), zero);
+        const __m256 v = value8<V>(own2, opp2, wait2, home2, flip, S.weights, S.throw_term);
+        if (t == 1) pass = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(v, _mm256_set1_epi32(7)));
+        const int legal_bits = _mm256_movemask_ps(_mm256_castsi256_ps(legal));
+        const int win_bits =
+            last_home ? _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(goes_home, legal)))
+                      : 0;
+        if (legal_bits == 0) {
+            c[t] = pass;
+            leaves += 1;
+        } else if (win_bits != 0) {
+            c[t] = 1.0f; // a winning move makes this throw worth 1 whatever else it offers
+            leaves += uint64_t(__builtin_popcount(legal_bits & ~win_bits));
+        } else {
+            __m256 m = _mm256_blendv_ps(_mm256_set1_ps(-1.0f), v, _mm256_castsi256_ps(legal));
+            m = _mm256_max_ps(m, _mm256_permute2f128_ps(m, m, 1));
+            m = _mm256_max_ps(m, _mm256_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+            m = _mm256_max_ps(m, _mm256_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+            c[t] = _mm256_cvtss_f32(m);
+            leaves += uint64_t(__builtin_popcount(legal_bits));
+        }
+    }
+    S.nodes += leaves;
+    float total = 0.0f;
+    total = total + pass * THROW_ODDS[0];
+    for (int t = 1; t <= 4; ++t) total = total + c[t] * THROW_ODDS[t];
+    return total;
 }
 
 // The value of side s about to throw at depth 1, its own count, check and probe done: every
@@ -546,7 +642,9 @@ template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_
         e = &S.table[pos_slot(key)];
         if (e->key == key && e->depth == d) return e->value;
     }
-    const float total = d == 1 ? expand_leaves<V>(S, p, s) : expand_nodes<V>(S, p, s, d);
+    const float total = d != 1        ? expand_nodes<V>(S, p, s, d)
+                        : wide_leaves ? expand_leaves_avx2<V>(S, p, s)
+                                      : expand_leaves<V>(S, p, s);
     if (e != nullptr && !S.aborted) *e = TableEntry{key, total, d};
     return total;
 }
