@@ -280,16 +280,24 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d exp_half(__m12
     return _mm256_mul_pd(y, _mm256_castsi256_pd(t));
 }
 
-// expf of eight lanes; false (and nothing written) when a lane needs the library's slow path.
-__attribute__((target("avx2,fma"), always_inline)) inline bool exp8(__m256 x, __m256& out) {
+// Whether every lane of x takes the main path of the library's expf (|x| below about 80).
+__attribute__((target("avx2,fma"), always_inline)) inline bool exp8_in_range(__m256 x) {
     const __m256i top =
         _mm256_and_si256(_mm256_srli_epi32(_mm256_castps_si256(x), 20), _mm256_set1_epi32(0x7ff));
-    if (!_mm256_testz_si256(_mm256_cmpgt_epi32(top, _mm256_set1_epi32(EXP_LARGE_TOP)),
-                            _mm256_set1_epi32(-1)))
-        return false;
+    return _mm256_testz_si256(_mm256_cmpgt_epi32(top, _mm256_set1_epi32(EXP_LARGE_TOP)),
+                              _mm256_set1_epi32(-1));
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 exp8_unchecked(__m256 x) {
     const __m128 lo = _mm256_cvtpd_ps(exp_half(_mm256_castps256_ps128(x)));
     const __m128 hi = _mm256_cvtpd_ps(exp_half(_mm256_extractf128_ps(x, 1)));
-    out = _mm256_set_m128(hi, lo);
+    return _mm256_set_m128(hi, lo);
+}
+
+// expf of eight lanes; false (and nothing written) when a lane needs the library's slow path.
+__attribute__((target("avx2,fma"), always_inline)) inline bool exp8(__m256 x, __m256& out) {
+    if (!exp8_in_range(x)) return false;
+    out = exp8_unchecked(x);
     return true;
 }
 
@@ -389,6 +397,61 @@ value8(__m256i own, __m256i opp, __m256i wait, __m256i home, __m256i flip, const
     return _mm256_blendv_ps(v, _mm256_sub_ps(one, v), _mm256_castsi256_ps(flip));
 }
 
+// value8 for four vectors at once: four independent chains of additions keep the adder busy.
+template <int V>
+__attribute__((target("avx2,fma"), always_inline)) inline void
+value8x4(const __m256i* own, const __m256i* opp, const __m256i* wait, const __m256i* home,
+         const __m256i* flip, const float* w, float throw_term, __m256* out) {
+    constexpr int L = Board<V>::L;
+    constexpr int N = 4;
+    const __m256i sign = _mm256_set1_epi32(int32_t(0x80000000u));
+    const __m256 one = _mm256_set1_ps(1.0f);
+    __m256i differ[N], other[N];
+    __m256 x[N];
+    const __m256 w0 = _mm256_set1_ps(w[0]);
+    for (int q = 0; q < N; ++q) {
+        const __m256i wq = _mm256_sub_epi32(_mm256_xor_si256(wait[q], flip[q]), flip[q]);
+        differ[q] = _mm256_xor_si256(own[q], opp[q]);
+        other[q] = _mm256_blendv_epi8(opp[q], own[q], flip[q]);
+        x[q] = _mm256_add_ps(_mm256_set1_ps(throw_term), _mm256_mul_ps(_mm256_cvtepi32_ps(wq), w0));
+    }
+#pragma GCC unroll 16
+    for (int i = 1; i <= L; ++i) {
+        const int up = 31 - (L - i); // moves square i's bit to the sign
+        const __m256 wi = _mm256_set1_ps(w[i]);
+        for (int q = 0; q < N; ++q) {
+            const __m256 pick = _mm256_castsi256_ps(_mm256_slli_epi32(differ[q], up));
+            const __m256 neg =
+                _mm256_castsi256_ps(_mm256_and_si256(_mm256_slli_epi32(other[q], up), sign));
+            x[q] = _mm256_add_ps(
+                x[q], _mm256_xor_ps(_mm256_blendv_ps(_mm256_setzero_ps(), wi, pick), neg));
+        }
+    }
+    const __m256 wh = _mm256_set1_ps(w[L + 1]);
+    bool fast = wide_exp;
+    for (int q = 0; q < N; ++q) {
+        const __m256i hq = _mm256_sub_epi32(_mm256_xor_si256(home[q], flip[q]), flip[q]);
+        x[q] = _mm256_add_ps(x[q], _mm256_mul_ps(_mm256_cvtepi32_ps(hq), wh));
+        x[q] = _mm256_xor_ps(x[q], _mm256_castsi256_ps(sign));
+        fast = fast && exp8_in_range(x[q]);
+    }
+    __m256 e[N];
+    if (fast) {
+        for (int q = 0; q < N; ++q) e[q] = exp8_unchecked(x[q]);
+    } else {
+        for (int q = 0; q < N; ++q) {
+            alignas(32) float xs[LANES];
+            _mm256_store_ps(xs, x[q]);
+            for (int l = 0; l < LANES; ++l) xs[l] = expf(xs[l]);
+            e[q] = _mm256_load_ps(xs);
+        }
+    }
+    for (int q = 0; q < N; ++q) {
+        const __m256 v = _mm256_div_ps(one, _mm256_add_ps(one, e[q]));
+        out[q] = _mm256_blendv_ps(v, _mm256_sub_ps(one, v), _mm256_castsi256_ps(flip[q]));
+    }
+}
+
 template <int V>
 __attribute__((target("avx2,fma"))) void leaf_values_avx2(Leaves& b, const float* w,
                                                           float throw_term) {
@@ -464,10 +527,11 @@ __attribute__((target("avx2,fma"))) float expand_leaves_avx2(Search& S, const Po
     const __m256i zero = _mm256_setzero_si256();
     const bool last_home = p.home[s] + 1 == B::PIECES;
 
-    float c[5];
-    float pass = 0.0f;
-    uint64_t leaves = 1;
-    for (int t = 1; t <= 4; ++t) {
+    __m256i own2[4], opp2[4], wait2[4], home2[4], flip[4];
+    int legal_bits[4], win_bits[4];
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) {
+        const int t = q + 1;
         const __m256i to = _mm256_blendv_epi8(_mm256_srli_epi32(F, t),
                                               _mm256_set1_epi32(int32_t(B::bit(t))), enter);
         const __m256i goes_home = _mm256_cmpeq_epi32(F, _mm256_set1_epi32(1 << (t - 1)));
@@ -478,30 +542,42 @@ __attribute__((target("avx2,fma"))) float expand_leaves_avx2(Search& S, const Po
         const __m256i legal = _mm256_or_si256(lands, _mm256_and_si256(goes_home, pieces));
         const __m256i taken = _mm256_and_si256(to, seen8);
         const __m256i took = _mm256_cmpgt_epi32(taken, zero); // -1 where a rival is taken
-        const __m256i own2 = _mm256_xor_si256(own8, _mm256_xor_si256(F, to));
-        const __m256i opp2 = _mm256_andnot_si256(rival_view8<V>(taken), opp8);
-        const __m256i wait2 = _mm256_add_epi32(_mm256_add_epi32(wait8, took), enter);
-        const __m256i home2 = _mm256_sub_epi32(home8, goes_home);
-        const __m256i flip = _mm256_cmpeq_epi32(_mm256_and_si256(to, rosette8), zero);
-        const __m256 v = value8<V>(own2, opp2, wait2, home2, flip, S.weights, S.throw_term);
-        if (t == 1) pass = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(v, _mm256_set1_epi32(7)));
-        const int legal_bits = _mm256_movemask_ps(_mm256_castsi256_ps(legal));
-        const int win_bits =
+        own2[q] = _mm256_xor_si256(own8, _mm256_xor_si256(F, to));
+        opp2[q] = _mm256_andnot_si256(rival_view8<V>(taken), opp8);
+        wait2[q] = _mm256_add_epi32(_mm256_add_epi32(wait8, took), enter);
+        home2[q] = _mm256_sub_epi32(home8, goes_home);
+        flip[q] = _mm256_cmpeq_epi32(_mm256_and_si256(to, rosette8), zero);
+        legal_bits[q] = _mm256_movemask_ps(_mm256_castsi256_ps(legal));
+        win_bits[q] =
             last_home ? _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(goes_home, legal)))
                       : 0;
-        if (legal_bits == 0) {
+    }
+    __m256 v[4];
+    value8x4<V>(own2, opp2, wait2, home2, flip, S.weights, S.throw_term, v);
+    const float pass = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(v[0], _mm256_set1_epi32(7)));
+
+    float c[5];
+    uint64_t leaves = 1;
+    for (int q = 0; q < 4; ++q) {
+        const int t = q + 1;
+        if (legal_bits[q] == 0) {
             c[t] = pass;
             leaves += 1;
-        } else if (win_bits != 0) {
+        } else if (win_bits[q] != 0) {
             c[t] = 1.0f; // a winning move makes this throw worth 1 whatever else it offers
-            leaves += uint64_t(__builtin_popcount(legal_bits & ~win_bits));
+            leaves += uint64_t(__builtin_popcount(legal_bits[q] & ~win_bits[q]));
         } else {
-            __m256 m = _mm256_blendv_ps(_mm256_set1_ps(-1.0f), v, _mm256_castsi256_ps(legal));
+            __m256 m = _mm256_blendv_ps(
+                _mm256_set1_ps(-1.0f), v[q],
+                _mm256_castsi256_ps(_mm256_cmpgt_epi32(
+                    _mm256_and_si256(_mm256_set1_epi32(legal_bits[q]),
+                                     _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)),
+                    zero)));
             m = _mm256_max_ps(m, _mm256_permute2f128_ps(m, m, 1));
             m = _mm256_max_ps(m, _mm256_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
             m = _mm256_max_ps(m, _mm256_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
             c[t] = _mm256_cvtss_f32(m);
-            leaves += uint64_t(__builtin_popcount(legal_bits));
+            leaves += uint64_t(__builtin_popcount(legal_bits[q]));
         }
     }
     S.nodes += leaves;
