@@ -8,6 +8,7 @@
 
 #include <SDL3/SDL.h>
 #include <SDL3_image/SDL_image.h>
+#include <SDL3_ttf/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -223,6 +224,49 @@ TEST_F(TextTest, FontsDrawAtTheirMeasuredWidthCentredInTheLineBox) {
             // Not the debug font: a proportional face is narrower than 8 units a letter.
             EXPECT_LT(width, 7 * 8 * scale);
         }
+        text_shutdown();
+    }
+}
+
+// The face a text is really set in, and at which size: the even size at or just below its
+// pixel size, which follows the window's height.
+TEST_F(TextTest, FacesAreOpenedAtTheEvenSizeAtOrBelowThePixelSize) {
+    if (!fonts_downloaded()) GTEST_SKIP() << "fonts not downloaded";
+    struct Case {
+        int window_h;
+        float scale;
+        const char* file;
+        int opened_px;
+    };
+    const Case cases[] = {
+        {1080, 2.4f, "Nunito-Bold.ttf", 26},      // 26.4 + 0.5 -> 26
+        {1080, 2.5f, "Fredoka-SemiBold.ttf", 24}, // 25.5 -> 25, one below: 24
+        {1080, 2.3f, "Nunito-Bold.ttf", 24},      // 25.3 + 0.5 -> 25, one below: 24
+        {1080, 3.0f, "Fredoka-SemiBold.ttf", 30},
+        {540, 2.0f, "Nunito-Bold.ttf", 10},      // 11 px on half the pixels
+        {540, 4.0f, "Fredoka-SemiBold.ttf", 20}, // 20.5 -> 20
+        {1440, 2.4f, "Nunito-Bold.ttf", 34},     // 35.2 + 0.5 -> 35, one below: 34
+    };
+    const char* sample = "Throw the four dice";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window_h << " px high, scale " << c.scale);
+        open_window(c.window_h * 16 / 9, c.window_h);
+        ASSERT_TRUE(init_with_fonts());
+        draw_text(renderer, 10, 10, c.scale, COLOUR_TEXT, "%s",
+                  sample); // the renderer to measure on
+        float os = c.window_h / 1080.0f;
+        std::string path = assets_root() + "/assets/fonts/" + c.file;
+        float widths[2] = {0, 0}; // at the expected size and one pixel above
+        for (int i = 0; i < 2; ++i) {
+            TTF_Font* font = TTF_OpenFont(path.c_str(), float(c.opened_px + i));
+            ASSERT_NE(font, nullptr) << SDL_GetError();
+            int w = 0, h = 0;
+            EXPECT_TRUE(TTF_GetStringSize(font, sample, 0, &w, &h));
+            widths[i] = float(w) / os;
+            TTF_CloseFont(font);
+        }
+        ASSERT_NE(widths[0], widths[1]); // the sample tells the sizes apart
+        EXPECT_FLOAT_EQ(measure_text(sample, c.scale), widths[0]);
         text_shutdown();
     }
 }
