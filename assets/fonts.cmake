@@ -24,6 +24,7 @@ foreach(file ${pellani_font_files})
     endif()
 endforeach()
 if(pellani_fonts_missing)
+    list(JOIN pellani_fonts_missing ", " pellani_fonts_missing)
     message(WARNING "Fonts missing in ${PELLANI_FONT_DIR}: ${pellani_fonts_missing}. "
         "Pellani will draw its text in the small debug font; run scripts/setup.sh "
         "(it downloads them) and configure again.")
