@@ -66,10 +66,13 @@ TEST(Setup, AcceptsAndRefusesPositions) {
         {R, "3x", "", false},
         {R, "abc", "", false},
         {R, "99999999999999999999", "", false},
-        {R, "3  4", "", true, "3 4", ""}, // two spaces
-        {R, "3 4 ", "", true, "3 4", ""}, // a space at the end
-        {R, " 3", "", true, "3", ""},     // leading white space
-        {R, "+3", "", true, "3", ""},     // a sign, as string-to-long reads it
+        {R, "3  4", "", true, "3 4", ""},   // two spaces
+        {R, "3 4 ", "", true, "3 4", ""},   // a space at the end
+        {R, " 3", "", true, "3", ""},       // leading white space
+        {R, "+3", "", true, "3", ""},       // a sign, as string-to-long reads it
+        {R, "3+4", "", true, "3 4", ""},    // a signed number needs no space before it
+        {R, "3-4", "", false},              // ... and a minus makes it negative
+        {R, "3\t4\n", "", true, "3 4", ""}, // any white space separates
         {R, "  ", "", true, "", ""},
         {R, "", "2 9", true, "", "2 9"},
     };
