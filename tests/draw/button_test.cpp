@@ -9,6 +9,7 @@
 #include "app/sound.h"
 #include "board/canvas.h"
 #include "draw/button.h"
+#include "draw/text.h"
 
 namespace {
 constexpr Rgba BACKGROUND = 0xFF221616;
@@ -178,19 +179,27 @@ TEST_F(Controls, OptionRowSegments) {
     EXPECT_EQ(app->input.released, 1);
 }
 
-// A gallery of every state, saved for a person to look at.
+// A gallery of every state, saved for a person to look at: in the debug font, and in the
+// program's own faces when the built fonts are there.
 TEST_F(Controls, Gallery) {
     const char* looks[4] = {"Shell", "Gold", "Ivory", "Turquoise"};
-    int chosen = 1;
-    point(560, 150, false);
-    button(*app, 100, 100, 300, 90, "Normal", true);
-    button(*app, 450, 100, 300, 90, "Hovered", true);
-    button(*app, 800, 100, 300, 90, "Disabled", false);
-    button(*app, 100, 240, 300, 56, "Small one", true);
-    option_row(*app, 100, 360, 700, 56, looks, 4, &chosen, true);
-    option_row(*app, 100, 460, 700, 56, looks, 4, &chosen, false);
-    canvas->read();
-    canvas->save("controls.png");
-    EXPECT_TRUE(near_colour(canvas->at(470, 110), COLOUR_BUTTON_HOVER, 2));
+    const std::string root = test_asset_root();
+    for (int pass = 0; pass < 2; pass++) {
+        const bool fonts = pass == 1;
+        if (fonts && (root.empty() || !text_init(root.c_str()))) break;
+        canvas->clear(BACKGROUND);
+        int chosen = 1;
+        point(560, 150, false);
+        button(*app, 100, 100, 300, 90, "Normal", true);
+        button(*app, 450, 100, 300, 90, "Hovered", true);
+        button(*app, 800, 100, 300, 90, "Disabled", false);
+        button(*app, 100, 240, 300, 56, "Small one", true);
+        option_row(*app, 100, 360, 700, 56, looks, 4, &chosen, true);
+        option_row(*app, 100, 460, 700, 56, looks, 4, &chosen, false);
+        canvas->read();
+        canvas->save(fonts ? "controls-fonts.png" : "controls.png");
+        EXPECT_TRUE(near_colour(canvas->at(470, 110), COLOUR_BUTTON_HOVER, 2));
+    }
+    text_shutdown();
 }
 } // namespace
