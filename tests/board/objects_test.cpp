@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,10 @@ class Objects : public testing::Test {
         app = std::make_unique<App>();
         std::memset(app.get(), 0, sizeof(App));
         app->renderer = canvas->renderer;
+        // A folder of its own: other build folders may run this same test at the same time.
         root = fs::temp_directory_path() /
-               ("pellani-objects-" + std::to_string(SDL_GetCurrentThreadID()));
+               ("pellani-objects-" + std::to_string(std::random_device{}()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "assets");
         free_piece_art();
