@@ -301,6 +301,49 @@ TEST(PieceArt, RoundTokensAndTheSidesPartByBrightness) {
         << "darkest light " << darkest_light << ", brightest dark " << brightest_dark;
 }
 
+// The colour most of a token's face shows: the mean of the fullest cell of a coarse
+// histogram of its opaque pixels.
+Pixel face_colour(const Picture& pic) {
+    constexpr int LEVELS = 8, STEP = 256 / LEVELS;
+    std::vector<Pixel> sums(LEVELS * LEVELS * LEVELS, Pixel{0, 0, 0, 0});
+    for (int y = 0; y < pic.h; y += 2)
+        for (int x = 0; x < pic.w; x += 2) {
+            Pixel p = pic.at(x, y);
+            if (p.a < 255) continue;
+            Pixel& s =
+                sums[(int(p.r) / STEP * LEVELS + int(p.g) / STEP) * LEVELS + int(p.b) / STEP];
+            s.r += p.r, s.g += p.g, s.b += p.b, s.a += 1;
+        }
+    const Pixel& top =
+        *std::max_element(sums.begin(), sums.end(), [](Pixel a, Pixel b) { return a.a < b.a; });
+    return {top.r / top.a, top.g / top.a, top.b / top.a, 255};
+}
+
+// Each picture shows its own look's colour: of all eight looks' colours, its face is nearest
+// to its own, so the pictures and the colours the setup screen and stand-ins use agree.
+TEST(PieceArt, EachLookInItsOwnColour) {
+    for (int side = 0; side < 2; side++)
+        for (int look = 0; look < LOOK_COUNT; look++) {
+            char name[32];
+            snprintf(name, sizeof name, "%s_%d", PIECE_SETS[side].file_stem, look + 1);
+            Picture pic;
+            if (!pic.load("pieces", name)) GTEST_SKIP() << "artwork not built";
+            const Pixel face = face_colour(pic);
+            int nearest_side = -1, nearest_look = -1;
+            double best = 1e9;
+            for (int s = 0; s < 2; s++)
+                for (int l = 0; l < LOOK_COUNT; l++) {
+                    const Rgba c = PIECE_SETS[s].look_colours[l];
+                    const double d = std::hypot(face.r - rgba_red(c), face.g - rgba_green(c),
+                                                face.b - rgba_blue(c));
+                    if (d < best) best = d, nearest_side = s, nearest_look = l;
+                }
+            EXPECT_EQ(nearest_side, side) << name;
+            EXPECT_EQ(nearest_look, look)
+                << name << ": face " << face.r << " " << face.g << " " << face.b;
+        }
+}
+
 TEST(DieArt, OnlyTheMarkedDiceShowAWhiteTip) {
     const char* names[4] = {"die_down_1", "die_down_2", "die_up_1", "die_up_2"};
     std::vector<double> whites;
