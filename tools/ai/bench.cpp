@@ -17,6 +17,10 @@ namespace {
 constexpr int EXPERT = 3;
 
 int run_depth(int depth) {
+    // One untimed search first, so the figures leave out the process's first page faults.
+    auto warm = std::make_unique<Game>();
+    if (bench_game(BENCH_POSITIONS[0], *warm))
+        choose_move_traced(*warm, EXPERT, 1, nullptr, false, depth, nullptr);
     uint64_t total_nodes = 0;
     double total_seconds = 0;
     for (int v = 0; v < VARIANT_COUNT; ++v) {
