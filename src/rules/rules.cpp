@@ -298,10 +298,12 @@ void game_undo(Game& game, int k) {
     thread_local Game check;
     record = game;
     // Undo replays from the starting position. A record that does not lead there to this very
-    // game (a position set up from text) would come out as some other game: leave it alone.
+    // game (a position set up from text) would come out as some other game: leave it alone. The
+    // last move counts too, since taking a set-up piece ends on the same squares as not meeting it.
     if (!replay(check, record, record.moves_played) ||
         std::memcmp(check.squares, record.squares, sizeof check.squares) != 0 ||
-        check.turn != record.turn || check.winner != record.winner)
+        check.turn != record.turn || check.winner != record.winner ||
+        std::memcmp(&check.last_move, &record.last_move, sizeof check.last_move) != 0)
         return;
     replay(game, record, record.moves_played - k);
 }

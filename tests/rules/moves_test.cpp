@@ -340,9 +340,30 @@ TEST(Undo, ImposedThrowsComeBackAndBadCountsDoNothing) {
 // Undo replays from the starting position; a record that came from a set-up position does not
 // replay there, and the game must then stay as it was instead of turning into another game.
 TEST(Undo, ARecordThatDoesNotReplayLeavesTheGameAlone) {
-    Game g = position(VARIANT_ROYAL, "13 10", "", SIDE_LIGHT, 2);
-    ASSERT_TRUE(game_play(g, 13));
-    const Game played = g;
-    game_undo(g, 1);
-    EXPECT_TRUE(same(g, played));
+    struct Case {
+        const char* light;
+        const char* dark;
+        const char* throws;
+        int moves[2]; // light's from squares; -1 ends the list
+        const char* why;
+    };
+    const Case cases[] = {
+        {"13 10", "", "2", {13, -1}, "the first move leaves a square that starts empty"},
+        // From the start the same moves are legal and end on the same squares, but the capture
+        // of the set-up piece does not happen there.
+        {"", "5", "41", {0, 4}, "the last move took a set-up piece"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Game g;
+        ASSERT_TRUE(game_setup(g, VARIANT_ROYAL, c.light, c.dark, SIDE_LIGHT, c.throws));
+        for (int from : c.moves) {
+            if (from < 0) break;
+            game_throw(g);
+            ASSERT_TRUE(game_play(g, from));
+        }
+        const Game played = g;
+        game_undo(g, 1);
+        EXPECT_TRUE(same(g, played));
+    }
 }
