@@ -661,6 +661,7 @@ template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
     int first[6] = {};
     int n = 0;
     const uint64_t pass_key = pos_key<V>(p, r);
+    if (S.table != nullptr) __builtin_prefetch(&S.table[pos_slot(pass_key)]); // searched first
     for (int t = 1; t <= 4; ++t) {
         first[t] = n;
         for_each_move<V>(p, s, t, [&](const Pos& q, int to) {
@@ -678,7 +679,6 @@ template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
     }
     first[5] = n;
     if (S.table != nullptr) {
-        __builtin_prefetch(&S.table[pos_slot(pass_key)]);
         for (int j = 0; j < n; ++j)
             if (kids[j].key != 0) __builtin_prefetch(&S.table[pos_slot(kids[j].key)]);
     }
@@ -877,7 +877,7 @@ int choose_in(const Game& game, const int* moves, int count, int level, uint64_t
 
 int choose_move_traced(const Game& game, int level, uint64_t seed, const int* cancel,
                        bool use_clock, int max_depth, SearchTrace* trace) {
-    const double start = search_clock();
+    const double called = search_clock();
     int moves[MAX_LEGAL];
     const int count = legal_moves(game, moves);
     if (trace != nullptr) {
@@ -898,6 +898,7 @@ int choose_move_traced(const Game& game, int level, uint64_t seed, const int* ca
         return moves[0];
     }
     level = level < 0 ? 0 : level >= LEVEL_COUNT ? LEVEL_COUNT - 1 : level;
+    const double start = search_clock(); // the budget runs from here, after the allocation
     search_init(*S, game.variant, table, cancel,
                 use_clock ? start + LEVELS[level].seconds : INFINITY);
     const int best = with_variant(game.variant, [&](auto v) {
@@ -907,7 +908,7 @@ int choose_move_traced(const Game& game, int level, uint64_t seed, const int* ca
         trace->choice = best;
         trace->nodes = S->nodes;
         trace->aborted_at = S->aborted_at;
-        trace->seconds = search_clock() - start;
+        trace->seconds = search_clock() - called;
     }
     std::free(table);
     std::free(S);

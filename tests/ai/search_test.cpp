@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "ai/ai.h"
 #include "positions.h"
@@ -104,6 +106,23 @@ TEST(Search, CancelEndsAtTheNextCheckedNode) {
         }
     }
     // The clocked entry honours the flag the same way.
+    // Raised by another thread while Expert thinks on its clock: the search stops early with the
+    // pick of a pass that finished.
+    {
+        auto busy = setup(VARIANT_MASTERS, "1 4 6 8 10 11", "2 5 7 9 12", SIDE_DARK, 3);
+        int flag = 0;
+        SearchTrace t;
+        std::thread worker([&] { choose_move_traced(*busy, EXPERT, 1, &flag, true, 0, &t); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        __atomic_store_n(&flag, 1, __ATOMIC_RELAXED);
+        worker.join();
+        ASSERT_GT(t.aborted_at, 0u);
+        EXPECT_EQ(t.aborted_at % 1024, 0u);
+        EXPECT_LT(t.depth, LEVELS[EXPERT].depth);
+        if (t.depth >= 1) {
+            EXPECT_EQ(t.choice, think(*busy, EXPERT, t.depth).choice);
+        }
+    }
     auto g = setup(VARIANT_ROYAL, "5 7 9 13", "6 8 10 3", SIDE_LIGHT, 2);
     EXPECT_EQ(choose_move(*g, EXPERT, 1, &on), think(*g, EXPERT, 0, 1, &on).choice);
 }
