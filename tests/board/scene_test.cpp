@@ -294,6 +294,38 @@ TEST_F(Scene, TakenPieceWaitsThenFliesHome) {
     EXPECT_TRUE(near_colour(canvas->at(mx, my), BODY)); // a gap in the top row
 }
 
+// In the long way round the two sides number the far end differently: light's 13 is dark's
+// 15. The capture preview and the taken piece must both find the victim on that one cell.
+TEST_F(Scene, FarEndCaptureFindsTheVictimInItsOwnNumbering) {
+    ASSERT_TRUE(game_setup(app->game, VARIANT_MASTERS, "11", "15", SIDE_LIGHT, "2"));
+    game_throw(app->game);
+    app->thrown_at = NOW - 2000;
+    layout = {30, 540, 1500, VARIANT_MASTERS};
+    ASSERT_EQ(move_target(app->game, 11), 13);
+    const BoardPoint cell = square_point(&layout, SIDE_LIGHT, 13);
+    ASSERT_FLOAT_EQ(cell.x, square_point(&layout, SIDE_DARK, 15).x);
+    ASSERT_FLOAT_EQ(cell.y, square_point(&layout, SIDE_DARK, 15).y);
+    const Rgba dark = PIECE_SETS[1].look_colours[0];
+
+    hover(11);
+    draw();
+    EXPECT_TRUE(reddish(at(cell, 0.6f * p()))) << std::hex << at(cell, 0.6f * p());
+    EXPECT_TRUE(near_colour(at(cell), dark)); // no ghost over the victim
+
+    ASSERT_TRUE(game_play(app->game, 11));
+    ASSERT_EQ(app->game.last_move.captured, 15);
+    app->hover_from = -1;
+    app->slide_start = NOW;
+    app->slide_steps = 2;
+    app->now = NOW + STEP_MS / 2; // the victim waits on its cell while the mover comes
+    draw();
+    EXPECT_TRUE(near_colour(at(cell), dark)) << std::hex << at(cell);
+    app->now = NOW + 2 * STEP_MS + CAPTURE_MS / 2; // then flies to dark's row, 30 up mid-way
+    draw();
+    const BoardPoint slot = tray_point(SIDE_DARK, false, app->game.squares[SIDE_DARK][0] - 1);
+    EXPECT_TRUE(near_colour(canvas->at((cell.x + slot.x) / 2, (cell.y + slot.y) / 2 - 30), dark));
+}
+
 TEST_F(Scene, EnteringPieceStartsFromTheWaitingRow) {
     ASSERT_TRUE(game_setup(app->game, VARIANT_TWENTY, "", "", SIDE_LIGHT, "3"));
     game_throw(app->game);
