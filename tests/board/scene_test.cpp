@@ -129,6 +129,19 @@ TEST_F(Scene, PointerPicksWithinNearlyHalfACell) {
     app->input.pointer_x = blocked.x;
     app->input.pointer_y = blocked.y;
     EXPECT_EQ(piece_at_pointer(*app, &layout), -1);
+
+    // With dark to move its own row counts: its square 2 lies above the board's middle, and
+    // the same square of light's numbering, below, picks nothing.
+    ASSERT_TRUE(game_setup(app->game, VARIANT_ROYAL, "", "2", SIDE_DARK, "1"));
+    game_throw(app->game);
+    const BoardPoint own = square_point(&layout, SIDE_DARK, 2);
+    const BoardPoint mirror = square_point(&layout, SIDE_LIGHT, 2);
+    app->input.pointer_x = own.x;
+    app->input.pointer_y = own.y;
+    EXPECT_EQ(piece_at_pointer(*app, &layout), 2);
+    app->input.pointer_x = mirror.x;
+    app->input.pointer_y = mirror.y;
+    EXPECT_EQ(piece_at_pointer(*app, &layout), -1);
 }
 
 TEST_F(Scene, AnyWaitingPieceEntersAndOnlyTheMoverIsAsked) {
