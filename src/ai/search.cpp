@@ -120,35 +120,41 @@ template <int V> inline uint32_t rival_view(uint32_t m) {
 
 // Calls f(child, to) for every legal move of side s with throw t (1..4), in ascending order of
 // the square the piece leaves: entering, then the path, then the piece that goes home.
+// A position from the mover's and the rival's fields, built whole: writing one field of a copy
+// through the run-time side would make the copy's next read wait on the store.
+inline Pos pos_of_sides(int s, uint32_t m_s, uint32_t m_r, int wait_s, int wait_r, int home_s,
+                        int home_r) {
+    Pos q;
+    q.m[0] = s ? m_r : m_s;
+    q.m[1] = s ? m_s : m_r;
+    q.wait[0] = uint8_t(s ? wait_r : wait_s);
+    q.wait[1] = uint8_t(s ? wait_s : wait_r);
+    q.home[0] = uint8_t(s ? home_r : home_s);
+    q.home[1] = uint8_t(s ? home_s : home_r);
+    return q;
+}
+
 template <int V, class F> inline void for_each_move(const Pos& p, int s, int t, F&& f) {
     using B = Board<V>;
     using M = Masks<V>;
     const int r = 1 - s;
-    const uint32_t own = p.m[s];
-    const uint32_t seen = rival_view<V>(p.m[r]);
-    if (p.wait[s] != 0 && (own & B::bit(t)) == 0) {
-        Pos q = p;
-        q.wait[s] -= 1;
-        q.m[s] |= B::bit(t);
-        f(q, t);
-    }
+    const uint32_t own = p.m[s], opp = p.m[r];
+    const int wait_s = p.wait[s], wait_r = p.wait[r], home_s = p.home[s], home_r = p.home[r];
+    const uint32_t seen = rival_view<V>(opp);
+    if (wait_s != 0 && (own & B::bit(t)) == 0)
+        f(pos_of_sides(s, own | B::bit(t), opp, wait_s - 1, wait_r, home_s, home_r), t);
     // Landing squares of path pieces, bit b standing for square L - b.
     for (uint32_t land = (own >> t) & ~own & ~(seen & M::SAFE); land != 0;) {
         const int b = 31 - __builtin_clz(land);
         const uint32_t to_bit = 1u << b;
         land &= ~to_bit;
-        Pos q = p;
-        q.m[s] = own ^ to_bit ^ (to_bit << t);
-        q.m[r] &= ~M::PER_BIT.rival[b];
-        q.wait[r] += (seen >> b) & 1;
-        f(q, B::L - b);
+        f(pos_of_sides(s, own ^ to_bit ^ (to_bit << t), opp & ~M::PER_BIT.rival[b], wait_s,
+                       wait_r + int((seen >> b) & 1), home_s, home_r),
+          B::L - b);
     }
-    if (own & (1u << (t - 1))) {
-        Pos q = p;
-        q.m[s] = own & ~(1u << (t - 1));
-        q.home[s] += 1;
-        f(q, B::L + 1);
-    }
+    if (own & (1u << (t - 1)))
+        f(pos_of_sides(s, own & ~(1u << (t - 1)), opp, wait_s, wait_r, home_s + 1, home_r),
+          B::L + 1);
 }
 
 // The one move of side s's piece on `from` with throw t: the square reached and the position
