@@ -357,6 +357,26 @@ TEST_F(Scene, EnteringPieceStartsFromTheWaitingRow) {
     EXPECT_TRUE(near_colour(canvas->at(start.x, start.y), TABLE, 4));
 }
 
+TEST_F(Scene, PieceGoingHomeEndsInItsHomeSlot) {
+    // One piece already home: the mover lands in slot 1, at the rows' size, and slot 2 stays
+    // empty.
+    ASSERT_TRUE(game_setup(app->game, VARIANT_ROYAL, "13 15", "", SIDE_LIGHT, "2"));
+    game_throw(app->game);
+    ASSERT_TRUE(game_play(app->game, 13));
+    ASSERT_EQ(app->game.squares[SIDE_LIGHT][15], 2);
+    layout = {30, 540, 1500, VARIANT_ROYAL};
+    app->slide_start = NOW;
+    app->slide_steps = 2;
+    app->now = NOW + 2 * STEP_MS - 1;
+    draw();
+    const Rgba light = PIECE_SETS[0].look_colours[0];
+    const BoardPoint slot = tray_point(SIDE_LIGHT, true, 1);
+    EXPECT_TRUE(near_colour(canvas->at(slot.x, slot.y), light));
+    EXPECT_TRUE(near_colour(canvas->at(slot.x + 0.4f * 64, slot.y), light));
+    EXPECT_FALSE(near_colour(canvas->at(slot.x + 0.6f * 64, slot.y), light));
+    EXPECT_TRUE(near_colour(canvas->at(slot.x + 70, slot.y), TABLE, 4));
+}
+
 TEST_F(Scene, NoMarksBeforeTheFirstMoveOrAfterAWin) {
     ASSERT_TRUE(game_setup(app->game, VARIANT_ROYAL, "5", "", SIDE_LIGHT, "1"));
     layout = {30, 540, 1500, VARIANT_ROYAL};
