@@ -1,11 +1,13 @@
 // Expectimax over moves and throws on a compact position, with the transposition table, the
 // deadline and the cancel flag; and the level's choice of a move on top of it.
 //
-// Speed comes from three things that keep every value and every node count as the plain
-// recursion gives them: positions are 12-byte bit sets handled by code specialised per rule
-// set; the leaves below a node of depth 1 are valued together, eight at a time, each lane
-// adding its terms in the reference order; and the table slots of a node's children are
-// prefetched before the first child is searched.
+// Speed comes from things that keep every value and every node count as the plain recursion
+// gives them: positions are 12-byte bit sets handled by code specialised per rule set; the
+// leaves below a node of depth 1 (nine in ten of all nodes) are valued together, with AVX2
+// where the CPU has it: one vector per throw, a lane per piece, each lane adding its terms in
+// the reference order, and an eight-lane copy of the C library's expf; the four throws run
+// side by side; and the table slots of a node's children are prefetched before the first
+// child is searched. Without AVX2 and FMA a portable path gives the same values.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -32,11 +34,6 @@ template <int V> struct Board {
     static constexpr int PIECES = VARIANTS[V].pieces;
     static constexpr uint32_t bit(int square) { return 1u << (L - square); }
     static constexpr bool rosette(int square) { return square <= L && is_rosette(V, square); }
-    // The rival's bit of the cell a square shares with it, 0 for a private square.
-    static constexpr uint32_t rival_bit(int square) {
-        const int q = rival_square(V, square);
-        return q == 0 ? 0u : bit(q);
-    }
 };
 
 uint32_t pos_slot(uint64_t key) {
@@ -118,8 +115,6 @@ template <int V> inline uint32_t rival_view(uint32_t m) {
         return m & M::SHARED;
 }
 
-// Calls f(child, to) for every legal move of side s with throw t (1..4), in ascending order of
-// the square the piece leaves: entering, then the path, then the piece that goes home.
 // A position from the mover's and the rival's fields, built whole: writing one field of a copy
 // through the run-time side would make the copy's next read wait on the store.
 inline Pos pos_of_sides(int s, uint32_t m_s, uint32_t m_r, int wait_s, int wait_r, int home_s,
@@ -134,6 +129,8 @@ inline Pos pos_of_sides(int s, uint32_t m_s, uint32_t m_r, int wait_s, int wait_
     return q;
 }
 
+// Calls f(child, to) for every legal move of side s with throw t (1..4), in ascending order of
+// the square the piece leaves: entering, then the path, then the piece that goes home.
 template <int V, class F> inline void for_each_move(const Pos& p, int s, int t, F&& f) {
     using B = Board<V>;
     using M = Masks<V>;
