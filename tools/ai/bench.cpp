@@ -4,6 +4,7 @@
 //   --expert   every bench position with Expert's real time budget: the depth it completes
 //   --arena    the levels play each other (--games N per pairing, --variant KEY, --seed S,
 //              --expert-depth D caps Expert without a clock, 0 gives it its real budget)
+//   --portable values leaves without AVX2, as on a CPU that lacks it (same values, slower)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +142,8 @@ int main(int argc, char** argv) {
             expert = true;
         else if (std::strcmp(opt, "--arena") == 0)
             arena = true;
+        else if (std::strcmp(opt, "--portable") == 0)
+            search_wide_leaves(false);
         else if (std::strcmp(opt, "--depth") == 0 && has)
             depth = std::atoi(argv[++i]);
         else if (std::strcmp(opt, "--games") == 0 && has)
@@ -153,7 +156,8 @@ int main(int argc, char** argv) {
             variant_key = argv[++i];
         else {
             std::fprintf(stderr, "usage: pellani-bench [--depth D] | --expert | --arena"
-                                 " [--games N] [--variant KEY] [--seed S] [--expert-depth D]\n");
+                                 " [--games N] [--variant KEY] [--seed S] [--expert-depth D]"
+                                 " [--portable]\n");
             return 2;
         }
     }
