@@ -176,6 +176,10 @@ TEST_F(Scene, ChoosingWaitsForTheDiceTheSlideAndAHuman) {
     EXPECT_FALSE(can_choose(*app));
     app->slide_start = NOW - STEP_MS;
     EXPECT_TRUE(can_choose(*app));
+    app->game.last_move.captured = 12; // had it taken a piece, its flight is waited for too
+    EXPECT_FALSE(can_choose(*app));
+    app->slide_start = NOW - STEP_MS - CAPTURE_MS;
+    EXPECT_TRUE(can_choose(*app));
     app->menu_open = 1;
     EXPECT_FALSE(can_choose(*app));
     app->menu_open = 0;
