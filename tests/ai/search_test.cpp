@@ -62,6 +62,28 @@ TEST(Search, ValuesEqualPlainExpectimax) {
     }
 }
 
+// Depth-1 nodes list their replies in code of their own: many positions of every rule set,
+// either side to throw, both leaf paths, against the plain recursion.
+TEST(Search, DepthOneNodesEqualPlainRecursion) {
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool wide = search_wide_leaves(pass == 0);
+        for (int v = 0; v < VARIANT_COUNT; ++v) {
+            for (const Game& g : random_positions(v, 600 + uint64_t(v), 1500, 1)) {
+                const Position p = position_of(g);
+                for (int side = 0; side < 2; ++side) {
+                    Search S;
+                    search_init(S, v, nullptr, nullptr, INFINITY);
+                    ref::Search plain(v, false);
+                    ASSERT_EQ(chance_value(S, p, side, 1), plain.chance(p, side, 1))
+                        << VARIANTS[v].key << (wide ? " AVX2" : " portable");
+                    ASSERT_EQ(S.nodes, plain.nodes);
+                }
+            }
+        }
+    }
+    search_wide_leaves(true);
+}
+
 // With the table, deeper: every value, every node count and every choice as the plain
 // recursion gives them, for every level, on both ways of valuing the leaves.
 TEST(Search, EqualsPlainRecursionWithTable) {
