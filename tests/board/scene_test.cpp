@@ -393,6 +393,17 @@ TEST_F(Scene, NoMarksBeforeTheFirstMoveOrAfterAWin) {
     app->game.winner = SIDE_LIGHT;
     draw();
     EXPECT_TRUE(near_colour(at(square_point(&layout, SIDE_LIGHT, 6), 0, -0.56f * p()), TILE));
+
+    // The marks follow the side that moved, not the side to move: light's 2 -> 3 lies in
+    // light's own row, though dark is now to move.
+    ASSERT_TRUE(game_setup(app->game, VARIANT_ROYAL, "2", "", SIDE_LIGHT, "1"));
+    game_throw(app->game);
+    ASSERT_TRUE(game_play(app->game, 2));
+    ASSERT_EQ(app->game.turn, SIDE_DARK);
+    draw();
+    EXPECT_GT(rgba_blue(at(square_point(&layout, SIDE_LIGHT, 3), 0, -0.56f * p())), 225);
+    EXPECT_GT(rgba_blue(at(square_point(&layout, SIDE_LIGHT, 2), 0.22f * p())), 225);
+    EXPECT_TRUE(near_colour(at(square_point(&layout, SIDE_DARK, 3), 0, -0.56f * p()), TILE));
 }
 
 TEST_F(Scene, RouteRunsSquareBySquare) {
