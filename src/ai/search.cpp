@@ -2,7 +2,7 @@
 // deadline and the cancel flag; and the level's choice of a move on top of it.
 //
 // Speed comes from things that keep every value and every node count as the plain recursion
-// gives them: positions are 12-byte bit sets handled by code specialised per rule set; the
+// gives them: positions are 12-byte bit sets handled by code compiled for each rule set; the
 // leaves below a node of depth 1 (most of all nodes) are valued together, with AVX2
 // where the CPU has it: one vector per throw, a lane per piece, each lane adding its terms in
 // the reference order, and an eight-lane copy of the C library's expf; the four throws run
