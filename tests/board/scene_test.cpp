@@ -239,6 +239,24 @@ TEST_F(Scene, HintsOffLeavesOnlyTheGoldRing) {
     EXPECT_TRUE(near_colour(at(square_point(&layout, SIDE_LIGHT, 13), 0, -0.56f * p()), TILE));
 }
 
+TEST_F(Scene, DarkToMoveSeesItsRouteAndGhostInItsOwnRow) {
+    ASSERT_TRUE(game_setup(app->game, VARIANT_ROYAL, "", "1", SIDE_DARK, "2"));
+    game_throw(app->game);
+    app->players[SIDE_DARK].computer = 0;
+    app->thrown_at = NOW - 2000;
+    layout = {30, 540, 1500, VARIANT_ROYAL};
+    app->hover_from = 1; // 1 -> 3
+    draw();
+    const BoardPoint s1 = square_point(&layout, SIDE_DARK, 1),
+                     s2 = square_point(&layout, SIDE_DARK, 2),
+                     s3 = square_point(&layout, SIDE_DARK, 3);
+    EXPECT_TRUE(goldish(at(s1, 0.6f * p())));
+    EXPECT_TRUE(greenish(canvas->at((s1.x + s2.x) / 2, s1.y)));
+    EXPECT_TRUE(greenish(at(s3, 0, -0.55f * p())));
+    const BoardPoint mirror = square_point(&layout, SIDE_LIGHT, 2);
+    EXPECT_TRUE(near_colour(at(mirror), TILE));
+}
+
 TEST_F(Scene, CaptureShowsTheRedRingAndNoGhost) {
     for (const Position& pos : POSITIONS) {
         SCOPED_TRACE(VARIANTS[pos.variant].key);
