@@ -512,14 +512,24 @@ __attribute__((target("avx2,fma"))) float expand_leaves_avx2(Search& S, const Po
     const uint32_t own = p.m[s], opp = p.m[r];
     const uint32_t seen = rival_view<V>(opp);
     const bool waiting = p.wait[s] != 0;
-    alignas(32) int32_t from[LANES] = {};
-    int lanes = waiting ? 1 : 0; // lane 0 enters a piece when one waits
-    for (uint32_t m = own; m != 0; m &= m - 1) from[lanes++] = int32_t(m & -m);
+    // Lane i holds the i-th lowest piece bit (from lane 1 when lane 0 enters a piece), built in
+    // registers: a vector load of freshly stored lanes would wait for the stores.
+    uint32_t m = own, bits[LANES - 1];
+    for (int i = 0; i < LANES - 1; ++i) {
+        bits[i] = m & -m;
+        m &= m - 1;
+    }
+    const int lanes = __builtin_popcount(own) + (waiting ? 1 : 0);
+    const __m256i F =
+        waiting ? _mm256_setr_epi32(0, int32_t(bits[0]), int32_t(bits[1]), int32_t(bits[2]),
+                                    int32_t(bits[3]), int32_t(bits[4]), int32_t(bits[5]), 0)
+                : _mm256_setr_epi32(int32_t(bits[0]), int32_t(bits[1]), int32_t(bits[2]),
+                                    int32_t(bits[3]), int32_t(bits[4]), int32_t(bits[5]),
+                                    int32_t(bits[6]), 0);
     const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i pieces = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), index);
     const __m256i enter =
         waiting ? _mm256_cmpeq_epi32(index, _mm256_setzero_si256()) : _mm256_setzero_si256();
-    const __m256i F = _mm256_load_si256(reinterpret_cast<const __m256i*>(from));
     const __m256i own8 = _mm256_set1_epi32(int32_t(own));
     const __m256i opp8 = _mm256_set1_epi32(int32_t(opp));
     const __m256i seen8 = _mm256_set1_epi32(int32_t(seen));
