@@ -8,7 +8,9 @@
 // the cancel flag only decide where a search stops), and all arithmetic is 32-bit float in a
 // fixed order: this library is built with -ffp-contract=off so no compiler fuses it.
 // The search runs on a compact position of its own; the functions below that take a
-// `Position` are the same search seen through the plain 2 x 18 layout.
+// `Position` are the same search seen through the plain 2 x 18 layout. choose_move only reads
+// its Game and may run on any thread; the cancel flag is a plain int that the search loads
+// atomically (the `value` of an SDL_AtomicInt, or any int written with atomic stores).
 #pragma once
 
 #include <cstdint>
