@@ -8,13 +8,19 @@
 // the reference order, and an eight-lane copy of the C library's expf; the four throws run
 // side by side; and the table slots of a node's children are prefetched before the first
 // child is searched. Without AVX2 and FMA a portable path gives the same values.
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <immintrin.h>
 
 #include "ai/ai.h"
+
+// The vector path is x86's; elsewhere (or built with PELLANI_PORTABLE_SEARCH) only the
+// portable code is compiled, with the same values.
+#if defined(__x86_64__) && !defined(PELLANI_PORTABLE_SEARCH)
+#define PELLANI_SEARCH_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -238,6 +244,8 @@ template <int V> void leaf_values(Leaves& b, const float* w, float throw_term) {
         std::memcpy(b.value + j, &out, sizeof out);
     }
 }
+
+#ifdef PELLANI_SEARCH_AVX2
 
 // ---- The exponential, eight lanes at a time -----------------------------------------------
 
@@ -465,6 +473,23 @@ __attribute__((target("avx2,fma"))) void leaf_values_avx2(Leaves& b, const float
                                   load8(b.home + j), load8(b.flip + j), w, throw_term));
 }
 
+#else
+
+const bool HAVE_AVX2 = false;
+const bool EXP8_AGREES = false;
+bool wide_leaves = false;
+bool wide_exp = false;
+
+bool exp8_agrees(float, float, uint32_t) {
+    return false;
+}
+
+template <int V> void leaf_values_avx2(Leaves& b, const float* w, float throw_term) {
+    leaf_values<V>(b, w, throw_term);
+}
+
+#endif
+
 template <int V> inline void leaf_values_any(Leaves& b, const float* w, float throw_term) {
     if (wide_leaves)
         leaf_values_avx2<V>(b, w, throw_term);
@@ -482,6 +507,8 @@ void check_stop(Search& S) {
         S.aborted_at = S.nodes;
     }
 }
+
+#ifdef PELLANI_SEARCH_AVX2
 
 // The rival's bits of the cells that landing bits stand on (rival_view, lane by lane).
 template <int V>
@@ -599,6 +626,16 @@ __attribute__((target("avx2,fma"))) float expand_leaves_avx2(Search& S, const Po
     for (int t = 1; t <= 4; ++t) total = total + c[t] * THROW_ODDS[t];
     return total;
 }
+
+#else
+
+template <int V> float expand_leaves(Search& S, const Pos& p, int s);
+
+template <int V> float expand_leaves_avx2(Search& S, const Pos& p, int s) {
+    return expand_leaves<V>(S, p, s);
+}
+
+#endif
 
 // The value of side s about to throw at depth 1, its own count, check and probe done: every
 // reply leads to a leaf, and the leaves are valued together. Within one throw the order of the
@@ -788,9 +825,8 @@ bool search_wide_exp_agrees(float from, float to, uint32_t step) {
 // ---- The search seen through Position ------------------------------------------------------
 
 double search_clock() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count()) * 1e-9;
 }
 
 void search_init(Search& search, int variant, TableEntry* table, const int* cancel,
