@@ -19,13 +19,16 @@ struct RunResult {
     std::string log;
 };
 
-RunResult run_pellani(const TempDir& dir, const std::string& arguments) {
+// `drivers` come after the headless ones and so override them. No display is passed on, so
+// an error message box has nowhere to open and cannot hold the run.
+RunResult run_pellani(const TempDir& dir, const std::string& arguments,
+                      const std::string& drivers = "") {
     const std::string log = dir.str() + "/log.txt";
     const std::string command =
-        "env SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy "
-        "HOME='" +
-        dir.str() + "/home' XDG_DATA_HOME='" + dir.str() + "/home/data' '" + PELLANI_BINARY + "' " +
-        arguments + " >'" + log + "' 2>&1";
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software "
+        "SDL_AUDIO_DRIVER=dummy " +
+        drivers + " HOME='" + dir.str() + "/home' XDG_DATA_HOME='" + dir.str() + "/home/data' '" +
+        PELLANI_BINARY + "' " + arguments + " >'" + log + "' 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(log);
     std::stringstream text;
@@ -78,6 +81,27 @@ TEST(ScreenshotRun, UnwritablePathFailsWithALogLine) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.log.find("cannot write " + png + ": "), std::string::npos) << run.log;
     EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+TEST(StartUp, SdlOrWindowThatCannotStartExitsWithOne) {
+    const struct {
+        const char* drivers;
+        const char* logged;
+    } cases[] = {
+        {"SDL_VIDEODRIVER=no-such-video", "SDL_Init: "},
+        {"SDL_RENDER_DRIVER=no-such-renderer", "cannot open the window: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drivers);
+        TempDir dir;
+        const std::string png = dir.str() + "/out.png";
+        // A screenshot run, so that a window which did open could never wait for a person.
+        const RunResult run =
+            run_pellani(dir, "--shot '" + png + "' --saves '" + dir.str() + "'", c.drivers);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_NE(run.log.find(c.logged), std::string::npos) << run.log;
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
 }
 
 } // namespace
