@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint64_t SETTLE_MS = 5000; // without a wait, start-up animations and toasts are over
+constexpr uint64_t SHOT_SKIP_MS = 5000; // without a wait, start-up animations and toasts are over
 constexpr uint64_t LIVE_FRAME_SLEEP_MS = 10;
 
 void put_pointer(App& app, const Options& options) {
@@ -43,7 +43,7 @@ int screenshot_run(App& app, const Options& options) {
         SDL_Delay(LIVE_FRAME_SLEEP_MS);
     }
 
-    app.now = SDL_GetTicks() + (options.wait_ms == 0 ? SETTLE_MS : 0);
+    app.now = SDL_GetTicks() + (options.wait_ms == 0 ? SHOT_SKIP_MS : 0);
 
     if (options.clicks) {
         // TODO: play the click list once the play screen's board layout and dice tray
