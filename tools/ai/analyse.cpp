@@ -5,20 +5,13 @@
 #include <cstring>
 
 #include "ai/ai.h"
+#include "options.h"
 
 namespace {
 
 constexpr const char* USAGE =
     "usage: pellani-analyse --variant KEY --light TEXT --dark TEXT --turn 0|1 --roll N"
     " --level L [--depth D] [--seed S]\n";
-
-bool read_int(const char* text, long low, long high, long& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < low || v > high) return false;
-    out = v;
-    return true;
-}
 
 } // namespace
 
@@ -27,7 +20,7 @@ int main(int argc, char** argv) {
     const char* light = "";
     const char* dark = "";
     long turn = 0, roll = -1, level = 3, depth = 0;
-    unsigned long long seed = 1;
+    uint64_t seed = 1;
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
         if (i + 1 >= argc) {
@@ -43,18 +36,16 @@ int main(int argc, char** argv) {
         else if (std::strcmp(opt, "--dark") == 0)
             dark = val;
         else if (std::strcmp(opt, "--turn") == 0)
-            ok = read_int(val, 0, 1, turn);
+            ok = read_long(val, 0, 1, turn);
         else if (std::strcmp(opt, "--roll") == 0)
-            ok = read_int(val, 0, 4, roll);
+            ok = read_long(val, 0, 4, roll);
         else if (std::strcmp(opt, "--level") == 0)
-            ok = read_int(val, -1000, 1000, level);
+            ok = read_long(val, -1000, 1000, level);
         else if (std::strcmp(opt, "--depth") == 0)
-            ok = read_int(val, 0, 100, depth);
-        else if (std::strcmp(opt, "--seed") == 0) {
-            char* end = nullptr;
-            seed = std::strtoull(val, &end, 0);
-            ok = end != val && *end == '\0';
-        } else {
+            ok = read_long(val, 1, 100, depth);
+        else if (std::strcmp(opt, "--seed") == 0)
+            ok = read_seed(val, seed);
+        else {
             std::fprintf(stderr, "unknown option %s\n%s", opt, USAGE);
             return 2;
         }
@@ -65,7 +56,7 @@ int main(int argc, char** argv) {
     }
     const int variant = variant_from_key(variant_key);
     if (variant < 0) {
-        std::fprintf(stderr, "unknown rule set: %s\n", variant_key);
+        std::fprintf(stderr, "unknown rule set: %s\n%s", variant_key, USAGE);
         return 2;
     }
     if (roll < 0) {

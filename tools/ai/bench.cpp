@@ -5,6 +5,7 @@
 //   --arena    the levels play each other (--games N per pairing, --variant KEY, --seed S,
 //              --expert-depth D caps Expert without a clock, 0 gives it its real budget)
 //   --portable values leaves without AVX2, as on a CPU that lacks it (same values, slower)
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +13,13 @@
 #include <memory>
 
 #include "ai/ai.h"
+#include "options.h"
 
 namespace {
 
 constexpr int EXPERT = 3;
+constexpr const char* USAGE = "usage: pellani-bench [--depth D] | --expert | --arena [--games N]"
+                              " [--variant KEY] [--seed S] [--expert-depth D] [--portable]\n";
 
 int run_depth(int depth) {
     // One untimed search first, so the figures leave out the process's first page faults.
@@ -131,48 +135,49 @@ int run_arena(int variant, int games, uint64_t seed, int expert_depth) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int depth = 4, games = 100, expert_depth = 3;
+    long depth = 4, games = 100, expert_depth = 3;
     bool expert = false, arena = false;
     uint64_t seed = 1;
     const char* variant_key = "royal";
+    const long deepest = LEVELS[EXPERT].depth;
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
-        const bool has = i + 1 < argc;
+        const char* val = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool ok = true, known = true;
         if (std::strcmp(opt, "--expert") == 0)
             expert = true;
         else if (std::strcmp(opt, "--arena") == 0)
             arena = true;
         else if (std::strcmp(opt, "--portable") == 0)
             search_wide_leaves(false);
-        else if (std::strcmp(opt, "--depth") == 0 && has)
-            depth = std::atoi(argv[++i]);
-        else if (std::strcmp(opt, "--games") == 0 && has)
-            games = std::atoi(argv[++i]);
-        else if (std::strcmp(opt, "--expert-depth") == 0 && has)
-            expert_depth = std::atoi(argv[++i]);
-        else if (std::strcmp(opt, "--seed") == 0 && has)
-            seed = std::strtoull(argv[++i], nullptr, 0);
-        else if (std::strcmp(opt, "--variant") == 0 && has)
+        else if (val == nullptr)
+            known = false;
+        else if (std::strcmp(opt, "--depth") == 0)
+            ok = read_long(argv[++i], 1, deepest, depth);
+        else if (std::strcmp(opt, "--games") == 0)
+            ok = read_long(argv[++i], 1, INT_MAX, games);
+        else if (std::strcmp(opt, "--expert-depth") == 0)
+            ok = read_long(argv[++i], 0, deepest, expert_depth);
+        else if (std::strcmp(opt, "--seed") == 0)
+            ok = read_seed(argv[++i], seed);
+        else if (std::strcmp(opt, "--variant") == 0)
             variant_key = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: pellani-bench [--depth D] | --expert | --arena"
-                                 " [--games N] [--variant KEY] [--seed S] [--expert-depth D]"
-                                 " [--portable]\n");
+        else
+            known = false;
+        if (!known || !ok) {
+            if (!ok) std::fprintf(stderr, "bad value for %s: %s\n", opt, val);
+            std::fprintf(stderr, "%s", USAGE);
             return 2;
         }
     }
     if (arena) {
         const int variant = variant_from_key(variant_key);
-        if (variant < 0 || games < 1) {
-            std::fprintf(stderr, "need a rule set key and at least one game\n");
+        if (variant < 0) {
+            std::fprintf(stderr, "unknown rule set: %s\n%s", variant_key, USAGE);
             return 2;
         }
-        return run_arena(variant, games, seed, expert_depth);
+        return run_arena(variant, int(games), seed, int(expert_depth));
     }
     if (expert) return run_expert();
-    if (depth < 1 || depth > LEVELS[EXPERT].depth) {
-        std::fprintf(stderr, "depth must be 1 to %d\n", LEVELS[EXPERT].depth);
-        return 2;
-    }
-    return run_depth(depth);
+    return run_depth(int(depth));
 }
