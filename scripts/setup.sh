@@ -36,8 +36,10 @@ PACKAGES=(
     curl ca-certificates
     # libraries and test frameworks
     libgtest-dev libgmock-dev libbenchmark-dev libcjson-dev libvorbis-dev
-    # asset tools: SVG to PNG, sound synthesis and OGG encoding
-    librsvg2-bin sox libsox-fmt-all vorbis-tools
+    # asset tool: SVG to PNG
+    librsvg2-bin
+    # the save-file tests check the written JSON with Python's own parser
+    python3
     # what SDL3 wants for a real desktop build
     libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxi-dev libxss-dev libxfixes-dev
     libxkbcommon-dev libwayland-dev wayland-protocols libdecor-0-dev libasound2-dev
