@@ -11,7 +11,13 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: pellani-analyse --variant KEY --light TEXT --dark TEXT --turn 0|1 --roll N"
-    " --level L [--depth D] [--seed S]\n";
+    " --level L [--depth D] [--seed S]\n"
+    "  Expert deepens without a clock; it stops after pass D (default 7, about the depth\n"
+    "  it reaches in its 2 s on a middle game).\n";
+
+// Without a cap Expert would deepen to its full depth with no clock, which does not end in
+// any useful time.
+constexpr long EXPERT_DEFAULT_DEPTH = 7;
 
 } // namespace
 
@@ -71,6 +77,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     game_throw(*game);
+    if (depth == 0) depth = EXPERT_DEFAULT_DEPTH;
 
     SearchTrace trace;
     choose_move_traced(*game, int(level), seed, nullptr, false, int(depth), &trace);
