@@ -11,12 +11,10 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: pellani-analyse --variant KEY --light TEXT --dark TEXT --turn 0|1 --roll N"
-    " --level L [--depth D] [--seed S]\n"
-    "  Expert deepens without a clock; it stops after pass D (default 7, about the depth\n"
-    "  it reaches in its 2 s on a middle game).\n";
+    " --level L [--depth D, Expert's default 7] [--seed S]\n";
 
 // Without a cap Expert would deepen to its full depth with no clock, which does not end in
-// any useful time.
+// any useful time; 7 is about the depth it reaches in its 2 s on a middle game.
 constexpr long EXPERT_DEFAULT_DEPTH = 7;
 
 } // namespace
