@@ -18,11 +18,15 @@ function(pellani_library name)
     target_link_libraries(pellani_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# pellani_tests(NAME [DEPS targets...]): every .cpp in tests/NAME becomes test_NAME,
-# registered with CTest; SDL runs headless there whatever the caller's environment.
+# pellani_tests(NAME [DIR folder] [DEPS targets...]): every .cpp in tests/NAME (or in
+# tests/folder) becomes test_NAME, registered with CTest; SDL runs headless there whatever
+# the caller's environment.
 function(pellani_tests name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
+    cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+    if(NOT ARG_DIR)
+        set(ARG_DIR ${name})
+    endif()
+    file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)
     if(NOT srcs)
         return()
     endif()

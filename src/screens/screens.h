@@ -11,3 +11,6 @@ void saves_screen(App& app);    // the saved games to load
 void settings_screen(App& app); // the seven settings
 void rules_screen(App& app);    // how to play
 void tutorial_screen(App& app); // the lesson on the board
+
+// ---- Shared with the play screen ----
+void ensure_default_names(App& app); // default names follow who plays each side

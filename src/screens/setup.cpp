@@ -6,3 +6,5 @@
 void setup_screen(App& app) {
     draw_background(app);
 }
+
+void ensure_default_names(App&) {}

@@ -1,6 +1,77 @@
 #pragma once
 // The play screen: the game on the board, its turn flow, panels, dice tray and menu.
+//
+// A turn has no state variable of its own: each frame reads it from the Game (throw,
+// winner, side to move, last move) and from the App's time stamps against `now`. The
+// operations here are the only ones that change the game on the screen; the tutorial uses
+// the same throw, move, timing and sound steps on its lesson games. The computer player's
+// search runs on at most one worker thread, which owns a copy of the game without its seed;
+// everything that replaces or rewinds the game stops the worker first. Main thread only.
+
+#include <cstdint>
+
+#include "draw/shapes.h"
 
 struct App;
 
+// ---- Timings (ms of frame time; STEP_MS, CAPTURE_MS and SETTLE_MS are in board.h) ----------
+
+constexpr uint64_t PASS_MS = 2050;         // a lost turn passes this long after its throw
+constexpr uint64_t AUTO_THROW_MS = 450;    // auto_throw: a human's dice go after turn_clock
+constexpr uint64_t RESULT_DELAY_MS = 500;  // result panel after the winning slide ends
+constexpr uint64_t COMPUTER_WAIT_MS = 350; // a computer's wait when it plays a human
+constexpr int AI_DELAY_COUNT = 7;
+inline constexpr uint64_t AI_DELAY_MS[AI_DELAY_COUNT] = {0, 500, 1000, 2000, 3000, 5000, 8000};
+
+// ---- The frame ------------------------------------------------------------------------------
+
 void play_screen(App& app); // one frame of the game on the board
+
+// ---- Changing the game on the screen --------------------------------------------------------
+
+void start_new_game(App& app);      // from setup_players and setup_variant; opens the play screen
+void resume_play(App& app);         // opens the play screen on the Game now in the App
+void throw_dice(App& app);          // throws for the side to move; nothing if thrown or won
+void play_move(App& app, int from); // the move of the piece on `from`, -1 a lost turn
+
+// ---- Predicates and timings -----------------------------------------------------------------
+
+bool lost_turn_pending(App& app);   // thrown and nothing can move; passes the turn when due
+int slide_ms(const App& app);       // slide_steps * STEP_MS
+int slide_total_ms(const App& app); // slide_ms, plus CAPTURE_MS after a capture
+bool slide_running(const App& app); // the last move's animation is still on
+bool throw_settled(const App& app); // a throw is made and its dice have stopped
+void move_sounds(App& app);         // the sounds due for the move animation; once a frame
+void drive_computer(App& app);      // the computer player's turn; at the end of each frame
+
+// ---- The computer's worker ------------------------------------------------------------------
+
+void start_thinking(App& app, int level, uint64_t seed); // search a seedless copy on
+                                                         // "pellani-ai", or at once here
+void stop_thinking(App& app); // cancel and join a running worker; drop an untaken answer
+
+// ---- Side panels and dice tray --------------------------------------------------------------
+
+struct StatusLine {
+    const char* text; // a constant text, "" for none
+    Rgba colour;
+};
+
+void side_panel(App& app, int side);              // frame, piece, name, kind, status, rows
+StatusLine status_text(const App& app, int side); // the panel's status line
+void piece_rows(App& app, int side);              // waiting and home rows, slides allowed for
+void dice_tray(App& app, float top, float height,
+               bool interactive); // dice, number and Throw button; throws when asked
+bool can_throw(const App& app);   // the human to move may throw now
+
+// ---- Undo -----------------------------------------------------------------------------------
+
+int undo_count(const App& app); // record entries Undo takes back now; 0: not possible
+
+// ---- Saving ---------------------------------------------------------------------------------
+
+bool autosave_write(App& app); // the game to "autosave.json"; failures are logged only
+bool save_named(App& app);     // "save-<stamp>.json", with the "Game saved" toast or an error
+bool load_game(App& app, const char* file_name); // a data-folder file onto the board, or a
+                                                 // "Could not load" toast and no change
+bool autosave_resumable(App& app);               // the autosave reads and its game is not won
