@@ -8,6 +8,7 @@
 #include "app/sound.h"
 #include "board/board.h"
 #include "draw/text.h"
+#include "screens/play/play.h"
 
 #include <SDL3_image/SDL_image.h>
 
@@ -64,7 +65,7 @@ void main_loop(App& app) {
 }
 
 void shutdown(App& app, bool sound_was_opened) {
-    // TODO: stop_thinking(app) first, once the computer player's worker exists.
+    stop_thinking(app); // before anything the worker might still read is released
     free_piece_art();
     free_board_art();
     if (sound_was_opened) sound_close();

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/app.h"
+#include "screens/play/play.h"
 
 #include <climits>
 #include <cstdio>
@@ -27,6 +28,30 @@ void read_point(const char* text, float& x, float& y) {
     const int n = std::sscanf(text, "%f,%f", &a, &b);
     if (n >= 1) x = a;
     if (n >= 2) y = b;
+}
+
+constexpr PlayerSetup DEMO_PLAYERS[2] = {
+    {"Computer 1", 1, 2, 0},
+    {"Computer 2", 1, 2, 0},
+};
+
+// A game asked for on the command line: started as a new game would be, its toast cleared,
+// then set to the given position when there is one.
+void prepare_game(App& app, const Options& options) {
+    const bool position = options.rolls || options.light || options.dark;
+    if (!position && !options.demo && !options.players) return;
+    if (options.demo) {
+        app.setup_players[0] = DEMO_PLAYERS[0];
+        app.setup_players[1] = DEMO_PLAYERS[1];
+    }
+    start_new_game(app);
+    app.toast_since = 0;
+    if (!position && options.first < 0) return;
+    const int side = options.first >= 0 ? (options.first & 1) : app.game.turn;
+    if (!game_setup(app.game, app.setup_variant, options.light ? options.light : "",
+                    options.dark ? options.dark : "", side, options.rolls ? options.rolls : ""))
+        SDL_Log("not a possible position");
+    resume_play(app);
 }
 
 } // namespace
@@ -107,8 +132,7 @@ void prepare_from_options(App& app, const Options& options) {
         for (int side = 0; side < 2; ++side)
             app.setup_players[side].computer = options.players[side] == 'c' ? 1 : 0;
     }
-    // TODO: the prepared game (--rolls, --light, --dark, --demo, --players with
-    // start_new_game and game_setup) joins when the play screen's start_new_game exists.
+    prepare_game(app, options);
     if (options.screen) {
         int menu = 0;
         const int s = screen_from_name(options.screen, &menu);

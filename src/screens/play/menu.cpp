@@ -1,0 +1,196 @@
+// Around the board: the header, Undo, Pause/Resume/Result, Save and Menu with their keys, the
+// in-game menu and the result panel.
+
+#include "screens/play/play.h"
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "app/sound.h"
+#include "draw/button.h"
+#include "draw/text.h"
+#include "rules/rules.h"
+#include "screens/play/play_internal.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr Rgba MENU_DIM = 0x96000000;
+constexpr float BUTTON_H = 64;
+
+struct MenuEntry {
+    const char* label;
+    float top;
+};
+
+enum MenuAction { RESUME, SAVE, LOAD, NEW_GAME, SETTINGS, RULES, MAIN_MENU, QUIT };
+
+constexpr MenuEntry MENU_ENTRIES[] = {
+    {"Resume", 190},   {"Save game", 278},   {"Load game", 366}, {"New game", 454},
+    {"Settings", 542}, {"How to play", 630}, {"Main menu", 718}, {"Quit", 806},
+};
+
+bool both_computers(const App& app) {
+    return app.players[0].computer && app.players[1].computer;
+}
+
+bool ctrl_held() {
+    return (SDL_GetModState() & SDL_KMOD_CTRL) != 0;
+}
+
+void undo(App& app) {
+    stop_thinking(app);
+    const int before = app.game.moves_played;
+    game_undo(app.game, undo_count(app));
+    if (app.game.moves_played == before) {
+        // A game set up from a position may not replay back to it: nothing was taken back.
+        toast_show(app, "This move cannot be taken back");
+        return;
+    }
+    app.thrown_at = 0;
+    app.slide_start = 0;
+    app.view_board = 0;
+    app.turn_clock = app.now;
+    sound_play(SOUND_UNDO);
+    if (!app.in_lesson) autosave_write(app);
+}
+
+void leave_to(App& app, int screen) {
+    app.menu_open = 0;
+    app.screen = screen;
+    app.back_screen = SCREEN_PLAY;
+}
+
+} // namespace
+
+int undo_count(const App& app) {
+    const Game& game = app.game;
+    if (!g_settings.undo || !app.game_on || game.moves_played == 0) return 0;
+    if (both_computers(app)) return app.paused || game.winner >= 0 ? 1 : 0;
+    for (int i = game.moves_played - 1; i >= 0; --i) {
+        const int side = game.move_sides[i];
+        if (game.move_log[i].from != LOST_TURN && side >= 0 && side <= 1 &&
+            !app.players[side].computer)
+            return game.moves_played - i;
+    }
+    return 0;
+}
+
+void play_controls(App& app, bool result_phase, bool inert) {
+    const Game& game = app.game;
+    Input& in = app.input;
+
+    draw_text_centred(app.renderer, 1725, 30, 2.6f, COLOUR_TEXT, "%s", VARIANTS[game.variant].name);
+    draw_text_centred(app.renderer, 1725, 70, 1.9f, COLOUR_TEXT_DIM, "Throw %d",
+                      game.winner >= 0 ? game.moves_played : game.moves_played + 1);
+
+    const bool computers = both_computers(app);
+    if (g_settings.undo) {
+        const float w = result_phase || computers ? 157 : 330;
+        const bool enabled = !inert && undo_count(app) > 0;
+        const bool by_key = enabled && in.key == SDLK_Z && ctrl_held();
+        if (button(app, 1560, 130, w, BUTTON_H, "Undo", enabled) || by_key) {
+            if (by_key) in.key = 0;
+            undo(app);
+        }
+    }
+
+    const bool second_enabled = !app.menu_open;
+    if (result_phase && app.view_board) {
+        if (button(app, 1733, 130, 157, BUTTON_H, "Result", second_enabled)) app.view_board = 0;
+    } else if (computers && game.winner < 0) {
+        const bool by_key = second_enabled && in.key == SDLK_SPACE;
+        if (button(app, 1733, 130, 157, BUTTON_H, app.paused ? "Resume" : "Pause",
+                   second_enabled) ||
+            by_key) {
+            if (by_key) in.key = 0;
+            app.paused = !app.paused;
+            app.turn_clock = app.now;
+        }
+    }
+
+    const bool save_key = in.key == SDLK_S && ctrl_held();
+    if (button(app, 1560, 900, 330, BUTTON_H, "Save", !inert) || save_key) {
+        if (save_key) in.key = 0;
+        save_named(app);
+    }
+
+    if (button(app, 1560, 980, 330, BUTTON_H, "Menu", !app.menu_open) ||
+        (!app.menu_open && in.key == SDLK_ESCAPE)) {
+        in.key = 0;
+        app.menu_open = 1;
+    }
+}
+
+void play_menu(App& app) {
+    fill_rect(app.renderer, 0, 0, CANVAS_W, CANVAS_H, MENU_DIM);
+    draw_panel(app.renderer, 660, 90, 600, 824, COLOUR_TILE, COLOUR_FRAME);
+    draw_text_centred(app.renderer, 960, 120, 4, COLOUR_TEXT, "Menu");
+
+    int chosen = -1;
+    for (int i = 0; i < int(sizeof(MENU_ENTRIES) / sizeof(MENU_ENTRIES[0])); ++i)
+        if (button(app, 700, MENU_ENTRIES[i].top, 520, 72, MENU_ENTRIES[i].label, true) &&
+            chosen < 0)
+            chosen = i;
+    if (chosen < 0 && app.input.key == SDLK_ESCAPE) {
+        app.input.key = 0;
+        chosen = RESUME;
+    }
+    switch (chosen) {
+    case RESUME:
+        app.menu_open = 0;
+        break;
+    case SAVE:
+        save_named(app);
+        app.menu_open = 0;
+        break;
+    case LOAD:
+        leave_to(app, SCREEN_SAVES);
+        break;
+    case NEW_GAME:
+        leave_to(app, SCREEN_SETUP);
+        break;
+    case SETTINGS:
+        leave_to(app, SCREEN_SETTINGS);
+        break;
+    case RULES:
+        leave_to(app, SCREEN_RULES);
+        break;
+    case MAIN_MENU:
+        leave_to(app, SCREEN_TITLE);
+        break;
+    case QUIT:
+        app.quit = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void result_panel(App& app) {
+    const Game& game = app.game;
+    const int winner = game.winner;
+    if (winner < 0 || winner > 1) return;
+    const int loser = 1 - winner;
+    const Variant& variant = VARIANTS[game.variant];
+
+    draw_panel(app.renderer, 350, 375, 860, 330, COLOUR_TILE, COLOUR_HIGHLIGHT);
+    draw_piece(app.renderer, winner, app.players[winner].look, 450, 483, 120, 0, 255);
+    char line[64];
+    std::snprintf(line, sizeof(line), "%s wins!", app.players[winner].name);
+    draw_text(app.renderer, 546, 425, 4.2f, COLOUR_HIGHLIGHT, "%s", fit_text(line, 4.2f, 640));
+    draw_text(app.renderer, 546, 487, 2.2f, COLOUR_TEXT,
+              "All %d pieces home, to the other player's %d", variant.pieces,
+              int(game.squares[loser][variant.path_length + 1]));
+
+    if (button(app, 386, 601, 185, 64, "Rematch", true)) {
+        app.setup_players[0] = app.players[0];
+        app.setup_players[1] = app.players[1];
+        app.setup_variant = game.variant;
+        start_new_game(app);
+        return;
+    }
+    if (button(app, 587, 601, 185, 64, "New game", true)) app.screen = SCREEN_SETUP;
+    if (button(app, 788, 601, 185, 64, "View board", true)) app.view_board = 1;
+    if (button(app, 989, 601, 185, 64, "Main menu", true)) app.screen = SCREEN_TITLE;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The play screen's own pieces, shared between its files: where its board and tray stand,
+// and the steps of the frame that draw the controls around the board.
+
+#include "board/board.h"
+
+struct App;
+
+constexpr float PLAY_BOARD_X = 30, PLAY_BOARD_Y = 540, PLAY_BOARD_W = 1500;
+constexpr float PLAY_TRAY_TOP = 250, PLAY_TRAY_H = 580;
+
+BoardLayout play_layout(const App& app); // the board of the game on the screen
+
+// Steps of the frame
+void play_controls(App& app, bool result_phase, bool inert); // header, four buttons, keys
+void play_menu(App& app);                                    // the in-game menu over all
+void result_panel(App& app);                                 // the winner and what next

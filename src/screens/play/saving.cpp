@@ -1,0 +1,74 @@
+// The autosave, named saves and loading: the game on the board mirrored on disk.
+
+#include "screens/play/play.h"
+
+#include "app/app.h"
+#include "saves/saves.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int ERROR_BYTES = 128;
+constexpr const char* AUTOSAVE_FILE = "autosave.json";
+
+bool write_game(App& app, const char* file_name, char* error) {
+    char path[PATH_BYTES + 64];
+    data_file(app, file_name, path, sizeof(path));
+    char saved[STAMP_BYTES];
+    time_stamp(saved, 0);
+    return save_write(path, app.game, app.players, saved, error, ERROR_BYTES);
+}
+
+} // namespace
+
+bool autosave_write(App& app) {
+    char error[ERROR_BYTES] = "";
+    if (write_game(app, AUTOSAVE_FILE, error)) return true;
+    SDL_Log("autosave: %s", error);
+    return false;
+}
+
+bool save_named(App& app) {
+    char stamp[STAMP_BYTES];
+    time_stamp(stamp, 1);
+    char name[STAMP_BYTES + 16];
+    std::snprintf(name, sizeof(name), "save-%s.json", stamp);
+    char error[ERROR_BYTES] = "";
+    if (!write_game(app, name, error)) {
+        toast_show(app, "Could not save: %s", error);
+        return false;
+    }
+    toast_show(app, "Game saved");
+    return true;
+}
+
+bool load_game(App& app, const char* file_name) {
+    char path[PATH_BYTES + 64];
+    data_file(app, file_name, path, sizeof(path));
+    // Read into scratch records, so a bad file leaves the board and a running search alone.
+    static Game loaded;
+    PlayerSetup players[2];
+    char error[ERROR_BYTES] = "";
+    if (!save_read(path, loaded, players, nullptr, error, sizeof(error))) {
+        toast_show(app, "Could not load: %s", error);
+        return false;
+    }
+    stop_thinking(app);
+    app.game = loaded;
+    for (int side = 0; side < 2; ++side) {
+        app.players[side] = players[side];
+        app.setup_players[side] = players[side];
+    }
+    app.setup_variant = app.game.variant;
+    resume_play(app);
+    return true;
+}
+
+bool autosave_resumable(App& app) {
+    char path[PATH_BYTES + 64];
+    data_file(app, AUTOSAVE_FILE, path, sizeof(path));
+    static Game scratch;
+    PlayerSetup players[2];
+    return save_read(path, scratch, players, nullptr, nullptr, 0) && scratch.winner < 0;
+}
