@@ -3,7 +3,6 @@
 #include <SDL3/SDL.h>
 #include <vorbis/vorbisfile.h>
 
-
 namespace {
 
 constexpr const char* SOUND_NAMES[SOUND_COUNT] = {"click", "place", "slide", "dice",
@@ -28,9 +27,10 @@ struct SoundState {
     int next_track;
     int on;
     int loudness;
+    uint64_t requests[SOUND_COUNT]; // what was asked for, so tests can hear a silent run
 };
 
-SoundState state = {0, false, {}, {}, 0, DEFAULT_ON, DEFAULT_LOUDNESS};
+SoundState state = {0, false, {}, {}, 0, DEFAULT_ON, DEFAULT_LOUDNESS, {}};
 
 float gain_of(int loudness) {
     return float(loudness * loudness) / 100.0f;
@@ -167,6 +167,7 @@ void sound_open(const char* asset_root) {
 }
 
 void sound_play(int id) {
+    if (id >= 0 && id < SOUND_COUNT) ++state.requests[id];
     if (!state.device || id < 0 || id >= SOUND_COUNT || !state.clips[id].samples) return;
     if (!state.on || !state.loudness) return;
     SDL_AudioStream* track = state.tracks[state.next_track];
@@ -177,6 +178,10 @@ void sound_play(int id) {
     SDL_SetAudioStreamFormat(track, &clip.spec, nullptr);
     SDL_PutAudioStreamData(track, clip.samples, clip.bytes);
     SDL_FlushAudioStream(track); // let the resampler give out the clip's last samples
+}
+
+uint64_t sound_requests(int id) {
+    return id >= 0 && id < SOUND_COUNT ? state.requests[id] : 0;
 }
 
 void sound_set(int on, int loudness) {

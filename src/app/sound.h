@@ -5,6 +5,8 @@
 // volume^2 / 100. Without a device, or with a file missing, the program runs silently:
 // "no sound: %s" or "cannot load %s: %s" is logged once. Main thread only.
 
+#include <cstdint>
+
 constexpr int SOUND_CLICK = 0; // a button or option is pressed
 constexpr int SOUND_PLACE = 1; // each step of a moving piece; a piece look chosen
 constexpr int SOUND_SLIDE = 2; // loaded with the others, not played
@@ -29,3 +31,4 @@ bool sound_clip_loaded(int id);    // the clip of id is in memory
 int sound_next_track();            // the track the next effect will use, 0..5
 float sound_track_gain(int track); // the gain set on a track's stream, -1 when closed
 int sound_track_queued(int track); // bytes still waiting on a track's stream
+uint64_t sound_requests(int id);   // sound_play calls for id since start-up, heard or not

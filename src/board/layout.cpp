@@ -66,8 +66,7 @@ void draw_board_substitute(SDL_Renderer* renderer, const BoardLayout* layout) {
 void draw_background(App& app) {
     SDL_Texture* table = table_texture();
     if (table) {
-        const SDL_FRect all = {0, 0, 1920, 1080};
-        SDL_RenderTexture(app.renderer, table, nullptr, &all);
+        draw_picture(app.renderer, table, {0, 0, 1920, 1080});
         return;
     }
     fill_rect(app.renderer, 0, 0, 1920, 1080, TABLE_COLOUR);

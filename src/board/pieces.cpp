@@ -83,21 +83,50 @@ void draw_die(SDL_Renderer* renderer, bool up, int image, float cx, float cy, fl
     if (up) fill_ellipse(renderer, cx, cy, 0.14f * size, 0.14f * size, DIE_TIP);
 }
 
+namespace {
+constexpr int SHADOW_LAYERS = 6;
+constexpr float SHADOW_STEP = 4, SHADOW_DX = 8, SHADOW_DY = 12, SHADOW_REACH = 24;
+constexpr int LAYER_SHADOW = 1, LAYER_SUBSTITUTE = 2; // kinds of cached layers
+
+struct BoardSize {
+    float w, h;
+};
+
+// The board's drop shadow, painted from the shadow area's corner.
+void paint_board_shadow(SDL_Renderer* renderer, const void* context, float x, float y) {
+    const BoardSize& size = *static_cast<const BoardSize*>(context);
+    for (int n = SHADOW_LAYERS; n >= 1; n--) {
+        const float d = SHADOW_STEP * float(n);
+        fill_round_rect(renderer, x + SHADOW_REACH - d, y + SHADOW_REACH - d, size.w + 2 * d,
+                        size.h + 2 * d, d + 20, BOARD_SHADOW);
+    }
+}
+
+void paint_substitute(SDL_Renderer* renderer, const void* context, float x, float y) {
+    BoardLayout at = *static_cast<const BoardLayout*>(context);
+    at.x += x;
+    at.y += y;
+    draw_board_substitute(renderer, &at);
+}
+} // namespace
+
 void draw_board(App& app, const BoardLayout* layout) {
     SDL_Texture* picture = board_texture(layout->variant);
     const float w = layout->width;
     const float h = drawn_height(picture, w);
     const float top = layout->y - h / 2;
-    for (int n = 6; n >= 1; n--) {
-        const float d = 4.0f * float(n);
-        fill_round_rect(app.renderer, layout->x - d + 8, top - d + 12, w + 2 * d, h + 2 * d, d + 20,
-                        BOARD_SHADOW);
-    }
+    // Six large translucent shapes cost the software renderer more than all else on the
+    // screen: they are painted once and kept.
+    const BoardSize size = {w, h};
+    const SDL_FRect shadow = {layout->x - SHADOW_REACH + SHADOW_DX, top - SHADOW_REACH + SHADOW_DY,
+                              w + 2 * SHADOW_REACH, h + 2 * SHADOW_REACH};
+    draw_layer(app.renderer, &BOARD_SHADOW, LAYER_SHADOW, shadow, paint_board_shadow, &size);
     if (picture) {
-        const SDL_FRect dst = {layout->x, top, w, h};
-        SDL_RenderTexture(app.renderer, picture, nullptr, &dst);
+        draw_picture(app.renderer, picture, {layout->x, top, w, h});
     } else {
-        draw_board_substitute(app.renderer, layout);
+        const BoardLayout local = {0, h / 2, w, layout->variant};
+        draw_layer(app.renderer, &VARIANTS[layout->variant], LAYER_SUBSTITUTE,
+                   {layout->x, top, w, h}, paint_substitute, &local);
     }
 }
 
@@ -105,8 +134,7 @@ void draw_board_preview(App& app, int variant, float x, float y, float width) {
     SDL_Texture* picture = small_board_texture(variant);
     const float h = drawn_height(picture, width);
     if (picture) {
-        const SDL_FRect dst = {x, y, width, h};
-        SDL_RenderTexture(app.renderer, picture, nullptr, &dst);
+        draw_picture(app.renderer, picture, {x, y, width, h});
         return;
     }
     const BoardLayout layout = {x, y + h / 2, width, variant};

@@ -1,0 +1,357 @@
+// The turn flow on the play screen, driven frame by frame with the simulated clock: throws,
+// lost turns, slides and their sounds, the computer's waits, undo, the menu keys, autosave.
+
+#include "harness/screen_harness.h"
+
+#include "app/sound.h"
+#include "rules/rules.h"
+#include "saves/saves.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr PlayerSetup HUMAN = {"Ann", 0, 1, 0};
+constexpr PlayerSetup EASY = {"Computer", 1, 0, 0};
+
+class Turns : public ScreenHarness {
+  protected:
+    // A royal position on the board, as the command line would prepare it.
+    void position(const char* light, const char* dark, int side, const char* throws,
+                  PlayerSetup l = HUMAN, PlayerSetup d = EASY) {
+        app().players[0] = l;
+        app().players[1] = d;
+        ASSERT_TRUE(game_setup(app().game, VARIANT_ROYAL, light, dark, side, throws));
+        resume_play(app());
+    }
+    // A fresh game of the given players, its first side by lot.
+    void new_game(PlayerSetup l, PlayerSetup d) {
+        app().setup_players[0] = l;
+        app().setup_players[1] = d;
+        start_new_game(app());
+    }
+    // The frame times (ms after `from`) at which the sound `id` was asked for, one frame per ms.
+    std::vector<uint64_t> sound_times(int id, uint64_t from, uint64_t until) {
+        std::vector<uint64_t> at;
+        uint64_t heard = sound_requests(id);
+        for (uint64_t t = from; t <= until; ++t) {
+            app().now = t;
+            move_sounds(app());
+            if (sound_requests(id) != heard) at.push_back(t - from);
+            heard = sound_requests(id);
+        }
+        return at;
+    }
+    void wait_for_answer() {
+        for (int i = 0; i < 2000 && app().ai_thread && !SDL_GetAtomicInt(&app().ai_done); ++i)
+            SDL_Delay(1);
+    }
+    // The autosave read back, compared field by field with the game on the board.
+    void expect_autosave_matches() {
+        Game read{};
+        PlayerSetup players[2];
+        char error[128] = "";
+        ASSERT_TRUE(
+            save_read(data.file("autosave.json").c_str(), read, players, nullptr, error, 128))
+            << error;
+        const Game& g = app().game;
+        EXPECT_EQ(0, std::memcmp(read.squares, g.squares, sizeof g.squares));
+        EXPECT_EQ(read.turn, g.turn);
+        EXPECT_EQ(read.roll, g.roll);
+        EXPECT_EQ(read.winner, g.winner);
+        EXPECT_EQ(read.moves_played, g.moves_played);
+        EXPECT_EQ(read.seed, g.seed);
+        EXPECT_STREQ(players[0].name, app().players[0].name);
+    }
+    int first_legal() {
+        int moves[MAX_LEGAL];
+        return legal_moves(app().game, moves) ? moves[0] : -1;
+    }
+};
+
+TEST_F(Turns, AThrowOfNothingPassesAt2050AndWaitsForTheMenu) {
+    for (int menu = 0; menu < 2; ++menu) {
+        SCOPED_TRACE(menu ? "menu open" : "menu closed");
+        position("", "", SIDE_LIGHT, "0");
+        const uint64_t t = app().now;
+        throw_dice(app());
+        ASSERT_EQ(app().game.roll, 0);
+        app().menu_open = menu;
+        app().now = t + 749;
+        EXPECT_FALSE(lost_turn_pending(app())) << "still tumbling";
+        app().now = t + 2049;
+        frame();
+        EXPECT_EQ(app().game.moves_played, 0);
+        app().now = t + 2050;
+        frame();
+        EXPECT_EQ(app().game.moves_played, menu ? 0 : 1);
+        if (menu) {
+            app().menu_open = 0;
+            step();
+            EXPECT_EQ(app().game.moves_played, 1) << "passes once the menu is closed";
+        }
+        EXPECT_EQ(app().game.last_move.from, -1);
+        EXPECT_EQ(app().game.turn, SIDE_DARK);
+    }
+}
+
+TEST_F(Turns, ACaptureOfFourSquaresTimesItsStepsAndTheTake) {
+    position("5", "9", SIDE_LIGHT, "4");
+    throw_dice(app());
+    app().now += 800;
+    const uint64_t t = app().now;
+    play_move(app(), 5);
+    ASSERT_NE(app().game.last_move.captured, 0);
+    EXPECT_EQ(app().turn_clock, t + 1160);
+    EXPECT_EQ(slide_total_ms(app()), 1160);
+    const uint64_t places = sound_requests(SOUND_PLACE);
+    EXPECT_EQ(sound_times(SOUND_TAKE, t, t + 1200), (std::vector<uint64_t>{680}));
+    EXPECT_EQ(sound_requests(SOUND_PLACE) - places, 4u);
+    // And their times, on a second run of the same slide.
+    app().step_sounds = 0;
+    app().take_sound_done = 0;
+    EXPECT_EQ(sound_times(SOUND_PLACE, t, t + 1200), (std::vector<uint64_t>{140, 310, 480, 650}));
+}
+
+TEST_F(Turns, TheLastStepOntoARosetteSoundsStart) {
+    position("1", "", SIDE_LIGHT, "3");
+    throw_dice(app());
+    app().now += 800;
+    const uint64_t t = app().now;
+    play_move(app(), 1);
+    ASSERT_EQ(app().game.last_move.again, 1);
+    const uint64_t places = sound_requests(SOUND_PLACE);
+    EXPECT_EQ(sound_times(SOUND_START, t, t + 600), (std::vector<uint64_t>{480}));
+    EXPECT_EQ(sound_requests(SOUND_PLACE) - places, 2u);
+    EXPECT_EQ(app().game.turn, SIDE_LIGHT) << "throws again";
+}
+
+TEST_F(Turns, AWinningSlideShowsTheResultAfterItAndSoundsTheWinOnce) {
+    for (int lesson = 0; lesson < 2; ++lesson) {
+        SCOPED_TRACE(lesson ? "in a lesson" : "in a game");
+        position("15 15 15 15 15 15 13", "", SIDE_LIGHT, "2");
+        app().in_lesson = lesson;
+        throw_dice(app());
+        app().now += 800;
+        const uint64_t t = app().now;
+        play_move(app(), 13);
+        ASSERT_EQ(app().game.winner, SIDE_LIGHT);
+        EXPECT_EQ(app().result_at, t + 340 + 500);
+        const uint64_t wins = sound_requests(SOUND_WIN);
+        EXPECT_EQ(sound_times(SOUND_WIN, t, t + 2000),
+                  lesson ? std::vector<uint64_t>{} : std::vector<uint64_t>{840});
+        EXPECT_EQ(sound_requests(SOUND_WIN) - wins, lesson ? 0u : 1u);
+        app().in_lesson = 0;
+    }
+}
+
+TEST_F(Turns, AComputerAgainstAHumanThrowsAt350AndMovesNoEarlierThan1100Later) {
+    position("", "", SIDE_DARK, "2");
+    const uint64_t t = app().now;
+    app().now = t + 340;
+    frame();
+    EXPECT_EQ(app().game.roll, -1);
+    app().now = t + 350;
+    frame();
+    ASSERT_EQ(app().game.roll, 2);
+    app().now = t + 360;
+    frame(); // the search starts during the tumble
+    ASSERT_NE(app().ai_thread, nullptr);
+    wait_for_answer();
+    app().now = t + 350 + 1099;
+    frame();
+    EXPECT_EQ(app().game.moves_played, 0) << "answer ready, but not shown before 1100 ms";
+    app().now = t + 350 + 1100;
+    frame();
+    EXPECT_EQ(app().game.moves_played, 1);
+    EXPECT_EQ(app().ai_thread, nullptr);
+}
+
+TEST_F(Turns, TwoComputersWithoutDelayThrowWhenTheSlideEndsAndMove750Later) {
+    g_settings.ai_delay = 0;
+    position("", "", SIDE_LIGHT, "12", EASY, EASY);
+    const uint64_t t = app().now;
+    frame();
+    ASSERT_EQ(app().game.roll, 1) << "no wait before the first throw";
+    app().now = t + 16;
+    frame();
+    wait_for_answer();
+    app().now = t + 749;
+    frame();
+    EXPECT_EQ(app().game.moves_played, 0);
+    app().now = t + 750;
+    frame();
+    ASSERT_EQ(app().game.moves_played, 1);
+    const uint64_t slide_end = app().turn_clock;
+    EXPECT_EQ(slide_end, t + 750 + 170);
+    app().now = slide_end - 1;
+    frame();
+    EXPECT_EQ(app().game.roll, -1) << "waits for the slide";
+    app().now = slide_end;
+    frame();
+    EXPECT_EQ(app().game.roll, 2);
+}
+
+TEST_F(Turns, AnAnswerThatArrivesWhileTheMenuIsOpenIsPlayedAfterItCloses) {
+    position("", "", SIDE_DARK, "2");
+    app().now += 350;
+    frame();
+    app().now += 16;
+    frame();
+    wait_for_answer();
+    press(SDLK_ESCAPE);
+    ASSERT_EQ(app().menu_open, 1);
+    app().now += 3000;
+    frame();
+    EXPECT_EQ(app().game.moves_played, 0);
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(app().menu_open, 0);
+    step();
+    EXPECT_EQ(app().game.moves_played, 1);
+}
+
+TEST_F(Turns, EscapeOpensTheMenuAndASecondEscapeClosesIt) {
+    position("3", "", SIDE_LIGHT, "2");
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(app().menu_open, 1) << "one press does not both open and close";
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(app().menu_open, 0);
+}
+
+TEST_F(Turns, CtrlSSavesWhateverTheSaveButtonsState) {
+    position("3", "", SIDE_LIGHT, "2");
+    app().menu_open = 1;
+    press(SDLK_S, SDL_KMOD_LCTRL);
+    int saves = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(data.path))
+        saves += entry.path().filename().string().rfind("save-", 0) == 0;
+    EXPECT_EQ(saves, 1);
+    EXPECT_STREQ(app().toast_text, "Game saved");
+    EXPECT_EQ(app().menu_open, 1);
+}
+
+TEST_F(Turns, UndoAgainstTheComputerTakesBothMovesBackWithTheSameThrow) {
+    new_game(HUMAN, EASY);
+    // Play until the computer has answered a move of the human's.
+    int human_throw = -1;
+    int human_entry = -1;
+    ASSERT_TRUE(run_until(
+        [&] {
+            Game& g = app().game;
+            if (g.winner >= 0) return false;
+            if (!app().players[g.turn].computer) {
+                if (g.roll < 0) throw_dice(app());
+                if (can_choose(app())) {
+                    human_throw = g.roll;
+                    human_entry = g.moves_played;
+                    play_move(app(), first_legal());
+                }
+            }
+            wait_for_answer();
+            const int n = g.moves_played;
+            return human_entry >= 0 && n > human_entry + 1 && g.move_sides[n - 1] == SIDE_DARK &&
+                   g.move_log[n - 1].from != LOST_TURN;
+        },
+        600000, 50));
+    const int before = app().game.moves_played;
+    EXPECT_EQ(undo_count(app()), before - human_entry);
+    app().now += 5000; // let any slide end so the board is live
+    frame();
+    click(1560 + 165, 130 + 32);
+    EXPECT_EQ(app().game.moves_played, human_entry);
+    EXPECT_EQ(app().game.turn, SIDE_LIGHT);
+    EXPECT_EQ(app().game.roll, human_throw) << "the same throw, to choose again";
+    EXPECT_TRUE(can_choose(app())) << "at once";
+    expect_autosave_matches();
+}
+
+TEST_F(Turns, UndoDuringAnExpertSearchNeverPlaysTheStaleAnswer) {
+    new_game(HUMAN, {"Deep", 1, 3, 0});
+    ASSERT_TRUE(run_until(
+        [&] {
+            Game& g = app().game;
+            if (!app().players[g.turn].computer) {
+                if (g.roll < 0) throw_dice(app());
+                if (can_choose(app())) play_move(app(), first_legal());
+            }
+            return app().ai_thread != nullptr && g.moves_played > 0 &&
+                   g.move_sides[g.moves_played - 1] == SIDE_LIGHT;
+        },
+        600000, 50));
+    const uint64_t started = SDL_GetTicksNS();
+    click(1560 + 165, 130 + 32);
+    const double latency_ms = double(SDL_GetTicksNS() - started) / 1e6;
+    std::printf("undo during an Expert search took %.1f ms\n", latency_ms);
+    EXPECT_EQ(app().ai_thread, nullptr);
+    const Game after_undo = app().game;
+    EXPECT_EQ(after_undo.turn, SIDE_LIGHT);
+    for (int i = 0; i < 20; ++i) step(200);
+    EXPECT_EQ(std::memcmp(&app().game, &after_undo, sizeof(Game)), 0)
+        << "the human's turn waits for the human";
+}
+
+TEST_F(Turns, ANewGameDuringAnExpertSearchStartsPromptly) {
+    position("", "", SIDE_DARK, "2", HUMAN, {"Deep", 1, 3, 0});
+    app().now += 350;
+    frame();
+    app().now += 16;
+    frame();
+    ASSERT_NE(app().ai_thread, nullptr);
+    const uint64_t started = SDL_GetTicksNS();
+    new_game(HUMAN, EASY);
+    const double latency_ms = double(SDL_GetTicksNS() - started) / 1e6;
+    std::printf("a new game during an Expert search took %.1f ms\n", latency_ms);
+    EXPECT_EQ(app().ai_thread, nullptr);
+    EXPECT_EQ(app().game.moves_played, 0);
+    EXPECT_EQ(app().screen, SCREEN_PLAY);
+}
+
+TEST_F(Turns, TheAutosaveFollowsEveryTrigger) {
+    new_game(HUMAN, {"Other", 0, 1, 0});
+    expect_autosave_matches();
+    for (int i = 0; i < 12 && app().game.winner < 0; ++i) {
+        throw_dice(app());
+        expect_autosave_matches(); // the pending throw too
+        app().now += 800;
+        const int from = first_legal();
+        if (from < 0) {
+            app().now += 2050;
+            frame();
+        } else {
+            play_move(app(), from);
+        }
+        expect_autosave_matches();
+        app().now += 3000;
+    }
+}
+
+TEST_F(Turns, NoAutosaveDuringALesson) {
+    position("3", "", SIDE_LIGHT, "2");
+    app().in_lesson = 1;
+    throw_dice(app());
+    app().now += 800;
+    play_move(app(), 3);
+    EXPECT_FALSE(std::filesystem::exists(data.file("autosave.json")));
+}
+
+TEST_F(Turns, TwoComputersAtHardPlayAWholeGameToTheResult) {
+    g_settings.ai_delay = 0;
+    const PlayerSetup hard = {"Hard", 1, 2, 0};
+    new_game(hard, hard);
+    ASSERT_TRUE(run_until(
+        [&] {
+            wait_for_answer();
+            return app().game.winner >= 0 && app().now >= app().result_at;
+        },
+        3600000, 120));
+    frame();
+    shot("play-result.png");
+    Game read{};
+    PlayerSetup players[2];
+    ASSERT_TRUE(save_read(data.file("autosave.json").c_str(), read, players, nullptr, nullptr, 0));
+    EXPECT_EQ(read.winner, app().game.winner);
+    EXPECT_EQ(read.moves_played, app().game.moves_played);
+}
+
+} // namespace

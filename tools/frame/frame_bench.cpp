@@ -1,0 +1,171 @@
+// CPU time of drawing: whole play-screen frames of a game between two computers and the
+// parts a frame is made of, on a hidden 1920 x 1080 window with the software renderer (as a
+// screenshot run and the tests draw). Run from anywhere: the built assets are found through
+// the build folder. SDL's headless drivers are chosen here unless the caller set others.
+//   bench_frame [--benchmark_filter=...] [--window WxH]
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "board/board.h"
+#include "draw/shapes.h"
+#include "draw/text.h"
+#include "rules/rules.h"
+#include "screens/play/play.h"
+
+#include <benchmark/benchmark.h>
+
+#include <SDL3/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+App* g_bench_app = nullptr;
+
+// A game between two computers some way in, with a throw pending, drawn at rest.
+void mid_game(App& app) {
+    app.setup_players[0] = {"Computer 1", 1, 2, 0};
+    app.setup_players[1] = {"Computer 2", 1, 2, 0};
+    app.setup_variant = VARIANT_ROYAL;
+    start_new_game(app);
+    Game& g = app.game;
+    Rng rng;
+    rng_seed(rng, 7);
+    for (int i = 0; i < 40 && g.winner < 0; ++i) {
+        game_throw(g);
+        int moves[MAX_LEGAL];
+        const int n = legal_moves(g, moves);
+        game_play(g, n ? moves[rng_below(rng, uint32_t(n))] : -1);
+    }
+    resume_play(app);
+    app.toast_since = 0;
+}
+
+void frames(benchmark::State& state, void (*draw)(App&)) {
+    App& app = *g_bench_app;
+    mid_game(app);
+    for (auto _ : state) {
+        app.now += 16;
+        SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(app.renderer);
+        draw(app);
+        // The software renderer draws when the queue is flushed: count that too.
+        SDL_FlushRenderer(app.renderer);
+    }
+    stop_thinking(app);
+}
+
+void whole_frame(App& app) {
+    screen_frame(app);
+}
+void background(App& app) {
+    draw_background(app);
+}
+void board(App& app) {
+    const BoardLayout layout = {30, 540, 1500, app.game.variant};
+    draw_board(app, &layout);
+}
+void scene(App& app) {
+    const BoardLayout layout = {30, 540, 1500, app.game.variant};
+    draw_board_scene(app, &layout);
+}
+void panels(App& app) {
+    side_panel(app, SIDE_DARK);
+    side_panel(app, SIDE_LIGHT);
+}
+void tray(App& app) {
+    dice_tray(app, 250, 580, true);
+}
+
+void board_shadow(App& app) {
+    for (int n = 6; n >= 1; n--) {
+        const float d = 4.0f * float(n);
+        fill_round_rect(app.renderer, 30 - d + 8, 540 - 292 - d + 12, 1500 + 2 * d, 585 + 2 * d,
+                        d + 20, 0x26000000);
+    }
+}
+void board_picture(App& app) {
+    draw_picture(app.renderer, board_texture(app.game.variant), {30, 248, 1500, 585});
+}
+void BM_BoardShadow(benchmark::State& s) {
+    frames(s, board_shadow);
+}
+void BM_BoardPicture(benchmark::State& s) {
+    frames(s, board_picture);
+}
+BENCHMARK(BM_BoardShadow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardPicture)->Unit(benchmark::kMillisecond);
+
+void BM_PlayFrame(benchmark::State& s) {
+    frames(s, whole_frame);
+}
+void BM_Background(benchmark::State& s) {
+    frames(s, background);
+}
+void BM_Board(benchmark::State& s) {
+    frames(s, board);
+}
+void BM_BoardScene(benchmark::State& s) {
+    frames(s, scene);
+}
+void BM_SidePanels(benchmark::State& s) {
+    frames(s, panels);
+}
+void BM_DiceTray(benchmark::State& s) {
+    frames(s, tray);
+}
+BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Background)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Board)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SidePanels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiceTray)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int w = 1920, h = 1080;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--window") == 0) std::sscanf(argv[i + 1], "%dx%d", &w, &h);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "offscreen", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    if (!SDL_Init(SDL_INIT_VIDEO)) {
+        std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+        return 1;
+    }
+    static App app;
+    g_bench_app = &app;
+    if (!SDL_CreateWindowAndRenderer("Pellani bench", w, h, SDL_WINDOW_HIDDEN, &app.window,
+                                     &app.renderer)) {
+        std::fprintf(stderr, "window: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_SetRenderLogicalPresentation(app.renderer, 1920, 1080, SDL_LOGICAL_PRESENTATION_LETTERBOX);
+    SDL_SetRenderDrawBlendMode(app.renderer, SDL_BLENDMODE_BLEND);
+    std::snprintf(app.asset_root, sizeof(app.asset_root), "%s", PELLANI_ASSETS_ROOT);
+    text_init(app.asset_root);
+    load_piece_art(app.renderer, app.asset_root);
+    load_board_art(app.renderer, app.asset_root);
+    std::snprintf(app.data_dir, sizeof(app.data_dir), "%s/", SDL_GetCurrentDirectory());
+    char folder[] = "/tmp/pellani-bench-XXXXXX";
+    if (mkdtemp(folder)) std::snprintf(app.data_dir, sizeof(app.data_dir), "%s/", folder);
+    g_settings = SETTINGS_DEFAULTS;
+    app.hover_from = -1;
+    app.now = 100000;
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    free_piece_art();
+    free_board_art();
+    text_shutdown();
+    SDL_DestroyRenderer(app.renderer);
+    SDL_DestroyWindow(app.window);
+    SDL_Quit();
+    std::filesystem::remove_all(folder);
+    return 0;
+}
