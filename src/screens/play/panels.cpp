@@ -1,12 +1,138 @@
-// Side panels and the status line.
+// Side panels: each side's piece, name and kind, the status line of the turn, and the rows of
+// waiting and home pieces.
 
+#include <SDL3/SDL.h>
+
+#include "ai/ai.h"
+#include "app/app.h"
+#include "app/settings.h"
+#include "board/board.h"
+#include "draw/text.h"
+#include "rules/rules.h"
 #include "screens/play/play.h"
 
-#include "app/app.h"
+namespace {
+constexpr float PANEL_TOP[2] = {856, 18}; // light's below the board, dark's above
+constexpr float PANEL_X = 30, PANEL_W = 1500, PANEL_H = 206;
+constexpr float FRAME_X = 23, FRAME_DROP = 7, FRAME_W = 1514, FRAME_H = 220, FRAME_RADIUS = 20;
+constexpr float NAME_SCALE = 3, NAME_WIDTH = 300;
+constexpr Rgba STATUS_STUCK = 0xFF78A0FF; // the turn is lost: nothing to do but watch
+constexpr Rgba SLOT_SHADOW = 0x5A000000;
+constexpr Rgba HINT_RING = 0x96FF82; // alpha pulses with the board's hint rings
+constexpr float SLOT_RADIUS = 32, RING_RADIUS = 36.48f;
+constexpr uint64_t NO_SLIDE_MS = 1000000000; // elapsed time that means "long over"
 
-// Placeholders until the panels are drawn.
-void side_panel(App&, int) {}
-StatusLine status_text(const App&, int) {
-    return {"", COLOUR_TEXT};
+int look_of(const App& app, int side) {
+    return clamp_look(app.players[side].look);
 }
-void piece_rows(App&, int) {}
+
+// The side whose turn it is, once the last move's animation has ended.
+bool active_side(const App& app, int side) {
+    return app.game.winner == -1 && app.game.turn == side && !slide_running(app);
+}
+
+bool nothing_legal(const Game& game) {
+    int moves[MAX_LEGAL];
+    return legal_moves(game, moves) == 0;
+}
+} // namespace
+
+StatusLine status_text(const App& app, int side) {
+    const Game& game = app.game;
+    if (game.winner == side) return {"Winner!", COLOUR_HIGHLIGHT};
+    if (!active_side(app, side)) return {"", COLOUR_TEXT};
+    const bool settled = app.now >= app.thrown_at + SETTLE_MS;
+    if (game.roll >= 0 && settled && nothing_legal(game))
+        return {game.roll == 0 ? "Threw nothing" : "Nothing can move", STATUS_STUCK};
+    if (app.players[side].computer) {
+        if (app.paused) return {"Paused", COLOUR_TEXT};
+        return {game.roll < 0 ? "Throwing..." : "Thinking...", COLOUR_TEXT};
+    }
+    if (game.roll < 0) {
+        const bool again = game.last_move.again == 1 && game.moves_played > 0;
+        return {again ? "Throw again!" : "Throw the dice", COLOUR_HIGHLIGHT};
+    }
+    if (!settled) return {"", COLOUR_TEXT};
+    return {"Choose a piece", COLOUR_HIGHLIGHT};
+}
+
+PieceRowCounts piece_row_counts(const App& app, int side) {
+    const Game& game = app.game;
+    const Move& last = game.last_move;
+    const int length = VARIANTS[game.variant].path_length;
+    PieceRowCounts counts = {game.squares[side][0], game.squares[side][length + 1]};
+    uint64_t t = NO_SLIDE_MS;
+    if (app.slide_start != 0) t = app.now > app.slide_start ? app.now - app.slide_start : 0;
+    const uint64_t slide = uint64_t(slide_ms(app));
+    // A piece joins a row only when the board's animation has brought it there.
+    if (last.side == side && last.to > length && t < slide) counts.home--;
+    if (last.side != side && last.captured != 0 && t < slide + CAPTURE_MS) counts.waiting--;
+    return counts;
+}
+
+void piece_rows(App& app, int side) {
+    const Game& game = app.game;
+    const int pieces = VARIANTS[game.variant].pieces;
+    const float top = PANEL_TOP[side];
+    const PieceRowCounts counts = piece_row_counts(app, side);
+    const bool entering = can_choose(app) && game.turn == side && move_target(game, 0) >= 0;
+    const int look = look_of(app, side);
+
+    for (int row = 0; row < 2; row++) {
+        const bool home = row == 1;
+        const BoardPoint first = tray_point(side, home, 0);
+        if (home)
+            draw_text(app.renderer, first.x - 32, top + 24, 2, COLOUR_TEXT_DIM, "Home: %d of %d",
+                      counts.home, pieces);
+        else
+            draw_text(app.renderer, first.x - 32, top + 24, 2, COLOUR_TEXT_DIM, "Waiting to enter");
+        for (int k = 0; k < pieces; k++) {
+            const BoardPoint at = tray_point(side, home, k);
+            fill_ellipse(app.renderer, at.x, at.y, SLOT_RADIUS, SLOT_RADIUS, SLOT_SHADOW);
+        }
+        const int filled = home ? counts.home : counts.waiting;
+        if (!home && entering && filled > 0) {
+            // The top of the pile is the piece a click brings on.
+            const BoardPoint at = tray_point(side, false, filled - 1);
+            if (app.hover_from == 0)
+                draw_ring(app.renderer, at.x, at.y, RING_RADIUS, 6, COLOUR_HIGHLIGHT);
+            else if (g_settings.hints)
+                draw_ring(app.renderer, at.x, at.y, RING_RADIUS, 4,
+                          rgba_with_alpha(HINT_RING, uint8_t(130 + 110 * scene_pulse(app.now))));
+        }
+        for (int k = 0; k < filled; k++) {
+            const BoardPoint at = tray_point(side, home, k);
+            draw_piece(app.renderer, side, look, at.x, at.y, TRAY_PIECE_SIZE, 0, 255);
+        }
+    }
+}
+
+void side_panel(App& app, int side) {
+    const Game& game = app.game;
+    const float y = PANEL_TOP[side];
+    const int look = look_of(app, side);
+    if (game.winner >= 0 && game.winner == side)
+        fill_round_rect(app.renderer, FRAME_X, y - FRAME_DROP, FRAME_W, FRAME_H, FRAME_RADIUS,
+                        COLOUR_HIGHLIGHT);
+    else if (active_side(app, side))
+        fill_round_rect(app.renderer, FRAME_X, y - FRAME_DROP, FRAME_W, FRAME_H, FRAME_RADIUS,
+                        PIECE_SETS[side].look_colours[look]);
+    draw_panel(app.renderer, PANEL_X, y, PANEL_W, PANEL_H, COLOUR_PANEL, COLOUR_FRAME);
+    draw_piece(app.renderer, side, look, 102, y + 66, 92, 0, 255);
+
+    const PlayerSetup& player = app.players[side];
+    draw_text(app.renderer, 170, y + 30, NAME_SCALE, COLOUR_TEXT, "%s",
+              fit_text(player.name, NAME_SCALE, NAME_WIDTH));
+    if (player.computer) {
+        // Out-of-range levels play as the nearest one.
+        const int level = SDL_clamp(player.level, 0, LEVEL_COUNT - 1);
+        draw_text(app.renderer, 170, y + 74, 1.9f, COLOUR_TEXT_DIM, "%s%s", LEVELS[level].name,
+                  " computer");
+    } else {
+        draw_text(app.renderer, 170, y + 74, 1.9f, COLOUR_TEXT_DIM, "%s%s", "Human", "");
+    }
+    const StatusLine status = status_text(app, side);
+    if (status.text[0])
+        draw_text(app.renderer, 58, y + 144, 2.5f, status.colour, "%s", status.text);
+    piece_rows(app, side);
+}

@@ -57,12 +57,25 @@ struct StatusLine {
     Rgba colour;
 };
 
+struct PieceRowCounts {
+    int waiting; // pieces shown in the waiting row
+    int home;    // pieces shown in the home row
+};
+
+struct TrayMetrics {
+    float die;          // a die's size
+    float number_scale; // text scale of the number thrown
+};
+
 void side_panel(App& app, int side);              // frame, piece, name, kind, status, rows
 StatusLine status_text(const App& app, int side); // the panel's status line
 void piece_rows(App& app, int side);              // waiting and home rows, slides allowed for
+PieceRowCounts piece_row_counts(const App& app, int side); // the rows' pieces, less those
+                                                           // still sliding or flying to them
 void dice_tray(App& app, float top, float height,
-               bool interactive); // dice, number and Throw button; throws when asked
-bool can_throw(const App& app);   // the human to move may throw now
+               bool interactive);       // dice, number and Throw button; throws when asked
+bool can_throw(const App& app);         // the human to move may throw now
+TrayMetrics tray_metrics(float height); // die size and number scale of a tray this high
 
 // ---- Undo -----------------------------------------------------------------------------------
 

@@ -1,11 +1,105 @@
-// The dice tray and its Throw button.
+// The dice tray: the four dice of the last throw, their tumble, the number thrown and the
+// Throw button.
 
-#include "screens/play/play.h"
+#include <SDL3/SDL.h>
+
+#include <cmath>
 
 #include "app/app.h"
+#include "app/settings.h"
+#include "board/board.h"
+#include "draw/button.h"
+#include "draw/text.h"
+#include "rules/rules.h"
+#include "screens/play/play.h"
 
-// Placeholders until the tray is drawn.
-void dice_tray(App&, float, float, bool) {}
-bool can_throw(const App&) {
-    return false;
+namespace {
+constexpr float TRAY_X = 1560, TRAY_W = 330, TRAY_CX = 1725;
+constexpr float MAX_DIE = 118;
+constexpr Rgba NUMBER_SPENT = 0xFF827E82; // the last throw, once its move is made
+constexpr float PI = 3.14159265358979f;
+
+// What the tray last showed. It outlives the throw: after the move `roll` is -1 again and
+// the spent throw stays in view, dimmed, until the next one.
+struct TrayState {
+    int faces[4]; // 1 marked tip up
+    int number;
+};
+TrayState g_tray;
+
+// The dice in two columns and two rows from `top` (the tray's top plus its margin).
+void draw_dice(App& app, float top, float c, bool tumbling) {
+    const Game& game = app.game;
+    // While tumbling m falls from 1 to 0: a bounce that dies away and a spin that slows.
+    const float m = tumbling ? 1.0f - float(app.now - app.thrown_at) / float(SETTLE_MS) : 0.0f;
+    // Every die flickers together, marked for one 90 ms slot in three.
+    const bool flicker_up = (app.now / 90) % 3 == 0;
+    for (int i = 0; i < 4; i++) {
+        float cx = i % 2 ? TRAY_CX + 0.62f * c : TRAY_CX - 0.62f * c;
+        float cy = top + 0.6f * c + float(i / 2) * 1.12f * c;
+        // A fixed slant that changes from move to move.
+        float a = float((71 * i + 47 * game.moves_played) % 60 - 30);
+        bool up = g_tray.faces[i] != 0;
+        if (tumbling) {
+            cy -= 0.5f * c * std::fabs(std::sin(3 * PI * m + float(i))) * m;
+            a += (i % 2 ? 900.0f : -900.0f) * m * m;
+            up = flicker_up;
+        }
+        draw_die(app.renderer, up, i, cx, cy, c, a);
+    }
+}
+} // namespace
+
+TrayMetrics tray_metrics(float height) {
+    const float c = 0.2f * height;
+    if (c > MAX_DIE) return {MAX_DIE, 8};
+    return {c, height < 450 ? 5.5f : 8.0f};
+}
+
+bool can_throw(const App& app) {
+    const Game& game = app.game;
+    if (!app.game_on || game.winner != -1 || app.menu_open || game.roll != -1) return false;
+    if (game.turn < 0 || game.turn > 1 || app.players[game.turn].computer) return false;
+    return !slide_running(app);
+}
+
+void dice_tray(App& app, float top, float h, bool interactive) {
+    const Game& game = app.game;
+    const TrayMetrics size = tray_metrics(h);
+    const float c = size.die, d = size.number_scale;
+
+    bool tumbling = false;
+    if (game.roll == -1) {
+        if (game.moves_played == 0) g_tray = {};
+    } else {
+        tumbling = app.now < app.thrown_at + SETTLE_MS;
+        dice_faces(game, g_tray.faces);
+        g_tray.number = game.roll;
+    }
+
+    draw_panel(app.renderer, TRAY_X, top, TRAY_W, h, COLOUR_PANEL, COLOUR_FRAME);
+    const float e = top + 0.05f * h;
+    draw_dice(app, e, c, tumbling);
+
+    const float b = top + h - 104;
+    app.throw_button_y = b + 40;
+    if (!tumbling && (game.roll >= 0 || game.moves_played > 0))
+        draw_text_centred(app.renderer, TRAY_CX, ((2.35f * c + e) + b) / 2 - 4 * d, d,
+                          game.roll >= 0 ? COLOUR_HIGHLIGHT : NUMBER_SPENT, "%d", g_tray.number);
+
+    bool asked = false;
+    if (interactive && can_throw(app)) {
+        fill_round_rect(app.renderer, 1579, b - 5, 292, 90, 15, COLOUR_HIGHLIGHT);
+        const bool clicked = button(app, 1584, b, 282, 80, "Throw", true);
+        const int key = app.input.key;
+        const bool auto_due =
+            g_settings.auto_throw && !app.in_lesson && app.now >= app.turn_clock + AUTO_THROW_MS;
+        asked = clicked || key == SDLK_SPACE || key == SDLK_RETURN || auto_due;
+    } else {
+        button(app, 1584, b, 282, 80, "Throw", false);
+    }
+    if (!asked) return;
+    // The key is spent on the throw, so nothing later in the frame acts on it too.
+    app.input.key = 0;
+    if (game.roll == -1 && game.winner == -1) throw_dice(app);
 }
