@@ -16,7 +16,6 @@ struct App;
 struct Game;
 struct SDL_Renderer;
 struct SDL_Texture;
-struct SDL_FRect;
 
 // ---- Piece sets -----------------------------------------------------------------------------
 
@@ -54,17 +53,6 @@ SDL_Texture* die_texture(bool up, int image);   // null when missing
 SDL_Texture* board_texture(int variant);        // null when missing or out of range
 SDL_Texture* small_board_texture(int variant);  // null when missing or out of range
 SDL_Texture* table_texture();                   // null when missing
-using LayerPainter = void (*)(SDL_Renderer* renderer, const void* context, float x,
-                              float y); // paints with the area's corner at (x, y)
-void draw_picture(SDL_Renderer* renderer, SDL_Texture* picture,
-                  const SDL_FRect& dst); // as SDL_RenderTexture, through a copy kept at the
-                                         // drawn size when the picture is larger
-void draw_layer(SDL_Renderer* renderer, const void* what, int kind, const SDL_FRect& area,
-                LayerPainter paint, const void* context); // what `paint` draws from the area's
-                                                          // corner, painted once per (what, kind,
-                                                          // size) and kept; (what, kind) must
-                                                          // name the same picture every time
-
 // ---- Layout ---------------------------------------------------------------------------------
 
 struct BoardLayout {

@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "board/board.h"
+#include "draw/layers.h"
 #include "rules/rules.h"
 
 namespace {

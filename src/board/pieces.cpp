@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "board/board.h"
+#include "draw/layers.h"
 #include "rules/rules.h"
 
 namespace {
@@ -41,8 +42,47 @@ void route_pass(SDL_Renderer* r, const BoardLayout* layout, int side, int first,
 }
 } // namespace
 
+namespace {
+// A resting piece is drawn from a kept copy of its shadow, rim and picture: the shadow's
+// large discs cost more than the picture itself. The copy spans its shadow, which lies
+// 0.05 of the size down and right of the piece and reaches 0.52 from its own centre.
+constexpr float PIECE_REACH_BACK = 0.53f, PIECE_REACH = 1.12f;
+const char PIECE_LAYER = 0;
+
+struct PieceLook {
+    int side, look;
+    float size;
+};
+
+void draw_piece_now(SDL_Renderer* renderer, int side, int look, float cx, float cy, float size,
+                    float lift, int alpha);
+
+void paint_piece(SDL_Renderer* renderer, const void* context, float x, float y) {
+    const PieceLook& piece = *static_cast<const PieceLook*>(context);
+    const float back = PIECE_REACH_BACK * piece.size;
+    draw_piece_now(renderer, piece.side, piece.look, x + back, y + back, piece.size, 0, 255);
+}
+} // namespace
+
 void draw_piece(SDL_Renderer* renderer, int side, int look, float cx, float cy, float size,
                 float lift, int alpha) {
+    if (lift == 0 && alpha >= 255 && size > 0) {
+        side = side == SIDE_DARK ? 1 : 0;
+        look = clamp_look(look);
+        const PieceLook piece = {side, look, size};
+        const float back = PIECE_REACH_BACK * size, span = PIECE_REACH * size;
+        const uint64_t kind =
+            uint64_t(side * LOOK_COUNT + look) << 1 | (piece_texture(side, look) ? 1u : 0u);
+        draw_layer(renderer, &PIECE_LAYER, kind, SDL_FRect{cx - back, cy - back, span, span},
+                   paint_piece, &piece);
+        return;
+    }
+    draw_piece_now(renderer, side, look, cx, cy, size, lift, alpha);
+}
+
+namespace {
+void draw_piece_now(SDL_Renderer* renderer, int side, int look, float cx, float cy, float size,
+                    float lift, int alpha) {
     alpha = std::clamp(alpha, 0, 255);
     const Rgba shadow = with_alpha(0, int(0.2f * float(alpha)));
     const float sx = cx + 0.05f * size + lift / 2, sy = cy + 0.05f * size + lift / 2;
@@ -58,8 +98,7 @@ void draw_piece(SDL_Renderer* renderer, int side, int look, float cx, float cy, 
     look = clamp_look(look);
     if (SDL_Texture* picture = piece_texture(side, look)) {
         SDL_SetTextureAlphaMod(picture, uint8_t(alpha));
-        const SDL_FRect dst = {cx - d / 2, py - d / 2, d, d};
-        SDL_RenderTexture(renderer, picture, nullptr, &dst);
+        draw_picture(renderer, picture, SDL_FRect{cx - d / 2, py - d / 2, d, d});
         return;
     }
     fill_ellipse(renderer, cx, py, d / 2, d / 2, with_alpha(PIECE_EDGE, alpha));
@@ -67,6 +106,7 @@ void draw_piece(SDL_Renderer* renderer, int side, int look, float cx, float cy, 
     fill_ellipse(renderer, cx, py, face, face,
                  with_alpha(PIECE_SETS[side].look_colours[look], alpha));
 }
+} // namespace
 
 void draw_die(SDL_Renderer* renderer, bool up, int image, float cx, float cy, float size,
               float angle) {

@@ -1,6 +1,7 @@
 #include "draw/shapes.h"
 
 #include "app/app.h"
+#include "draw/layers.h"
 
 #include <cmath>
 
@@ -33,6 +34,36 @@ void close_fan(Mesh& m, int rim) {
     for (int k = 1; k <= rim; ++k) put_triangle(m, k - 1, 0, k, (k % rim) + 1);
     m.vertex_count = rim + 1;
     m.index_count = 3 * rim;
+}
+
+// Shapes from this many square canvas units on are drawn from kept copies: the renderer
+// fills large translucent triangles slowly, and panels stand still frame after frame.
+constexpr float KEPT_AREA = 40000;
+const char ROUND_RECT_LAYER = 0, PANEL_LAYER = 0; // their addresses name the layers
+
+struct RoundRect {
+    float w, h, radius;
+    Rgba colour;
+};
+struct Panel {
+    float w, h;
+    Rgba fill, border;
+};
+
+void paint_round_rect(SDL_Renderer* r, const void* context, float x, float y) {
+    const RoundRect& shape = *static_cast<const RoundRect*>(context);
+    Mesh m;
+    round_rect_mesh(m, x, y, shape.w, shape.h, shape.radius, shape.colour);
+    draw_mesh(r, m);
+}
+
+void paint_panel(SDL_Renderer* r, const void* context, float x, float y) {
+    const Panel& panel = *static_cast<const Panel*>(context);
+    Mesh m;
+    round_rect_mesh(m, x, y, panel.w + 4.0f, panel.h + 4.0f, 16.0f, panel.border);
+    draw_mesh(r, m);
+    round_rect_mesh(m, x + 2.0f, y + 2.0f, panel.w, panel.h, 14.0f, panel.fill);
+    draw_mesh(r, m);
 }
 
 } // namespace
@@ -128,12 +159,25 @@ void fill_ellipse(SDL_Renderer* r, float cx, float cy, float rx, float ry, Rgba 
 
 void fill_round_rect(SDL_Renderer* r, float x, float y, float w, float h, float radius,
                      Rgba colour) {
+    if (w * h >= KEPT_AREA) {
+        const RoundRect shape = {w, h, radius, colour};
+        const uint64_t kind = uint64_t(colour) | uint64_t(radius * 8.0f) << 32;
+        draw_layer(r, &ROUND_RECT_LAYER, kind, SDL_FRect{x, y, w, h}, paint_round_rect, &shape);
+        return;
+    }
     Mesh m;
     round_rect_mesh(m, x, y, w, h, radius, colour);
     draw_mesh(r, m);
 }
 
 void draw_panel(SDL_Renderer* r, float x, float y, float w, float h, Rgba fill, Rgba border) {
+    if (w * h >= KEPT_AREA) {
+        const Panel panel = {w, h, fill, border};
+        const uint64_t kind = uint64_t(fill) << 32 | border;
+        draw_layer(r, &PANEL_LAYER, kind, SDL_FRect{x - 2.0f, y - 2.0f, w + 4.0f, h + 4.0f},
+                   paint_panel, &panel);
+        return;
+    }
     fill_round_rect(r, x - 2.0f, y - 2.0f, w + 4.0f, h + 4.0f, 16.0f, border);
     fill_round_rect(r, x, y, w, h, 14.0f, fill);
 }

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "board/board.h"
+#include "draw/layers.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
 #include "rules/rules.h"
