@@ -41,7 +41,8 @@ void refresh_autosave_answer(App& app) {
         g_autosave_answer = autosave_resumable(app) ? 1 : 0;
 }
 
-// The tutorial's entry is not built yet: the button opens its screen directly meanwhile.
+// TODO: tutorial_start (app, app.setup_variant, 0) once the tutorial exists; until then the
+// button opens its screen alone.
 void open_tutorial(App& app) {
     app.screen = SCREEN_TUTORIAL;
 }
