@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "draw/text.h"
 #include "screens/play/play.h"
+#include "screens/screens.h"
 
 #include <SDL3_image/SDL_image.h>
 
@@ -20,11 +21,6 @@ namespace {
 constexpr int WINDOW_W = 1600, WINDOW_H = 900; // first size of an interactive window
 constexpr int SHOT_W = 1920, SHOT_H = 1080;    // the hidden window of a screenshot run
 constexpr const char* PROBE_FONT = "assets/fonts/Nunito-Bold.ttf"; // marks an assets folder
-
-constexpr PlayerSetup DEFAULT_PLAYERS[2] = {
-    {"Player 1", 0, 1, 0},
-    {"Computer", 1, 1, 0},
-};
 
 void load_icon(App& app) {
     char path[PATH_BYTES + 64];
@@ -153,9 +149,7 @@ int app_main(int argc, char** argv) {
     if (!shot) sound_open(app.asset_root);
     settings_apply(app);
 
-    app.setup_players[0] = DEFAULT_PLAYERS[0];
-    app.setup_players[1] = DEFAULT_PLAYERS[1];
-    app.setup_variant = VARIANT_ROYAL;
+    setup_defaults(app);
     app.hover_from = -1;
     app.now = SDL_GetTicks();
     prepare_from_options(app, options);

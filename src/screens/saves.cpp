@@ -1,8 +1,153 @@
+// The load game screen: the named saves in the data folder, newest first, to load or delete.
+#include <SDL3/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "app/app.h"
 #include "board/board.h"
+#include "draw/button.h"
+#include "draw/shapes.h"
+#include "draw/text.h"
+#include "saves/saves.h"
+#include "screens/play/play.h"
 #include "screens/screens.h"
 
-// Until the screen is built it shows the table alone.
+namespace {
+
+constexpr const char* SAVE_PATTERN = "save-*.json";
+constexpr float ROW_H = 104;
+constexpr float LIST_TOP = 140, LIST_BOTTOM = 940; // the visible band of rows
+constexpr float LIST_HEIGHT = LIST_BOTTOM - LIST_TOP;
+constexpr float WHEEL_STEP = 60; // canvas units per wheel step
+constexpr SDL_Rect LIST_CLIP = {250, 140, 1420, 800};
+constexpr Rgba ODD_ROW = 0xFF422522;
+
+SaveList g_list = {true, 0, {}, "", 0};
+
+// Scratch for reading each file, so a file never reaches the game on the board from here.
+Game g_scratch_game;
+PlayerSetup g_scratch_players[2];
+
+void rebuild_list(App& app) {
+    g_list.count = 0;
+    int found = 0;
+    char** names = SDL_GlobDirectory(app.data_dir, SAVE_PATTERN, 0, &found);
+    for (int i = 0; names && i < found && g_list.count < SAVE_LIST_MAX; i++) {
+        SaveEntry& e = g_list.entries[g_list.count];
+        // A name too long to keep whole is left out: cut, it would name another file, and
+        // Delete would remove that one.
+        if (std::strlen(names[i]) >= sizeof(e.file_name)) continue;
+        std::snprintf(e.file_name, sizeof(e.file_name), "%s", names[i]);
+        char path[PATH_BYTES + sizeof(e.file_name)];
+        data_file(app, e.file_name, path, int(sizeof(path)));
+        SaveSummary summary;
+        if (!save_read(path, g_scratch_game, g_scratch_players, &summary, nullptr, 0)) continue;
+        std::memcpy(e.saved, summary.saved, sizeof(e.saved));
+        e.saved[sizeof(e.saved) - 1] = '\0';
+        e.moves = summary.moves;
+        e.variant = summary.variant;
+        e.players[0] = summary.players[0];
+        e.players[1] = summary.players[1];
+        e.winner = g_scratch_game.winner;
+        g_list.count++;
+    }
+    SDL_free(names);
+    // Named saves carry their compact time stamp, so the greatest name is the newest.
+    std::sort(g_list.entries, g_list.entries + g_list.count,
+              [](const SaveEntry& a, const SaveEntry& b) {
+                  return std::strcmp(a.file_name, b.file_name) > 0;
+              });
+    g_list.rescan = false;
+}
+
+// One row; false when it loaded a game and the frame must end.
+bool draw_entry(App& app, int i, float y, bool enabled) {
+    SaveEntry& e = g_list.entries[i];
+    if (i % 2 == 1) fill_round_rect(app.renderer, 260, y, 1400, 98, 10, ODD_ROW);
+    draw_piece(app.renderer, 0, e.players[0].look, 302, y + 49, 56, 0, 255);
+    draw_piece(app.renderer, 1, e.players[1].look, 358, y + 49, 56, 0, 255);
+
+    char title[128];
+    std::snprintf(title, sizeof(title), "%s  vs  %s", e.players[0].name, e.players[1].name);
+    draw_text(app.renderer, 410, y + 16, 2.6f, COLOUR_TEXT, "%s", fit_text(title, 2.6f, 760));
+
+    char result[64];
+    if (e.winner == 0 || e.winner == 1)
+        std::snprintf(result, sizeof(result), "%.40s won", e.players[e.winner].name);
+    else
+        std::snprintf(result, sizeof(result), "in progress");
+    const char* rule_set =
+        e.variant >= 0 && e.variant < VARIANT_COUNT ? VARIANTS[e.variant].name : "";
+    draw_text(app.renderer, 410, y + 60, 1.8f, COLOUR_TEXT_DIM,
+              "%s  \xC2\xB7  throws: %d  \xC2\xB7  saved %s  \xC2\xB7  %s", rule_set, e.moves,
+              e.saved, result);
+
+    if (std::strcmp(g_list.pending_delete, e.file_name) == 0) {
+        draw_text(app.renderer, 1270, y + 30, 2.0f, COLOUR_HIGHLIGHT, "Delete?");
+        if (button(app, 1390, y + 18, 120, 60, "Yes", enabled)) {
+            char path[PATH_BYTES + sizeof(e.file_name)];
+            data_file(app, e.file_name, path, int(sizeof(path)));
+            SDL_RemovePath(path); // a file that stays simply shows again in the rebuilt list
+            g_list.pending_delete[0] = '\0';
+            g_list.rescan = true;
+        }
+        if (button(app, 1520, y + 18, 120, 60, "No", enabled)) g_list.pending_delete[0] = '\0';
+        return true;
+    }
+    if (button(app, 1300, y + 18, 160, 60, "Load", enabled)) {
+        SDL_SetRenderClipRect(app.renderer, nullptr);
+        if (load_game(app, e.file_name)) toast_show(app, "Loaded");
+        g_list.rescan = true;
+        return false;
+    }
+    if (button(app, 1480, y + 18, 160, 60, "Delete", enabled))
+        std::snprintf(g_list.pending_delete, sizeof(g_list.pending_delete), "%s", e.file_name);
+    return true;
+}
+
+} // namespace
+
+const SaveList& save_list() {
+    return g_list;
+}
+
+void save_list_reset() {
+    g_list.rescan = true;
+    g_list.count = 0;
+    g_list.pending_delete[0] = '\0';
+    g_list.scroll = 0;
+}
+
 void saves_screen(App& app) {
+    if (g_list.rescan) rebuild_list(app);
     draw_background(app);
+    draw_text_centred(app.renderer, 960, 46, 5.5f, COLOUR_TEXT, "Load Game");
+    draw_panel(app.renderer, 240, 120, 1440, 840, COLOUR_PANEL, COLOUR_FRAME);
+    if (g_list.count == 0)
+        draw_text_centred(app.renderer, 960, 440, 2.6f, COLOUR_TEXT_DIM,
+                          "No saved games yet. Save a game from its Menu or the Save button.");
+
+    g_list.scroll -= app.input.wheel * WHEEL_STEP;
+    g_list.scroll = std::min(g_list.scroll, ROW_H * float(g_list.count) - LIST_HEIGHT);
+    g_list.scroll = std::max(g_list.scroll, 0.0f);
+
+    SDL_SetRenderClipRect(app.renderer, &LIST_CLIP);
+    // A press on a row's hidden part, above or below the band, does nothing.
+    const float py = app.input.pointer_y;
+    const bool enabled = py >= LIST_TOP && py < LIST_BOTTOM;
+    for (int i = 0; i < g_list.count; i++) {
+        const float y = LIST_TOP + ROW_H * float(i) - g_list.scroll;
+        if (y + ROW_H < LIST_TOP || y > LIST_BOTTOM) continue;
+        if (!draw_entry(app, i, y, enabled)) return;
+    }
+    SDL_SetRenderClipRect(app.renderer, nullptr);
+
+    if (button(app, 760, 990, 400, 70, "Back", true) || app.input.key == SDLK_ESCAPE) {
+        app.input.key = 0;
+        g_list.pending_delete[0] = '\0';
+        g_list.rescan = true;
+        app.screen = app.back_screen;
+    }
 }

@@ -2,6 +2,12 @@
 // The screens around the game: each is one frame function that draws the whole screen and
 // reacts to the frame's input in the same call. A screen leaves by writing app.screen.
 // The play screen lives in its own library (screens/play/play.h).
+//
+// Module state: the title remembers whether the autosave can be resumed, and the load screen
+// keeps its list of saved games, rebuilt on entry and after a deletion. The setup choices
+// live in the App. Main thread only.
+
+#include "saves/players.h"
 
 struct App;
 
@@ -12,5 +18,38 @@ void settings_screen(App& app); // the seven settings
 void rules_screen(App& app);    // how to play
 void tutorial_screen(App& app); // the lesson on the board
 
-// ---- Shared with the play screen ----
-void ensure_default_names(App& app); // default names follow who plays each side
+// ---- Setup choices (also used by the play screen and start-up) ----
+constexpr int NAME_TEXT_BYTES = 24; // text bytes of a player's name, without the terminator
+
+void setup_defaults(App& app);                  // "Player 1" against the Medium "Computer", royal
+void ensure_default_names(App& app);            // default names follow who plays each side
+bool is_default_name(const char* name);         // empty, or one of the five names given out
+void name_append(char* name, const char* text); // whole UTF-8 characters while they fit 24 bytes
+void name_backspace(char* name);                // drops the last UTF-8 character, if any
+
+// ---- The load screen's list ----
+constexpr int SAVE_LIST_MAX = 500;
+
+struct SaveEntry {
+    char file_name[64]; // within the data folder
+    char saved[32];     // the file's "saved" text
+    int moves;
+    int variant;
+    PlayerSetup players[2];
+    int winner; // -1 while the game goes on
+};
+
+struct SaveList {
+    bool rescan; // rebuild before the next drawing
+    int count;
+    SaveEntry entries[SAVE_LIST_MAX]; // newest first
+    char pending_delete[64];          // the entry asking "Delete?", empty for none
+    float scroll;                     // canvas units, 0 or more
+};
+
+const SaveList& save_list(); // as last built or drawn
+
+// ---- Inspection, for tests only ----
+int title_autosave_answer();  // -1 not looked at yet, 1 resumable, 0 not
+void title_forget_autosave(); // back to -1, as at start-up
+void save_list_reset();       // empty, to be rebuilt, not scrolled, as at start-up

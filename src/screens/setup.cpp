@@ -1,10 +1,254 @@
+// The new game setup: both players' names, who plays them, the computer's level, the pieces'
+// look, and the rule set. The choices live in the App so they survive leaving the screen.
+#include <SDL3/SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "ai/ai.h"
 #include "app/app.h"
+#include "app/sound.h"
 #include "board/board.h"
+#include "draw/button.h"
+#include "draw/shapes.h"
+#include "draw/text.h"
+#include "screens/play/play.h"
 #include "screens/screens.h"
 
-// Until the screen is built it shows the table alone.
-void setup_screen(App& app) {
-    draw_background(app);
+namespace {
+
+constexpr PlayerSetup SETUP_DEFAULTS[2] = {
+    {"Player 1", 0, 1, 0},
+    {"Computer", 1, 1, 0},
+};
+
+constexpr const char* DEFAULT_NAMES[] = {"Player 1", "Player 2", "Computer", "Computer 1",
+                                         "Computer 2"};
+
+constexpr const char* VARIANT_LINES[VARIANT_COUNT][3] = {
+    {"Seven pieces each, over 14 squares.", "Eight of them are shared. The classic game,",
+     "from a Babylonian tablet."},
+    {"Seven pieces each, over 16 squares, round", "the far end of the board. Twelve are shared,",
+     "so no piece is safe for long."},
+    {"Five pieces each on the long-tailed board", "that was played from Egypt to Iran.",
+     "The quickest of the three."},
+};
+
+constexpr const char* PLAYS_AS[] = {"Human", "Computer"};
+
+constexpr Rgba FIELD_FILL = 0xFF1A0D0C;
+constexpr float PANEL_X[2] = {80, 1040}; // left edge of each side's panel content
+constexpr float FIELD_Y = 214, FIELD_W = 800, FIELD_H = 64;
+constexpr float NAME_SCALE = 2.6f;
+constexpr uint64_t CARET_MS = 500; // on, then off, for as long
+
+constexpr int KEY_KEYPAD_ENTER = 0x40000058;
+
+bool is_utf8_continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-void ensure_default_names(App&) {}
+void stop_editing(App& app) {
+    if (app.name_edit == 0) return;
+    app.name_edit = 0;
+    SDL_StopTextInput(app.window);
+}
+
+bool ends_editing(int key) {
+    return key == SDLK_RETURN || key == KEY_KEYPAD_ENTER || key == SDLK_TAB || key == SDLK_ESCAPE;
+}
+
+void name_field(App& app, int side, float x0) {
+    char* name = app.setup_players[side].name;
+    if (app.name_edit == side + 1) {
+        name_append(name, app.input.text);
+        for (int i = 0; i < app.input.backspaces; i++) name_backspace(name);
+        if (ends_editing(app.input.key)) {
+            app.input.key = 0;
+            stop_editing(app);
+        } else {
+            fill_round_rect(app.renderer, x0 - 2, FIELD_Y - 2, FIELD_W + 4, FIELD_H + 4, 12,
+                            COLOUR_HIGHLIGHT);
+            fill_round_rect(app.renderer, x0, FIELD_Y, FIELD_W, FIELD_H, 10, FIELD_FILL);
+            draw_text(app.renderer, x0 + 20, 234, NAME_SCALE, COLOUR_TEXT, "%s", name);
+            if ((app.now / CARET_MS) % 2 == 0)
+                fill_rect(app.renderer, x0 + 22 + measure_text(name, NAME_SCALE), 228, 3, 36,
+                          COLOUR_TEXT);
+            return;
+        }
+    }
+    const bool hover = hit_rect(app, x0, FIELD_Y, FIELD_W, FIELD_H);
+    fill_round_rect(app.renderer, x0 - 2, FIELD_Y - 2, FIELD_W + 4, FIELD_H + 4, 12,
+                    hover ? COLOUR_BUTTON_HOVER : COLOUR_FRAME);
+    fill_round_rect(app.renderer, x0, FIELD_Y, FIELD_W, FIELD_H, 10, FIELD_FILL);
+    draw_text(app.renderer, x0 + 20, 234, NAME_SCALE, COLOUR_TEXT, "%s", name);
+    if (name[0] == '\0')
+        draw_text(app.renderer, x0 + 20, 234, NAME_SCALE, COLOUR_TEXT_DIM, "Type a name");
+    if (hover && app.input.released) {
+        app.input.released = 0;
+        stop_editing(app);
+        app.name_edit = side + 1;
+        // A default name is replaced rather than extended; the player's own stays to edit.
+        if (is_default_name(name)) name[0] = '\0';
+        SDL_StartTextInput(app.window);
+    }
+}
+
+void look_tiles(App& app, int side, float x0) {
+    PlayerSetup& p = app.setup_players[side];
+    for (int i = 0; i < LOOK_COUNT; i++) {
+        const float tx = x0 + 205.0f * float(i);
+        const bool hover = hit_rect(app, tx, 466, 185, 232);
+        const bool chosen = i == p.look;
+        if (chosen) {
+            fill_round_rect(app.renderer, tx - 4, 462, 193, 240, 16, COLOUR_HIGHLIGHT);
+            fill_round_rect(app.renderer, tx, 466, 185, 232, 13, COLOUR_BUTTON);
+        } else {
+            if (hover) fill_round_rect(app.renderer, tx - 4, 462, 193, 240, 16, COLOUR_FRAME);
+            fill_round_rect(app.renderer, tx, 466, 185, 232, 13, COLOUR_TILE);
+        }
+        draw_piece(app.renderer, side, i, tx + 92.5f, 562, 150, 0, 255);
+        draw_text_centred(app.renderer, tx + 92.5f, 660, 1.9f,
+                          chosen ? COLOUR_TEXT : COLOUR_TEXT_DIM, "%s",
+                          PIECE_SETS[side].look_names[i]);
+        if (hover && app.input.released) {
+            app.input.released = 0;
+            p.look = i;
+            sound_play(SOUND_PLACE);
+        }
+    }
+}
+
+void player_panel(App& app, int side) {
+    const float x0 = PANEL_X[side];
+    PlayerSetup& p = app.setup_players[side];
+    const int look = clamp_look(p.look);
+    draw_panel(app.renderer, x0 - 30, 124, 860, 600, COLOUR_PANEL, COLOUR_FRAME);
+    fill_round_rect(app.renderer, x0 - 30, 124, 860, 10, 4, PIECE_SETS[side].look_colours[look]);
+    if (side == 0)
+        draw_text(app.renderer, x0, 154, 3.4f, COLOUR_TEXT, "%s pieces, below the board",
+                  PIECE_SETS[side].look_names[look]);
+    else
+        draw_text(app.renderer, x0, 154, 3.4f, COLOUR_TEXT, "%s pieces, above the board",
+                  PIECE_SETS[side].look_names[look]);
+
+    name_field(app, side, x0);
+
+    draw_text(app.renderer, x0, 312, 2.4f, COLOUR_TEXT, "Plays as");
+    if (option_row(app, x0 + 190, 298, 610, 56, PLAYS_AS, 2, &p.computer, true)) stop_editing(app);
+
+    const char* levels[LEVEL_COUNT];
+    for (int i = 0; i < LEVEL_COUNT; i++) levels[i] = LEVELS[i].name;
+    draw_text(app.renderer, x0, 386, 2.4f, p.computer ? COLOUR_TEXT : COLOUR_TEXT_DIM, "Level");
+    option_row(app, x0 + 190, 372, 610, 56, levels, LEVEL_COUNT, &p.level, p.computer != 0);
+
+    look_tiles(app, side, x0);
+}
+
+void variant_tiles(App& app) {
+    for (int i = 0; i < VARIANT_COUNT; i++) {
+        const float x = 50.0f + 404.0f * float(i);
+        const bool hover = hit_rect(app, x, 776, 380, 148);
+        const bool chosen = i == app.setup_variant;
+        if (chosen)
+            fill_round_rect(app.renderer, x - 7, 769, 394, 162, 12, COLOUR_HIGHLIGHT);
+        else if (hover)
+            fill_round_rect(app.renderer, x - 7, 769, 394, 162, 12, COLOUR_FRAME);
+        draw_board_preview(app, i, x, 776, 380);
+        draw_text_centred(app.renderer, x + 190, 946, 2.4f,
+                          chosen ? COLOUR_HIGHLIGHT : COLOUR_TEXT_DIM, "%s", VARIANTS[i].name);
+        for (int line = 0; line < 3; line++)
+            draw_text_centred(app.renderer, x + 190, 982.0f + 25.0f * float(line), 1.6f,
+                              COLOUR_TEXT_DIM, "%s", VARIANT_LINES[i][line]);
+        if (hover && app.input.released) {
+            app.input.released = 0;
+            app.setup_variant = i;
+            sound_play(SOUND_CLICK);
+        }
+    }
+}
+
+} // namespace
+
+void setup_defaults(App& app) {
+    app.setup_players[0] = SETUP_DEFAULTS[0];
+    app.setup_players[1] = SETUP_DEFAULTS[1];
+    app.setup_variant = VARIANT_ROYAL;
+}
+
+bool is_default_name(const char* name) {
+    if (name[0] == '\0') return true;
+    for (const char* d : DEFAULT_NAMES)
+        if (std::strcmp(name, d) == 0) return true;
+    return false;
+}
+
+void ensure_default_names(App& app) {
+    for (int side = 0; side < 2; side++) {
+        if (app.name_edit == side + 1) continue;
+        PlayerSetup& p = app.setup_players[side];
+        if (!is_default_name(p.name)) continue;
+        const bool other_computer = app.setup_players[1 - side].computer != 0;
+        char name[sizeof(p.name)];
+        if (!p.computer && other_computer)
+            std::snprintf(name, sizeof(name), "Player 1");
+        else if (!p.computer)
+            std::snprintf(name, sizeof(name), "Player %d", side + 1);
+        else if (!other_computer)
+            std::snprintf(name, sizeof(name), "Computer");
+        else
+            std::snprintf(name, sizeof(name), "Computer %d", side + 1);
+        std::memset(p.name, 0, sizeof(p.name));
+        std::memcpy(p.name, name,
+                    std::strlen(name) < NAME_TEXT_BYTES ? std::strlen(name) : NAME_TEXT_BYTES);
+    }
+}
+
+void name_append(char* name, const char* text) {
+    size_t length = std::strlen(name);
+    for (const char* p = text; *p;) {
+        size_t n = 1;
+        while (p[n] && is_utf8_continuation(p[n])) ++n;
+        // A character that does not fit is dropped with the rest of this frame's text, so
+        // the name never ends in half a character.
+        if (length + n > NAME_TEXT_BYTES) break;
+        std::memcpy(name + length, p, n);
+        length += n;
+        p += n;
+    }
+    name[length] = '\0';
+}
+
+void name_backspace(char* name) {
+    size_t length = std::strlen(name);
+    while (length > 0 && is_utf8_continuation(name[length - 1])) --length;
+    if (length > 0) --length;
+    name[length] = '\0';
+}
+
+void setup_screen(App& app) {
+    draw_background(app);
+    draw_text_centred(app.renderer, 960, 46, 5.5f, COLOUR_TEXT, "New Game");
+    ensure_default_names(app);
+
+    // A click outside the edited field ends the editing and still presses what it lands on.
+    if (app.input.released && app.name_edit != 0 &&
+        !hit_rect(app, PANEL_X[app.name_edit - 1], FIELD_Y, FIELD_W, FIELD_H))
+        stop_editing(app);
+
+    player_panel(app, 0);
+    player_panel(app, 1);
+    variant_tiles(app);
+
+    if (button(app, 1320, 780, 550, 110, "Start game", true)) {
+        stop_editing(app);
+        start_new_game(app);
+        return;
+    }
+    const bool escape = app.name_edit == 0 && app.input.key == SDLK_ESCAPE;
+    if (button(app, 1320, 920, 550, 70, "Back", true) || escape) {
+        app.input.key = 0;
+        stop_editing(app);
+        app.screen = app.game_on ? SCREEN_PLAY : SCREEN_TITLE;
+    }
+}
