@@ -108,8 +108,20 @@ void draw_piece_now(SDL_Renderer* renderer, int side, int look, float cx, float 
 }
 } // namespace
 
-void draw_die(SDL_Renderer* renderer, bool up, int image, float cx, float cy, float size,
-              float angle) {
+namespace {
+// A die is drawn from a kept copy of its shadow and turned picture: turning a picture costs
+// the software renderer more than drawing it. Copies cover the die turned any way.
+const char DIE_LAYER = 0;
+constexpr float DIE_REACH = 0.8f; // the copy's half-width, of the die's size
+
+struct DieLook {
+    bool up;
+    int image;
+    float size, angle;
+};
+
+void draw_die_now(SDL_Renderer* renderer, bool up, int image, float cx, float cy, float size,
+                  float angle) {
     fill_ellipse(renderer, cx + 0.05f * size, cy + 0.07f * size, 0.4f * size, 0.36f * size,
                  DIE_SHADOW);
     if (SDL_Texture* picture = die_texture(up, image)) {
@@ -121,6 +133,29 @@ void draw_die(SDL_Renderer* renderer, bool up, int image, float cx, float cy, fl
     }
     fill_ellipse(renderer, cx, cy, 0.42f * size, 0.42f * size, DIE_BODY);
     if (up) fill_ellipse(renderer, cx, cy, 0.14f * size, 0.14f * size, DIE_TIP);
+}
+
+void paint_die(SDL_Renderer* renderer, const void* context, float x, float y) {
+    const DieLook& die = *static_cast<const DieLook*>(context);
+    const float reach = DIE_REACH * die.size;
+    draw_die_now(renderer, die.up, die.image, x + reach, y + reach, die.size, die.angle);
+}
+} // namespace
+
+void draw_die(SDL_Renderer* renderer, bool up, int image, float cx, float cy, float size,
+              float angle) {
+    if (size <= 0) return;
+    // Whole degrees name a copy; a tumbling die turns through many and is drawn as it is.
+    if (angle != float(int(angle))) {
+        draw_die_now(renderer, up, image, cx, cy, size, angle);
+        return;
+    }
+    const DieLook die = {up, image & 1, size, angle};
+    const float reach = DIE_REACH * size;
+    const uint64_t kind = uint64_t(int64_t(angle) + 100000) << 8 | uint64_t(up) << 2 |
+                          uint64_t(image & 1) << 1 | (die_texture(up, image) ? 1u : 0u);
+    draw_layer(renderer, &DIE_LAYER, kind, SDL_FRect{cx - reach, cy - reach, 2 * reach, 2 * reach},
+               paint_die, &die);
 }
 
 namespace {

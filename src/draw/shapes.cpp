@@ -38,7 +38,7 @@ void close_fan(Mesh& m, int rim) {
 
 // Shapes from this many square canvas units on are drawn from kept copies: the renderer
 // fills large translucent triangles slowly, and panels stand still frame after frame.
-constexpr float KEPT_AREA = 40000;
+constexpr float KEPT_AREA = 12000;
 const char ROUND_RECT_LAYER = 0, PANEL_LAYER = 0; // their addresses name the layers
 
 struct RoundRect {

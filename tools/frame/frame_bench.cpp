@@ -17,10 +17,12 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -99,6 +101,38 @@ void BM_BoardPicture(benchmark::State& s) {
 }
 BENCHMARK(BM_BoardShadow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoardPicture)->Unit(benchmark::kMillisecond);
+
+// Every frame of a game between two computers at "Hard", 16 ms apart, with no delay between
+// their turns: the median and the worst frame, the search's own thread aside.
+void BM_DemoGameFrames(benchmark::State& state) {
+    App& app = *g_bench_app;
+    g_settings.ai_delay = 0;
+    for (auto _ : state) {
+        app.setup_players[0] = {"Computer 1", 1, 2, 0};
+        app.setup_players[1] = {"Computer 2", 1, 2, 0};
+        start_new_game(app);
+        std::vector<double> ms;
+        while (app.game.winner < 0 || app.now < app.result_at + 500) {
+            app.now += 16;
+            const uint64_t start = SDL_GetTicksNS();
+            SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(app.renderer);
+            screen_frame(app);
+            SDL_FlushRenderer(app.renderer);
+            ms.push_back(double(SDL_GetTicksNS() - start) / 1e6);
+            // Let a finished search be taken by the next frame, as the clock would.
+            while (app.ai_thread && !SDL_GetAtomicInt(&app.ai_done)) SDL_Delay(1);
+        }
+        std::sort(ms.begin(), ms.end());
+        state.counters["frames"] = double(ms.size());
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+        state.counters["worst_ms"] = ms.back();
+    }
+    stop_thinking(app);
+    g_settings.ai_delay = SETTINGS_DEFAULTS.ai_delay;
+}
+BENCHMARK(BM_DemoGameFrames)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_PlayFrame(benchmark::State& s) {
     frames(s, whole_frame);
