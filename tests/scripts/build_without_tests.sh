@@ -23,7 +23,7 @@ for target in pellani pellani-analyse pellani-bench pellani-train pellani_art; d
     printf '%s\n' "$targets" | grep -qx -- "$target" || { echo "FAILED: no target $target"; failed=1; }
 done
 if printf '%s\n' "$targets" | grep -q '^test_'; then
-    echo "FAILED: test targets in a build without tests:" $(printf '%s\n' "$targets" | grep '^test_')
+    echo "FAILED: test targets in a build without tests: $(printf '%s\n' "$targets" | grep '^test_' | tr '\n' ' ')"
     failed=1
 fi
 if [ -f "$dir/CTestTestfile.cmake" ]; then
