@@ -12,18 +12,25 @@
 #              PELLANI_JOBS    parallel build jobs for the SDL libraries (default: all cores)
 #              PELLANI_NO_APT  set to 1 to skip the package check (you install them yourself)
 #              PELLANI_NPM_REGISTRY  npm registry for the fonts (default https://registry.npmjs.org)
+#              PELLANI_TEST_PIN_SDL, _TTF, _IMAGE  for the set-up's own tests: pin another version
 set -euo pipefail
 
-SDL_VERSION=3.2.10
-TTF_VERSION=3.2.2
-IMAGE_VERSION=3.2.4
-# Debian's source package names and the suite that has these versions.
-SDL_SOURCE=libsdl3
-TTF_SOURCE=libsdl3-ttf
-IMAGE_SOURCE=libsdl3-image
+# The versions built when the system has none: Debian 13's own. A stable update of Debian 13
+# can replace one; then the newest of the same series that Debian offers is built instead.
+SDL_PINS=("${PELLANI_TEST_PIN_SDL:-3.2.10}" "${PELLANI_TEST_PIN_TTF:-3.2.2}"
+    "${PELLANI_TEST_PIN_IMAGE:-3.2.4}")
+# Debian's source package names, in the same order, and the suite that has them.
+SDL_SOURCES=(libsdl3 libsdl3-ttf libsdl3-image)
 SOURCE_SUITE=trixie
 
+# Fixed releases, checked against their sha512 here, so that a new release upstream cannot
+# change or break the set-up.
 FONT_PACKAGES=("@expo-google-fonts/nunito" "@expo-google-fonts/fredoka")
+FONT_VERSIONS=("0.4.2" "0.4.1")
+FONT_SHA512=(
+    "sha512-1KCWphw/I2ugqfs9iRHUCkPTnomNgGPtF4AvqVquoEKxr0EL+mcLNLgeixsslbaSFevRR6/KJAE3sc8g0VaY0Q=="
+    "sha512-px3uHDidG1RI7mMAjfKQktK9yZoVn/Uvqgp1G/Zkd6ZN9flXFxhUoPDRZdcCj2knFvkKmlvOx96SD3j4fxq7ig=="
+)
 FONT_FILES=("700Bold/Nunito_700Bold.ttf" "600SemiBold/Fredoka_600SemiBold.ttf")
 FONT_NAMES=("Nunito-Bold" "Fredoka-SemiBold")
 NPM_REGISTRY=${PELLANI_NPM_REGISTRY:-https://registry.npmjs.org}
@@ -64,8 +71,9 @@ if [ -z "${PELLANI_CACHE:-}${XDG_CACHE_HOME:-}${HOME:-}" ]; then
 fi
 cache=${PELLANI_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pellani}
 jobs=${PELLANI_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# -n: a run without a terminal (CI, a pipe) must not wait for a password nobody types.
 as_root=()
-if [ "$(id -u)" != 0 ]; then as_root=(sudo); fi
+if [ "$(id -u)" != 0 ]; then as_root=(sudo -n); fi
 did_work=0
 
 # ---------------------------------------------------------------------------------------
@@ -83,9 +91,12 @@ missing_packages() {
 
 apt_updated=0
 apt_install() {
-    if [ ${#as_root[@]} -gt 0 ] && ! command -v sudo >/dev/null; then
-        fail "these packages are missing and there is no sudo to install them: $*" \
+    if [ ${#as_root[@]} -gt 0 ]; then
+        command -v sudo >/dev/null || fail "these packages are missing and there is no sudo to install them: $*" \
             "install them as root (apt-get install $*), then run this again"
+        "${as_root[@]}" true 2>/dev/null || fail "these packages are missing and sudo wants a password: $*" \
+            "install them by hand, then run this again:" \
+            "sudo apt-get install -y --no-install-recommends $*"
     fi
     if [ $apt_updated = 0 ]; then
         "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q >&2 ||
@@ -113,11 +124,29 @@ install_packages() {
 # SDL3, SDL3_ttf, SDL3_image
 
 sdl_prefix=""
-sdl_key="sdl3-${SDL_VERSION}_ttf-${TTF_VERSION}_image-${IMAGE_VERSION}"
+
+# sdl_key SDL TTF IMAGE: the cache folder's name for a set of versions.
+sdl_key() { printf 'sdl3-%s_ttf-%s_image-%s\n' "$1" "$2" "$3"; }
+pinned_key=$(sdl_key "${SDL_PINS[@]}")
 
 system_sdl_ok() {
     command -v pkg-config >/dev/null || return 1
     pkg-config --exists 'sdl3 >= 3.2' 'sdl3-ttf >= 3.2' 'sdl3-image >= 3.2' 2>/dev/null
+}
+
+# A finished build in the cache for the pins: theirs, or the one built in their place when
+# Debian had moved on (named in pins-KEY), so that the index is not asked again.
+cached_sdl() {
+    if [ -f "$cache/$pinned_key/.complete" ]; then
+        printf '%s\n' "$cache/$pinned_key"
+        return
+    fi
+    local built
+    built=$(cat "$cache/pins-$pinned_key" 2>/dev/null) || return 1
+    case $built in
+    "$cache"/sdl3-*) [ -f "$built/.complete" ] && printf '%s\n' "$built" ;;
+    *) return 1 ;;
+    esac
 }
 
 # Newer Debian and Ubuntu releases have the libraries as packages: use those when offered.
@@ -130,6 +159,28 @@ apt_sdl_ok() {
         [ -n "$v" ] && [ "$v" != "(none)" ] || return 1
         dpkg --compare-versions "$v" ge 3.2 || return 1
     done
+}
+
+# upstream_of DEBIAN-VERSION: 1:3.2.10+ds-1 gives 3.2.10.
+upstream_of() {
+    local v=${1#*:}
+    printf '%s\n' "${v%%[-+~]*}"
+}
+
+# pick_version PIN < `apt-cache showsrc` listing: the Debian version to build. The newest
+# Debian revision of PIN when listed, else the newest of PIN's series (3.2 for 3.2.10);
+# nothing when the series is gone too.
+pick_version() {
+    local pin=$1 series=${1%.*} v upstream exact="" newest=""
+    while read -r v; do
+        upstream=$(upstream_of "$v")
+        if [ "$upstream" = "$pin" ]; then
+            if [ -z "$exact" ] || dpkg --compare-versions "$v" gt "$exact"; then exact=$v; fi
+        elif [ "${upstream%.*}" = "$series" ]; then
+            if [ -z "$newest" ] || dpkg --compare-versions "$v" gt "$newest"; then newest=$v; fi
+        fi
+    done < <(awk '$1 == "Version:" { print $2 }')
+    printf '%s\n' "${exact:-$newest}"
 }
 
 # The machine's own Debian archive entry: prints "URI KEYRING".
@@ -179,51 +230,68 @@ run_logged() {
     fi
 }
 
-fetch_sources() {
+# A private apt configuration for Debian's source index: the system's sources and lists
+# stay as they are. Sets apt_opts and brings the index up to date, once a run.
+apt_opts=()
+source_index() {
+    [ ${#apt_opts[@]} -gt 0 ] && return
     local apt_dir=$cache/apt uri key
-    if [ -f "$work/src/.fetched-$SDL_SOURCE" ] && [ -f "$work/src/.fetched-$TTF_SOURCE" ] &&
-        [ -f "$work/src/.fetched-$IMAGE_SOURCE" ]; then
-        return
-    fi
     read -r uri key < <(debian_archive)
     if [ ! -f "$key" ]; then
         say "no Debian archive key at $key: installing debian-archive-keyring"
         apt_install debian-archive-keyring
     fi
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-    # A private apt configuration: the system's sources and lists stay as they are.
-    cat >"$apt_dir/sources.list" <<EOF
-deb-src [signed-by=$key] $uri $SOURCE_SUITE main
-EOF
-    local opts=(-o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o Dir::Etc::sourceparts=-
+    printf 'deb-src [signed-by=%s] %s %s main\n' "$key" "$uri" "$SOURCE_SUITE" >"$apt_dir/sources.list"
+    apt_opts=(-o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o Dir::Etc::sourceparts=-
         -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
         -o APT::Sandbox::User=root)
-    if [ "$(id -u)" != 0 ]; then opts+=(-o Debug::NoLocking=1); fi
-    say "fetching the SDL source packages from Debian $SOURCE_SUITE ($uri)"
+    if [ "$(id -u)" != 0 ]; then apt_opts+=(-o Debug::NoLocking=1); fi
+    say "reading the SDL source packages of Debian $SOURCE_SUITE ($uri)"
+    local build_log=$apt_dir/update.log # the builds' log is named after versions not yet known
+    : >"$build_log"
     run_logged "apt-get update for Debian $SOURCE_SUITE sources ($uri)" \
-        apt-get "${opts[@]}" update
-    mkdir -p "$work/src"
-    local pkg name version debian_version
-    for pkg in "$SDL_SOURCE=$SDL_VERSION" "$TTF_SOURCE=$TTF_VERSION" "$IMAGE_SOURCE=$IMAGE_VERSION"; do
-        name=${pkg%%=*} version=${pkg#*=}
-        [ -f "$work/src/.fetched-$name" ] && continue
-        # Debian's version adds its own suffix to the upstream one (3.2.10+ds-1).
-        debian_version=$(apt-cache "${opts[@]}" showsrc "$name" 2>/dev/null |
-            awk -v v="$version" '$1 == "Version:" && index($2, v) == 1 && substr($2, length(v) + 1, 1) ~ /[-+~]/ { print $2; exit }')
-        [ -n "$debian_version" ] || fail "Debian $SOURCE_SUITE no longer offers $name $version" \
+        apt-get "${apt_opts[@]}" update
+}
+
+# Sets VERSIONS (upstream) and DEBIAN_VERSIONS from the index: the pins where they are
+# still offered, else the newest of their series.
+VERSIONS=()
+DEBIAN_VERSIONS=()
+choose_versions() {
+    source_index
+    local i name pin chosen
+    for i in "${!SDL_SOURCES[@]}"; do
+        name=${SDL_SOURCES[$i]} pin=${SDL_PINS[$i]}
+        chosen=$(apt-cache "${apt_opts[@]}" showsrc "$name" 2>/dev/null | pick_version "$pin")
+        [ -n "$chosen" ] || fail "Debian $SOURCE_SUITE offers no $name of the ${pin%.*} series" \
             "install SDL3, SDL3_ttf and SDL3_image 3.2 or newer yourself (with pkg-config files), then run this again"
-        (cd "$work/src" && run_logged "download of source package $name $debian_version" \
-            apt-get "${opts[@]}" source --download-only "$name=$debian_version")
+        VERSIONS[i]=$(upstream_of "$chosen")
+        DEBIAN_VERSIONS[i]=$chosen
+        if [ "${VERSIONS[i]}" != "$pin" ]; then
+            say "Debian $SOURCE_SUITE no longer offers $name $pin: taking ${VERSIONS[i]}, the newest ${pin%.*} it offers"
+        fi
+    done
+}
+
+fetch_sources() {
+    mkdir -p "$work/src"
+    local i name
+    for i in "${!SDL_SOURCES[@]}"; do
+        name=${SDL_SOURCES[$i]}
+        [ -f "$work/src/.fetched-$name" ] && continue
+        (cd "$work/src" && run_logged "download of source package $name ${DEBIAN_VERSIONS[$i]}" \
+            apt-get "${apt_opts[@]}" source --download-only "$name=${DEBIAN_VERSIONS[$i]}")
         touch "$work/src/.fetched-$name"
     done
 }
 
-# unpack NAME VERSION -> prints the unpacked folder
+# unpack INDEX -> prints the unpacked folder of that library's sources
 unpack() {
-    local name=$1 version=$2 dir=$work/src/$1-$2
+    local name=${SDL_SOURCES[$1]} version=${DEBIAN_VERSIONS[$1]}
+    local dir=$work/src/$name-${VERSIONS[$1]}
     if [ ! -d "$dir" ]; then
-        local dsc
-        dsc=$(ls "$work/src/${name}_${version}"*.dsc)
+        local dsc=$work/src/${name}_${version#*:}.dsc
         # apt checked the files against Debian's signed index; unpacked aside, then moved,
         # so that an interrupted unpack is not taken for a whole one.
         rm -rf "$dir.part"
@@ -248,48 +316,54 @@ cmake_build() {
 }
 
 build_sdl() {
-    sdl_prefix=$cache/$sdl_key
-    local stamp=$sdl_prefix/.complete
-    if [ -f "$stamp" ]; then
-        return
-    fi
     for tool in cmake ninja cc pkg-config dpkg-source; do
         command -v "$tool" >/dev/null || fail "no $tool on this machine" \
             "install the packages listed in scripts/setup.sh, or run it without PELLANI_NO_APT"
     done
     did_work=1
-    work=$cache/work-$sdl_key
-    mkdir -p "$work" "$sdl_prefix"
-    build_log=$work/build.log
-    : >"$build_log"
-    say "no SDL3 3.2 on this machine: building SDL3 $SDL_VERSION, SDL3_ttf $TTF_VERSION and SDL3_image $IMAGE_VERSION into $sdl_prefix (a few minutes, once)"
-    fetch_sources
-    local src
-    if [ ! -f "$sdl_prefix/.done-sdl3" ]; then
-        src=$(unpack "$SDL_SOURCE" "$SDL_VERSION")
-        cmake_build sdl3 "$src" -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF \
-            -DSDL_STATIC=OFF -DSDL_SHARED=ON
+    choose_versions
+    local key
+    key=$(sdl_key "${VERSIONS[@]}")
+    sdl_prefix=$cache/$key
+    local stamp=$sdl_prefix/.complete
+    local built="SDL3 ${VERSIONS[0]}, SDL3_ttf ${VERSIONS[1]} and SDL3_image ${VERSIONS[2]}"
+    if [ ! -f "$stamp" ]; then
+        work=$cache/work-$key
+        mkdir -p "$work" "$sdl_prefix"
+        build_log=$work/build.log
+        : >"$build_log"
+        say "no SDL3 3.2 on this machine: building $built into $sdl_prefix (a few minutes, once)"
+        fetch_sources
+        local src
+        if [ ! -f "$sdl_prefix/.done-sdl3" ]; then
+            src=$(unpack 0)
+            cmake_build sdl3 "$src" -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF \
+                -DSDL_STATIC=OFF -DSDL_SHARED=ON
+        fi
+        if [ ! -f "$sdl_prefix/.done-ttf" ]; then
+            src=$(unpack 1)
+            cmake_build ttf "$src" -DSDLTTF_VENDORED=OFF -DSDLTTF_SAMPLES=OFF -DSDLTTF_PLUTOSVG=OFF \
+                -DSDLTTF_HARFBUZZ=ON -DCMAKE_INSTALL_RPATH='$ORIGIN'
+        fi
+        if [ ! -f "$sdl_prefix/.done-image" ]; then
+            src=$(unpack 2)
+            cmake_build image "$src" -DSDLIMAGE_VENDORED=OFF -DSDLIMAGE_SAMPLES=OFF -DSDLIMAGE_TESTS=OFF \
+                -DSDLIMAGE_DEPS_SHARED=OFF -DSDLIMAGE_BACKEND_STB=OFF -DSDLIMAGE_PNG=ON \
+                -DSDLIMAGE_AVIF=OFF -DSDLIMAGE_BMP=OFF -DSDLIMAGE_GIF=OFF -DSDLIMAGE_JPG=OFF \
+                -DSDLIMAGE_JXL=OFF -DSDLIMAGE_LBM=OFF -DSDLIMAGE_PCX=OFF -DSDLIMAGE_PNM=OFF \
+                -DSDLIMAGE_QOI=OFF -DSDLIMAGE_SVG=OFF -DSDLIMAGE_TGA=OFF -DSDLIMAGE_TIF=OFF \
+                -DSDLIMAGE_WEBP=OFF -DSDLIMAGE_XCF=OFF -DSDLIMAGE_XPM=OFF -DSDLIMAGE_XV=OFF \
+                -DCMAKE_INSTALL_RPATH='$ORIGIN'
+        fi
+        # Written last: a prefix without it is an unfinished build and is built again.
+        date -u '+%Y-%m-%dT%H:%M:%SZ' >"$stamp"
+        mv "$build_log" "$sdl_prefix/build.log"
+        rm -rf "$work"
     fi
-    if [ ! -f "$sdl_prefix/.done-ttf" ]; then
-        src=$(unpack "$TTF_SOURCE" "$TTF_VERSION")
-        cmake_build ttf "$src" -DSDLTTF_VENDORED=OFF -DSDLTTF_SAMPLES=OFF -DSDLTTF_PLUTOSVG=OFF \
-            -DSDLTTF_HARFBUZZ=ON -DCMAKE_INSTALL_RPATH='$ORIGIN'
+    if [ "$key" != "$pinned_key" ]; then
+        printf '%s\n' "$sdl_prefix" >"$cache/pins-$pinned_key"
     fi
-    if [ ! -f "$sdl_prefix/.done-image" ]; then
-        src=$(unpack "$IMAGE_SOURCE" "$IMAGE_VERSION")
-        cmake_build image "$src" -DSDLIMAGE_VENDORED=OFF -DSDLIMAGE_SAMPLES=OFF -DSDLIMAGE_TESTS=OFF \
-            -DSDLIMAGE_DEPS_SHARED=OFF -DSDLIMAGE_BACKEND_STB=OFF -DSDLIMAGE_PNG=ON \
-            -DSDLIMAGE_AVIF=OFF -DSDLIMAGE_BMP=OFF -DSDLIMAGE_GIF=OFF -DSDLIMAGE_JPG=OFF \
-            -DSDLIMAGE_JXL=OFF -DSDLIMAGE_LBM=OFF -DSDLIMAGE_PCX=OFF -DSDLIMAGE_PNM=OFF \
-            -DSDLIMAGE_QOI=OFF -DSDLIMAGE_SVG=OFF -DSDLIMAGE_TGA=OFF -DSDLIMAGE_TIF=OFF \
-            -DSDLIMAGE_WEBP=OFF -DSDLIMAGE_XCF=OFF -DSDLIMAGE_XPM=OFF -DSDLIMAGE_XV=OFF \
-            -DCMAKE_INSTALL_RPATH='$ORIGIN'
-    fi
-    # Written last: a prefix without it is an unfinished build and is built again.
-    date -u '+%Y-%m-%dT%H:%M:%SZ' >"$stamp"
-    mv "$build_log" "$sdl_prefix/build.log"
-    rm -rf "$work"
-    say "SDL libraries ready in $sdl_prefix"
+    say "SDL libraries ready in $sdl_prefix: $built"
 }
 
 # The prefixes (outside /usr) of SDL libraries that pkg-config found, as a CMake list.
@@ -308,7 +382,12 @@ find_sdl() {
         sdl_prefix=$(pkg_config_prefixes)
         return
     fi
-    if [ ! -f "$cache/$sdl_key/.complete" ] && apt_sdl_ok; then
+    local cached
+    if cached=$(cached_sdl); then
+        sdl_prefix=$cached
+        return
+    fi
+    if apt_sdl_ok; then
         say "installing SDL3 from the system's packages"
         apt_install libsdl3-dev libsdl3-ttf-dev libsdl3-image-dev
         did_work=1
@@ -345,30 +424,23 @@ json_field() {
 
 # fetch_font INDEX: downloads, checks and unpacks one font package into the font folder.
 fetch_font() {
-    local i=$1 pkg=${FONT_PACKAGES[$1]} meta tarball integrity shasum
+    local i=$1 pkg=${FONT_PACKAGES[$1]} version=${FONT_VERSIONS[$1]} meta tarball
     local tmp=$cache/fonts-download
     mkdir -p "$tmp"
-    meta=$(curl_get "$NPM_REGISTRY/$pkg/latest") || { font_warning="cannot reach $NPM_REGISTRY for $pkg"; return 1; }
+    # The registry says where the release's tarball is (a mirror may keep it elsewhere);
+    # what the tarball must hold is the sum pinned above, whatever the registry says.
+    meta=$(curl_get "$NPM_REGISTRY/$pkg/$version") || { font_warning="cannot reach $NPM_REGISTRY for $pkg $version"; return 1; }
     tarball=$(printf '%s' "$meta" | json_field tarball)
-    integrity=$(printf '%s' "$meta" | json_field integrity)
-    shasum=$(printf '%s' "$meta" | json_field shasum)
     case $tarball in
     https://*.tgz | http://*.tgz) ;;
     *) font_warning="no tarball address for $pkg in the registry's answer"; return 1 ;;
     esac
     local file=$tmp/${tarball##*/}
     curl_get -o "$file.part" "$tarball" || { font_warning="cannot download $tarball"; return 1; }
-    # The registry gives a sha512 (base64) and a sha1 (hex): check what is there.
-    if [ "${integrity#sha512-}" != "$integrity" ]; then
-        local got hex
-        hex=$(sha512sum "$file.part" | cut -d ' ' -f 1)
-        got=$(printf "$(printf '%s' "$hex" | sed 's/../\\x&/g')" | base64 -w 0)
-        [ "sha512-$got" = "$integrity" ] || { font_warning="$tarball does not match its sha512 checksum"; rm -f "$file.part"; return 1; }
-    elif [ -n "$shasum" ]; then
-        [ "$(sha1sum "$file.part" | cut -d ' ' -f 1)" = "$shasum" ] || { font_warning="$tarball does not match its sha1 checksum"; rm -f "$file.part"; return 1; }
-    else
-        font_warning="the registry gave no checksum for $tarball"; rm -f "$file.part"; return 1
-    fi
+    local hex got
+    hex=$(sha512sum "$file.part" | cut -d ' ' -f 1)
+    got=$(printf "$(printf '%s' "$hex" | sed 's/../\\x&/g')" | base64 -w 0)
+    [ "sha512-$got" = "${FONT_SHA512[$i]}" ] || { font_warning="$tarball does not match the sha512 pinned for $pkg $version"; rm -f "$file.part"; return 1; }
     mv "$file.part" "$file"
     local out=$tmp/unpack-$i
     rm -rf "$out" && mkdir -p "$out"
@@ -377,12 +449,18 @@ fetch_font() {
     cp "$out/package/${FONT_FILES[$i]}" "$font_dir/${FONT_NAMES[$i]}.ttf.part"
     cp "$out/package/LICENSE_FONT" "$font_dir/${FONT_NAMES[$i]}-OFL.txt"
     mv "$font_dir/${FONT_NAMES[$i]}.ttf.part" "$font_dir/${FONT_NAMES[$i]}.ttf"
-    printf '%s %s\n' "$pkg" "${tarball##*/}" >>"$font_dir/.sources.part"
+    font_source "$i" >>"$font_dir/.sources.part"
     rm -rf "$out" "$file"
 }
 
+# font_source INDEX: the package's line in the font folder's .complete.
+font_source() { printf '%s %s-%s.tgz\n' "${FONT_PACKAGES[$1]}" "${FONT_PACKAGES[$1]##*/}" "${FONT_VERSIONS[$1]}"; }
+
+# The fonts of the pinned releases are there (fonts of other releases are fetched anew).
 fonts_ready() {
     [ -f "$font_dir/.complete" ] || return 1
+    local i
+    [ "$(cat "$font_dir/.complete")" = "$(for i in "${!FONT_PACKAGES[@]}"; do font_source "$i"; done)" ] || return 1
     local name
     for name in "${FONT_NAMES[@]}"; do [ -s "$font_dir/$name.ttf" ] || return 1; done
 }

@@ -31,15 +31,6 @@ void load_icon(App& app) {
     SDL_DestroySurface(icon);
 }
 
-void choose_data_dir(App& app, const Options& options) {
-    char* pref = SDL_GetPrefPath("Pellani", "Pellani");
-    if (options.saves)
-        std::snprintf(app.data_dir, sizeof(app.data_dir), "%s/", options.saves);
-    else
-        std::snprintf(app.data_dir, sizeof(app.data_dir), "%s", pref ? pref : "");
-    SDL_free(pref);
-}
-
 float display_refresh_hz(SDL_Window* window) {
     const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(window));
     return mode ? mode->refresh_rate : 0.0f;
@@ -107,6 +98,19 @@ void choose_asset_root(const char* base_path, const char* fallback, char* out, i
     std::snprintf(out, size_t(size), "%s", fallback);
 }
 
+void choose_data_dir(App& app, const char* saves) {
+    char* pref = SDL_GetPrefPath("Pellani", "Pellani");
+    if (saves && saves[0]) {
+        std::snprintf(app.data_dir, sizeof(app.data_dir), "%s/", saves);
+        // Settings and saves would otherwise fail one by one, each with a vaguer message.
+        if (!SDL_CreateDirectory(saves)) SDL_Log("cannot create %s: %s", saves, SDL_GetError());
+    } else {
+        // An empty --saves would make the data folder "/", the root of the file system.
+        std::snprintf(app.data_dir, sizeof(app.data_dir), "%s", pref ? pref : "");
+    }
+    SDL_free(pref);
+}
+
 int app_main(int argc, char** argv) {
     const Options options = parse_options(argc, argv);
     const bool shot = options.shot != nullptr;
@@ -144,7 +148,7 @@ int app_main(int argc, char** argv) {
     load_piece_art(app.renderer, app.asset_root);
     load_board_art(app.renderer, app.asset_root);
 
-    choose_data_dir(app, options);
+    choose_data_dir(app, options.saves);
     settings_read(app);
     if (!shot) sound_open(app.asset_root);
     settings_apply(app);

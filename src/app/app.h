@@ -34,8 +34,10 @@ constexpr int TOAST_BYTES = 128;     // toast message, with the terminator
 constexpr int STAMP_BYTES = 32;      // time_stamp output
 
 // ---- The frame's input ----
+// The pointer while it is off the window: left of and above the canvas, where no control lies.
+constexpr float POINTER_AWAY = -1.0f;
 struct Input {
-    float pointer_x, pointer_y;  // canvas units; kept across frames
+    float pointer_x, pointer_y;  // canvas units; kept across frames; POINTER_AWAY off the window
     int pressed;                 // left button went down this frame
     int released;                // left button came up this frame: the click
     int right_click;             // right button came up this frame
@@ -115,3 +117,5 @@ void time_stamp(char* out, int compact); // 32 bytes: local "YYYYMMDD-hhmmss" or
                                          // "YYYY-MM-DD hh:mm"; zeros if the clock fails
 void choose_asset_root(const char* base_path, const char* fallback, char* out,
                        int size); // base path's folder if it holds the fonts, else fallback
+void choose_data_dir(App& app, const char* saves); // --saves folder (made if missing), else
+                                                   // the per-user one; an empty value is none

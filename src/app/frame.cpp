@@ -85,12 +85,17 @@ void input_event(App& app, const SDL_Event& event) {
         app.quit = 1;
         break;
     case SDL_EVENT_KEY_DOWN:
-        if (event.key.key == SDLK_F11 || is_alt_return(event.key))
-            settings_toggle_fullscreen(app);
-        else if (event.key.key == SDLK_BACKSPACE)
+        if (event.key.key == SDLK_F11 || is_alt_return(event.key)) {
+            // Held down, the key would flip the window (and write the file) every repeat.
+            if (!event.key.repeat) settings_toggle_fullscreen(app);
+        } else if (event.key.key == SDLK_BACKSPACE)
             ++in.backspaces;
         else
             in.key = int(event.key.key);
+        break;
+    case SDL_EVENT_WINDOW_MOUSE_LEAVE:
+        // Off the window nothing is under the pointer; the next motion brings it back.
+        pointer_from(in, POINTER_AWAY, POINTER_AWAY);
         break;
     case SDL_EVENT_TEXT_INPUT:
         if (event.text.text) append_text(in, event.text.text);
@@ -145,8 +150,9 @@ uint64_t frame_delay_ns(bool vsync, uint64_t elapsed_ns, float refresh_hz) {
 void toast_show(App& app, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(app.toast_text, sizeof(app.toast_text), format, args);
+    const int n = std::vsnprintf(app.toast_text, sizeof(app.toast_text), format, args);
     va_end(args);
+    if (n >= int(sizeof(app.toast_text))) text_drop_partial(app.toast_text);
     app.toast_since = app.now != 0 ? app.now : 1;
 }
 

@@ -2,10 +2,13 @@
 
 #include <SDL3/SDL.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/app.h"
 #include "app/sound.h"
+#include "saves/saves.h"
 
 Settings g_settings = SETTINGS_DEFAULTS;
 
@@ -95,11 +98,14 @@ void settings_write(App& app) {
     char path[1100];
     data_file(app, FILE_NAME, path, sizeof path);
     char text[512];
-    int length = settings_format(g_settings, text, sizeof text);
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return;
-    std::fwrite(text, 1, size_t(length), file);
-    std::fclose(file);
+    const int length = settings_format(g_settings, text, sizeof text);
+    if (length >= int(sizeof text)) {
+        SDL_Log("cannot write %s: the settings do not fit their buffer", path);
+        return;
+    }
+    // As the save files: a full disk or a crash mid-write leaves the earlier file whole.
+    if (!file_write_whole(path, text, size_t(length)))
+        SDL_Log("cannot write %s: %s", path, std::strerror(errno));
 }
 
 void settings_apply(App& app) {

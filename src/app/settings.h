@@ -2,8 +2,9 @@
 // The seven integer settings, one module-level record with built-in defaults. They are
 // read once at start-up from "settings.txt" in the data folder ("%s %d" lines), applied
 // to the sound and the window, and written back whole after every change: a change goes
-// through settings_apply and then settings_write. Bad lines are ignored one by one; no
-// error is ever reported (a missing or unwritable file only means defaults / this run).
+// through settings_apply and then settings_write. Bad lines are ignored one by one; a
+// missing file means defaults. A write that fails logs one line and keeps the earlier
+// file whole (the change then lasts for this run only).
 
 struct App;
 
@@ -25,7 +26,7 @@ extern Settings g_settings; // the program's settings
 
 // The file
 void settings_read(App& app);  // "settings.txt" in the data folder; missing file keeps values
-void settings_write(App& app); // all seven lines, replacing the file; skipped if unwritable
+void settings_write(App& app); // all seven lines, replacing the file whole; logs a failure
 void settings_apply(App& app); // sound on/volume to the sound module, full screen to the window
 void settings_toggle_fullscreen(App& app); // F11 / Alt+Return: flip, apply, write
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int TEXT_MAX = 512;        // a formatted text, cut at 511 bytes
+constexpr int TEXT_MAX = 512;        // a formatted text, cut at 511 bytes or a little less
 constexpr int PATH_MAX_BYTES = 1100; // font paths longer than this are cut
 constexpr int FONT_SLOTS = 48;       // slot c holds a face at 2c px; slot 0 is unused
 constexpr int CACHE_ENTRIES = 1024;
@@ -103,7 +103,11 @@ void clear_entry(TextCacheEntry& e) {
 }
 
 void format_text(char (&out)[TEXT_MAX], const char* format, va_list args) {
-    if (SDL_vsnprintf(out, sizeof out, format, args) < 0) out[0] = 0;
+    const int n = SDL_vsnprintf(out, sizeof out, format, args);
+    if (n < 0)
+        out[0] = 0;
+    else if (n >= TEXT_MAX)
+        text_drop_partial(out);
 }
 
 void draw_formatted(SDL_Renderer* renderer, float x, float y, float scale, Rgba colour,
@@ -215,7 +219,11 @@ float measure_text(const char* text, float scale) {
         int w = 0, h = 0;
         if (font && TTF_GetStringSize(font, text, 0, &w, &h)) return float(w) / os;
     }
-    return float(SDL_strlen(text)) * DEBUG_GLYPH * scale;
+    // The debug font draws one glyph per character, stepping as SDL steps, also over
+    // bytes that are not valid UTF-8.
+    int glyphs = 0;
+    for (const char* p = text; SDL_StepUTF8(&p, nullptr);) ++glyphs;
+    return float(glyphs) * DEBUG_GLYPH * scale;
 }
 
 const char* fit_text(const char* text, float scale, float max_width) {
@@ -229,6 +237,16 @@ const char* fit_text(const char* text, float scale, float max_width) {
         if (measure_text(buffer, scale) <= max_width) return buffer;
     }
     return "";
+}
+
+void text_drop_partial(char* text) {
+    const size_t n = SDL_strlen(text);
+    size_t lead = n; // just past the lead byte of the last character
+    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return;
+    const unsigned c = static_cast<unsigned char>(text[lead - 1]);
+    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (n - (lead - 1) < length) text[lead - 1] = 0;
 }
 
 float text_line_height(float scale) {

@@ -5,7 +5,9 @@
 // output resolution and drawn at 1/os, so they stay sharp at any window size. Without the
 // font engine or the body font everything falls back to SDL's 8x8 debug font.
 //
-// Text scale: one unit is 8 canvas units of debug font, 11 px of body, 10 px of display.
+// Text scale: one unit is 8 canvas units of debug font (a glyph per character), 11 px of
+// body, 10 px of display. A formatted text longer than 511 bytes is cut there, or before
+// the character that would be split.
 // Vertically, y is the top of a line box 8*scale high; the text is centred on y + 4*scale.
 // Main thread only. Outside text (names, file text) goes in as the argument of "%s".
 // The cache holds textures of one renderer: call text_shutdown before destroying it.
@@ -31,6 +33,7 @@ void draw_text_centred(SDL_Renderer* renderer, float cx, float y, float scale, R
 float measure_text(const char* text, float scale);                    // width in canvas units
 const char* fit_text(const char* text, float scale, float max_width); // text, a "..." copy, or ""
 float text_line_height(float scale); // 13 * scale, the line advance
+void text_drop_partial(char* text);  // drops a character cut short at the end, after a cut copy
 
 // Sizing rules, exposed for layout code and tests
 float text_output_scale(SDL_Renderer* renderer); // output height / 1080, at least 0.5; 1 if unknown

@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 
 #include <cassert>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -233,27 +234,40 @@ bool replace_file(const char* source, const char* target) {
 #endif
 }
 
-bool write_text(const char* path, const char* text) {
+} // namespace
+
+bool file_write_whole(const char* path, const char* text, size_t size) {
     char temp[4096];
     int n = snprintf(temp, sizeof temp, "%s.tmp", path);
-    if (n < 0 || n >= static_cast<int>(sizeof temp)) return false;
+    if (n < 0 || n >= static_cast<int>(sizeof temp)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
     FILE* file = fopen(temp, "wb");
     if (!file) {
         // Whatever blocks the temporary name (a stale read-only file, an empty folder) would
-        // fail every later save too; clear it. Anything that holds files is left alone.
+        // fail every later write too; clear it. Anything that holds files is left alone.
+        int why = errno;
         remove(temp);
+        errno = why;
         return false;
     }
-    size_t size = strlen(text);
-    bool ok = fwrite(text, 1, size, file) == size;
-    ok = ok && flush_to_disk(file);
-    ok = fclose(file) == 0 && ok;
-    ok = ok && replace_file(temp, path);
-    if (!ok) remove(temp);
+    bool ok = fwrite(text, 1, size, file) == size && flush_to_disk(file);
+    int why = ok ? 0 : errno; // of the first step that failed
+    if (fclose(file) != 0 && ok) {
+        ok = false;
+        why = errno;
+    }
+    if (ok && !replace_file(temp, path)) {
+        ok = false;
+        why = errno;
+    }
+    if (!ok) {
+        remove(temp);
+        errno = why;
+    }
     return ok;
 }
-
-} // namespace
 
 bool save_write(const char* path, const Game& game, const PlayerSetup players[2], const char* saved,
                 char* error, size_t error_size) {
@@ -264,7 +278,7 @@ bool save_write(const char* path, const Game& game, const PlayerSetup players[2]
         set_error(error, error_size, NO_MEMORY);
         return false;
     }
-    bool ok = write_text(path, text);
+    bool ok = file_write_whole(path, text, strlen(text));
     cJSON_free(text);
     if (!ok) set_error(error, error_size, CANNOT_WRITE);
     return ok;

@@ -31,6 +31,10 @@ bool save_read_text(const char* text, size_t size, Game& game, PlayerSetup playe
                     SaveSummary* summary, char* error,
                     size_t error_size); // the same from a buffer (need not end with a zero)
 
+// Any small file written the same way: through "<path>.tmp", flushed to disk, renamed over
+// path. On false the earlier file is whole and errno says why.
+bool file_write_whole(const char* path, const char* text, size_t size);
+
 // Pieces of the format
 void move_text(int roll, int from, char out[8]);         // "3/0"; from 255 gives "0/-"
 bool move_parse(const char* text, int* roll, int* from); // false for a malformed move

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,53 @@ TEST(AssetRoot, BesideTheProgramOrTheBuiltInFallback) {
     EXPECT_STREQ(out, "/fallback");
     choose_asset_root("", "/fallback", out, sizeof(out));
     EXPECT_STREQ(out, "/fallback");
+}
+
+std::vector<std::string> g_log;
+void capture_log(void*, int, SDL_LogPriority, const char* message) {
+    g_log.push_back(message);
+}
+
+// --saves: a folder that is not there yet is made, parents and all; an empty value is no
+// value. The per-user folder is looked for under a temporary home.
+TEST(DataDir, SavesFolderIsMadeAndAnEmptyOneIsNone) {
+    TempDir home;
+    SDL_Environment* env = SDL_GetEnvironment();
+    const char* had = SDL_GetEnvironmentVariable(env, "XDG_DATA_HOME");
+    const std::string saved = had ? had : "";
+    ASSERT_TRUE(SDL_SetEnvironmentVariable(env, "XDG_DATA_HOME", home.str().c_str(), true));
+    std::ofstream(home.path / "plain-file") << "x";
+    const std::string pref = home.str() + "/Pellani/Pellani/";
+
+    const struct {
+        std::string saves; // "-" for no --saves at all
+        std::string data_dir;
+        bool logged;
+    } cases[] = {
+        {home.str() + "/deep/er/saves", home.str() + "/deep/er/saves/", false},
+        {home.str() + "/deep/er/saves", home.str() + "/deep/er/saves/", false}, // there now
+        {"", pref, false},
+        {"-", pref, false},
+        {home.str() + "/plain-file/saves", home.str() + "/plain-file/saves/", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saves);
+        auto app = std::make_unique<App>();
+        g_log.clear();
+        SDL_SetLogOutputFunction(capture_log, nullptr);
+        choose_data_dir(*app, c.saves == "-" ? nullptr : c.saves.c_str());
+        SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
+        EXPECT_EQ(std::string(app->data_dir), c.data_dir);
+        EXPECT_TRUE(std::filesystem::is_directory(c.data_dir) != c.logged);
+        EXPECT_EQ(g_log.size(), c.logged ? 1u : 0u);
+        if (c.logged && !g_log.empty()) {
+            EXPECT_EQ(g_log[0].rfind("cannot create " + c.saves + ": ", 0), 0u) << g_log[0];
+        }
+    }
+    if (had)
+        SDL_SetEnvironmentVariable(env, "XDG_DATA_HOME", saved.c_str(), true);
+    else
+        SDL_UnsetEnvironmentVariable(env, "XDG_DATA_HOME");
 }
 
 } // namespace

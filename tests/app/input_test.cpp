@@ -3,6 +3,9 @@
 
 #include "app/app.h"
 #include "app/settings.h"
+#include "board/board.h"
+#include "draw/button.h"
+#include "draw/shapes.h"
 #include "headless.h"
 
 #include <fstream>
@@ -112,6 +115,75 @@ TEST_F(InputTest, KeysFullScreenTogglesAndBackspaces) {
 
     input_gather(*app); // a frame without events resets the lot
     EXPECT_EQ(app->input.key, 0);
+}
+
+TEST_F(InputTest, HeldFullScreenKeysToggleOnceOtherKeysRepeat) {
+    // Each full-screen key: one press and 29 repeats flip the setting once, not 30 times.
+    const struct {
+        SDL_Keycode code;
+        SDL_Keymod mod;
+        int after;
+    } held[] = {{SDLK_F11, SDL_KMOD_NONE, 1}, {SDLK_RETURN, SDL_KMOD_LALT, 0}};
+    for (const auto& h : held) {
+        SCOPED_TRACE(h.code);
+        key(h.code, h.mod);
+        for (int i = 0; i < 29; ++i) key(h.code, h.mod, true);
+        input_gather(*app);
+        EXPECT_EQ(g_settings.fullscreen, h.after);
+        EXPECT_EQ(app->input.key, 0); // nor does a repeat become the frame's key
+        EXPECT_NE(settings_file().find("fullscreen " + std::to_string(h.after) + "\n"),
+                  std::string::npos);
+    }
+
+    // A repeat of any other key is a key press like the first.
+    key(SDLK_UP, SDL_KMOD_NONE, true);
+    input_gather(*app);
+    EXPECT_EQ(app->input.key, int(SDLK_UP));
+    key(SDLK_RETURN, SDL_KMOD_NONE, true);
+    input_gather(*app);
+    EXPECT_EQ(app->input.key, 13);
+}
+
+TEST_F(InputTest, PointerOffTheWindowLightsNothing) {
+    // Light to move with a throw of 2: its first waiting piece can enter.
+    ASSERT_TRUE(game_setup(app->game, VARIANT_ROYAL, "", "", SIDE_LIGHT, "2"));
+    game_throw(app->game);
+    const BoardLayout layout = {30, 540, 1500, VARIANT_ROYAL};
+    const BoardPoint slot = tray_point(SIDE_LIGHT, false, 0);
+    constexpr float BX = 1600, BY = 900, BW = 200, BH = 60; // a button away from the board
+
+    // The button's face colour as drawn this frame, at its centre below the label.
+    auto face = [&] {
+        SDL_SetRenderDrawColor(app->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(app->renderer);
+        ::button(*app, BX, BY, BW, BH, "Go", true);
+        return pixel(int(BX + 8), int(BY + BH / 2));
+    };
+
+    motion(slot.x, slot.y);
+    input_gather(*app);
+    EXPECT_EQ(piece_at_pointer(*app, &layout), 0);
+    motion(BX + BW / 2, BY + BH / 2);
+    input_gather(*app);
+    EXPECT_EQ(face(), COLOUR_BUTTON_HOVER);
+
+    // Leaving the window puts the pointer off the canvas: no button lit, no piece picked.
+    SDL_Event leave{};
+    leave.type = SDL_EVENT_WINDOW_MOUSE_LEAVE;
+    leave.window.windowID = SDL_GetWindowID(app->window);
+    ASSERT_TRUE(SDL_PushEvent(&leave)) << SDL_GetError();
+    input_gather(*app);
+    EXPECT_FLOAT_EQ(app->input.pointer_x, POINTER_AWAY);
+    EXPECT_FLOAT_EQ(app->input.pointer_y, POINTER_AWAY);
+    EXPECT_EQ(face(), COLOUR_BUTTON);
+    EXPECT_EQ(piece_at_pointer(*app, &layout), -1);
+    input_gather(*app); // and it stays away while nothing moves
+    EXPECT_EQ(face(), COLOUR_BUTTON);
+
+    // Back in the window, the next motion puts it where it is.
+    motion(slot.x, slot.y);
+    input_gather(*app);
+    EXPECT_EQ(piece_at_pointer(*app, &layout), 0);
 }
 
 TEST_F(InputTest, TypedTextIsJoinedAndCutAt63Bytes) {

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 
@@ -98,6 +100,12 @@ TEST(SettingsFormat, SevenLinesInTheFileOrder) {
     EXPECT_EQ(std::string(small), expected.substr(0, 9));
 }
 
+// Log lines of the run, so that failures can be seen to be told.
+std::vector<std::string> g_log;
+void capture_log(void*, int, SDL_LogPriority, const char* message) {
+    g_log.push_back(message);
+}
+
 // The module's file functions, on a temporary data folder of the one App.
 class SettingsFile : public ::testing::Test {
   protected:
@@ -110,12 +118,20 @@ class SettingsFile : public ::testing::Test {
         g_settings = SETTINGS_DEFAULTS;
     }
     void TearDown() override {
-        std::remove(path().c_str());
-        std::remove(folder.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
         g_app.data_dir[0] = 0;
         g_settings = SETTINGS_DEFAULTS;
     }
     std::string path() const { return folder + "/settings.txt"; }
+    // settings_write, and the lines it logged.
+    std::vector<std::string> write_logged() {
+        g_log.clear();
+        SDL_SetLogOutputFunction(capture_log, nullptr);
+        settings_write(g_app);
+        SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
+        return g_log;
+    }
     std::string file_text() const {
         std::ifstream in(path(), std::ios::binary);
         std::stringstream s;
@@ -148,13 +164,54 @@ TEST_F(SettingsFile, MissingOrUnwritableFilesChangeNothing) {
     settings_read(g_app); // no file yet
     EXPECT_EQ(g_settings, before);
 
-    // A data folder that does not exist: the write is skipped, nothing else happens.
+    // A data folder that does not exist: the write is skipped with one line in the log.
     SDL_snprintf(g_app.data_dir, sizeof g_app.data_dir, "%s/missing/", folder.c_str());
-    settings_write(g_app);
+    const auto log = write_logged();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find(folder + "/missing/settings.txt: No such file"), std::string::npos)
+        << log[0];
     settings_read(g_app);
     EXPECT_EQ(g_settings, before);
     SDL_snprintf(g_app.data_dir, sizeof g_app.data_dir, "%s/", folder.c_str());
     EXPECT_FALSE(std::ifstream(folder + "/missing/settings.txt").good());
+}
+
+TEST_F(SettingsFile, AFailedWriteKeepsTheEarlierFileAndSaysSo) {
+    const std::string earlier = "volume 3\nundo 0\n";
+    const std::string temp = path() + ".tmp";
+    const struct {
+        const char* name;
+        const char* reason; // in the log line
+        const char* needs;  // a device the case needs, or null
+        void (*block)(const std::string& temp);
+    } cases[] = {
+        {"the disk is full", "No space left on device", "/dev/full",
+         [](const std::string& t) { std::filesystem::create_symlink("/dev/full", t); }},
+        {"the temporary name holds files", "Is a directory", nullptr,
+         [](const std::string& t) {
+             std::filesystem::create_directory(t);
+             std::ofstream(t + "/keep") << "x";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs && !std::filesystem::exists(c.needs)) continue;
+        std::ofstream(path(), std::ios::binary) << earlier;
+        c.block(temp);
+        g_settings = {0, 9, 1, 0, 4, 1, 1};
+        const auto log = write_logged();
+        EXPECT_EQ(file_text(), earlier);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].rfind("cannot write " + path() + ": ", 0), 0u) << log[0];
+        EXPECT_NE(log[0].find(c.reason), std::string::npos) << log[0];
+        std::error_code ignored;
+        std::filesystem::remove_all(temp, ignored);
+    }
+
+    // With nothing in the way the same write goes through, and leaves no temporary file.
+    EXPECT_TRUE(write_logged().empty());
+    EXPECT_NE(file_text().find("volume 9\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp)));
 }
 
 TEST_F(SettingsFile, FullScreenKeyFlipsAppliesAndWrites) {

@@ -23,6 +23,24 @@ TEST(Toast, RaisingFormatsCutsAndStamps) {
     EXPECT_EQ(app->toast_since, 5000u); // a new message restarts the time
 }
 
+TEST(Toast, CutsAtTheLastWholeCharacter) {
+    auto app = std::make_unique<App>();
+    const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC", face = "\xF0\x9F\x99\x82";
+    const struct {
+        std::string text, kept;
+    } cases[] = {
+        {std::string(126, 'a') + e, std::string(126, 'a')},    // 1 of 2 bytes would fit
+        {std::string(125, 'a') + euro, std::string(125, 'a')}, // 2 of 3
+        {std::string(124, 'a') + face, std::string(124, 'a')}, // 3 of 4
+        {std::string(124, 'a') + euro + "z", std::string(124, 'a') + euro}, // whole, then cut
+        {std::string(125, 'a') + e + "z", std::string(125, 'a') + e},
+    };
+    for (const auto& c : cases) {
+        toast_show(*app, "%s", c.text.c_str());
+        EXPECT_EQ(std::string(app->toast_text), c.kept) << c.text.size() << " bytes";
+    }
+}
+
 TEST(Toast, FadeByAge) {
     auto app = std::make_unique<App>();
     const struct {

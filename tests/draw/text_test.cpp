@@ -178,6 +178,41 @@ TEST_F(TextTest, DebugFontWhenTheFontsAreMissing) {
     EXPECT_FLOAT_EQ(sy, 1.0f);
 }
 
+TEST_F(TextTest, DebugFontMeasuresWhatItDraws) {
+    open_window(1920, 1080);
+    init_without_fonts();
+    // One glyph per character, as SDL steps through the text: a byte that is not UTF-8
+    // is a glyph of its own.
+    const struct {
+        const char* text;
+        float width; // at scale 2
+    } cases[] = {
+        {"Ship", 64},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9", 48}, // three e-acutes, six bytes
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 32}, // two three-byte characters
+        {"\xF0\x9F\x99\x82!", 32},        // four bytes and one
+        {"a\xC3", 32},                    // a cut character still shows a glyph
+        {"a\x80z", 48},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FLOAT_EQ(measure_text(c.text, 2.0f), c.width);
+        clear();
+        draw_text(renderer, 100, 200, 2.0f, COLOUR_TEXT, "%s", c.text);
+        const SDL_Rect box = lit_box();
+        EXPECT_LE(box.x + box.w, 100 + int(c.width));
+        EXPECT_GT(box.x + box.w, 100 + int(c.width) - 16); // the last glyph is there
+    }
+
+    // So an accented name is centred where it is drawn.
+    clear();
+    draw_text_centred(renderer, 960, 500, 2.0f, COLOUR_TEXT, "%s", "\xC3\xA9\xC3\xA9\xC3\xA9");
+    const SDL_Rect box = lit_box();
+    EXPECT_GE(box.x, 936);
+    EXPECT_LE(box.x + box.w, 984);
+    EXPECT_GT(box.x + box.w, 968);
+}
+
 TEST_F(TextTest, EmptyTextDrawsNothingWithEitherFont) {
     for (bool fonts : {false, true}) {
         SCOPED_TRACE(fonts ? "fonts" : "debug font");
@@ -352,7 +387,8 @@ TEST_F(TextTest, FitTextShortensWithDotsAndKeepsFourResults) {
         {long_text, 32, "H..."},
         {long_text, 31, ""},            // not even one letter
         {"", 0, nullptr},               // empty fits anything not negative
-        {"Zo\xC3\xABlle", 48, "Zo..."}, // no cut inside the two bytes of the e-diaeresis
+        {"Zo\xC3\xABlle", 48, nullptr}, // six characters, 48 units, though seven bytes
+        {"Zo\xC3\xABlle", 47, "Zo..."}, // no cut inside the two bytes of the e-diaeresis
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " in " << c.max_width);
@@ -408,6 +444,26 @@ TEST_F(TextTest, FormattedTextIsCutAt511Bytes) {
     SDL_Rect box = lit_box();
     EXPECT_LE(box.x + box.w, int(511 * 8 * 0.25f) + 1);
     EXPECT_GT(box.x + box.w, int(500 * 8 * 0.25f));
+
+    // A character that the cut would split is left out whole. The text is drawn from left of
+    // the canvas so that its last glyphs, 8 units each, end on it at x = 1000.
+    const struct {
+        std::string text;
+        int kept_glyphs; // of the drawn text
+    } cases[] = {
+        {std::string(510, 'W') + "\xC3\xA9", 510},     // 1 of its 2 bytes would fit
+        {std::string(509, 'W') + "\xE2\x82\xAC", 509}, // 2 of 3
+        {std::string(508, 'W') + "\xE2\x82\xAC", 509}, // fits whole
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        clear();
+        draw_text(renderer, float(1000 - 8 * c.kept_glyphs), 300, 1.0f, COLOUR_TEXT, "%s",
+                  c.text.c_str());
+        box = lit_box();
+        EXPECT_LE(box.x + box.w, 1000);
+        EXPECT_GT(box.x + box.w, 992);
+    }
 }
 
 // Sample sheets in both faces at the game's common sizes, on a full-HD and a half-size
