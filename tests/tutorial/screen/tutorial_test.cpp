@@ -369,3 +369,32 @@ TEST_F(Tutor, ShotsOfEachRuleSet) {
         shot((std::string("tutorial-") + VARIANTS[l[0]].key + ".png").c_str());
     }
 }
+
+// The title's Tutorial opens the first lesson of the rule set chosen for the next game; Main
+// menu brings the open game back, and the title offers to continue it.
+TEST_F(Tutor, TitleOpensTheTutorialAndContinuesTheGameAfterwards) {
+    constexpr float TITLE_X = 1625;                     // the title's button column
+    constexpr float CONTINUE_Y = 257, TUTORIAL_Y = 441; // with Continue shown
+    App& a = app();
+    game_new(a.game, R, 5);
+    a.game_on = 1;
+    a.players[0] = {"Ann", 0, 0, 0};
+    a.players[1] = {"Bo", 0, 0, 0};
+    const Game open_game = a.game;
+    a.setup_variant = T;
+    a.screen = SCREEN_TITLE;
+    frame();
+    click(TITLE_X, TUTORIAL_Y);
+    ASSERT_EQ(a.screen, SCREEN_TUTORIAL);
+    EXPECT_EQ(tut().lesson_variant, T);
+    EXPECT_EQ(tut().lesson_index, 0);
+    EXPECT_EQ(lesson_count(T), 6);
+    frame();
+    shot("tutorial-from-title.png");
+    click(MENU_X, MENU_Y);
+    ASSERT_EQ(a.screen, SCREEN_TITLE);
+    frame();
+    click(TITLE_X, CONTINUE_Y);
+    EXPECT_EQ(a.screen, SCREEN_PLAY);
+    EXPECT_EQ(std::memcmp(&a.game, &open_game, sizeof open_game), 0);
+}
