@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "screens/play/play.h"
+#include "tutorial/tutorial.h"
 
 #include <climits>
 #include <cstdio>
@@ -141,5 +142,7 @@ void prepare_from_options(App& app, const Options& options) {
             app.menu_open = menu;
         }
     }
-    // TODO: --lesson opens tutorial_start once the tutorial exists.
+    // Lessons count from 1 here; tutorial_start limits the index to the lessons there are.
+    if (options.lesson != 0)
+        tutorial_start(app, app.setup_variant, options.lesson > 0 ? options.lesson - 1 : 0);
 }

@@ -29,4 +29,5 @@ struct Options {
 Options parse_options(int argc, char** argv); // never fails; bad numbers read as 0
 int leading_int(const char* text);            // leading decimal number, 0 if none, clamped
 int screen_from_name(const char* name, int* menu_open);      // Screen, or -1 for an unknown name
-void prepare_from_options(App& app, const Options& options); // rule set, players, --screen
+void prepare_from_options(App& app, const Options& options); // rule set, players, game,
+                                                             // --screen, --lesson

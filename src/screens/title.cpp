@@ -6,6 +6,7 @@
 #include "draw/text.h"
 #include "screens/play/play.h"
 #include "screens/screens.h"
+#include "tutorial/tutorial.h"
 
 namespace {
 
@@ -39,12 +40,6 @@ int g_autosave_answer = -1;
 void refresh_autosave_answer(App& app) {
     if (g_autosave_answer == -1 || app.input.released)
         g_autosave_answer = autosave_resumable(app) ? 1 : 0;
-}
-
-// TODO: tutorial_start (app, app.setup_variant, 0) once the tutorial exists; until then the
-// button opens its screen alone.
-void open_tutorial(App& app) {
-    app.screen = SCREEN_TUTORIAL;
 }
 
 void draw_backdrop(App& app) {
@@ -104,7 +99,7 @@ void title_screen(App& app) {
 
     if (button(app, BUTTON_X, y0, BUTTON_W, BUTTON_H, "New game", true)) app.screen = SCREEN_SETUP;
     if (button(app, BUTTON_X, y0 + BUTTON_STEP, BUTTON_W, BUTTON_H, "Tutorial", true)) {
-        open_tutorial(app);
+        tutorial_start(app, app.setup_variant, 0);
         return;
     }
     float y = y0 + 2 * BUTTON_STEP;

@@ -1,0 +1,327 @@
+#include "tutorial/tutorial.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+
+#include "app/sound.h"
+#include "board/board.h"
+#include "draw/button.h"
+#include "draw/text.h"
+#include "screens/play/play.h"
+#include "screens/screens.h"
+
+namespace {
+
+Tutorial g_tutorial{};
+
+// ---- Layout, canvas units ----
+constexpr BoardLayout lesson_layout(int variant) {
+    return {30, 540, 1500, variant};
+}
+constexpr float WRAP_X = 58;       // left edge of every text line in the lesson panel
+constexpr float WRAP_WIDTH = 1444; // the panel's inner width
+constexpr float LINE_SPACING = 1.12f;
+constexpr int WRAP_LINE_BYTES = 256;
+constexpr int WRAP_WORD_BYTES = 60; // a longer word is cut
+constexpr int WRAP_LINE_KEPT = 150; // of the line, when a word is added to it
+
+constexpr float SIDE_X = 1560, SIDE_W = 330; // the right-hand column
+constexpr float TAB_X = 1578, TAB_STEP = 101, TAB_Y = 80, TAB_W = 92, TAB_H = 36;
+constexpr float LIST_X = 1570, LIST_Y = 164, LIST_STEP = 46, LIST_W = 310, LIST_H = 42;
+constexpr float BUTTON_W = 158, BUTTON_H = 64;
+constexpr float LEFT_BUTTON_X = 1560, RIGHT_BUTTON_X = 1732;
+constexpr float TOP_BUTTON_Y = 900, LOW_BUTTON_Y = 980;
+constexpr float TRAY_TOP = 514, TRAY_HEIGHT = 368;
+constexpr float TICK_WIDTH = 4;
+
+// ---- Timings, ms ----
+constexpr uint64_t SHOW_THROW_MS = 400; // Show me throws this long after the press / the turn
+constexpr uint64_t SHOW_MOVE_MS = 1250; // and moves this long after its throw
+constexpr uint64_t RETRY_MS = 1500;     // a wrong move stands this long before it is undone
+
+// ---- Colours beyond the palette ----
+constexpr Rgba COLOUR_GOOD = 0xFF91EB8C;  // "Well done!", "Like this", ticks
+constexpr Rgba COLOUR_WRONG = 0xFF78A0FF; // "Not quite"
+
+constexpr const char* WRONG_TEXT =
+    "That was allowed, but there is a better move here. Let's put it back and try again.";
+constexpr const char* HINT_TEXT = "Try another piece, or press Show me.";
+
+struct Target {
+    int variant = -1; // -1: none chosen this frame
+    int index = 0;
+};
+
+void draw_tick(SDL_Renderer* r, float x1, float y1, float xm, float ym, float x2, float y2,
+               float xe, float ye) {
+    draw_thick_line(r, x1, y1, xm, ym, TICK_WIDTH, COLOUR_GOOD);
+    draw_thick_line(r, x2, y2, xe, ye, TICK_WIDTH, COLOUR_GOOD);
+}
+
+// Back to the game that was open before the tutorial.
+void leave(App& app, int screen) {
+    Tutorial& t = g_tutorial;
+    if (screen == SCREEN_SETUP)
+        app.setup_variant = t.lesson_variant;
+    else
+        app.input.key = 0;
+    app.game = t.saved_game;
+    app.players[0] = t.saved_players[0];
+    app.players[1] = t.saved_players[1];
+    app.game_on = t.saved_game_on;
+    app.in_lesson = 0;
+    app.thrown_at = 0;
+    app.slide_start = 0;
+    app.hover_from = -1;
+    app.win_sound_done = 1; // a restored finished game does not play "win" again
+    app.screen = screen;
+}
+
+void prompt_line(App& app, bool interactive) {
+    const Game& game = app.game;
+    const char* prompt = "";
+    if (interactive && !g_tutorial.demonstration) {
+        if (game.roll < 0)
+            prompt = game.moves_played > 0 ? "Throw again!" : "Press Throw";
+        else if (throw_settled(app))
+            prompt = "Now click a piece";
+    }
+    if (*prompt) draw_text(app.renderer, 58, 940, 2.2f, COLOUR_HIGHLIGHT, "%s", prompt);
+}
+
+void lesson_panel(App& app, const Lesson& lesson, int count) {
+    const Tutorial& t = g_tutorial;
+    SDL_Renderer* r = app.renderer;
+    draw_panel(r, 30, 18, 1500, 206, COLOUR_PANEL, COLOUR_FRAME);
+    draw_text(r, 58, 40, 3.0f, COLOUR_HIGHLIGHT, "%s", lesson.title ? lesson.title : "");
+    char header[96];
+    std::snprintf(header, sizeof header, "%s  \u00b7  Lesson %d of %d",
+                  VARIANTS[t.lesson_variant].name, t.lesson_index + 1, count);
+    draw_text(r, 1502 - measure_text(header, 2.0f), 46, 2.0f, COLOUR_TEXT_DIM, "%s", header);
+    if (t.verdict == 1) {
+        draw_tick(r, 62, 106, 68, 113, 67, 113, 79, 99);
+        draw_text(r, 94, 94, 2.6f, COLOUR_GOOD, "%s", t.demonstration ? "Like this" : "Well done!");
+        draw_wrapped(app, 138, 2.2f, COLOUR_TEXT, lesson.success);
+    } else if (t.verdict == -1) {
+        draw_text(r, 58, 94, 2.6f, COLOUR_WRONG, "Not quite");
+        draw_wrapped(app, 138, 2.2f, COLOUR_TEXT, WRONG_TEXT);
+    } else {
+        const float end = draw_wrapped(app, 94, 2.2f, COLOUR_TEXT, lesson.instruction);
+        if (t.failures > 0 && app.game.moves_played == 0 && app.game.roll >= 0)
+            draw_wrapped(app, end + 4, 2.0f, COLOUR_TEXT_DIM, HINT_TEXT);
+    }
+}
+
+// The rule-set tabs, the rule set's name and the lesson list; a click may choose a target.
+void side_column(App& app, int count, Target& target) {
+    const Tutorial& t = g_tutorial;
+    SDL_Renderer* r = app.renderer;
+    const bool click = app.input.released != 0;
+    draw_panel(r, SIDE_X, 18, SIDE_W, 480, COLOUR_PANEL, COLOUR_FRAME);
+    draw_text(r, 1578, 34, 2.6f, COLOUR_TEXT, "Tutorial");
+    for (int i = 0; i < VARIANT_COUNT; ++i) {
+        const float tx = TAB_X + TAB_STEP * float(i);
+        const bool hover = hit_rect(app, tx, TAB_Y, TAB_W, TAB_H);
+        const bool current = i == t.lesson_variant;
+        if (current || hover)
+            fill_round_rect(r, tx - 4, TAB_Y - 4, TAB_W + 8, TAB_H + 8, 6,
+                            current ? COLOUR_HIGHLIGHT : COLOUR_FRAME);
+        draw_board_preview(app, i, tx, TAB_Y, TAB_W);
+        if (hover && click && !current) target = {i, 0};
+    }
+    draw_text(r, 1578, 132, 2.1f, COLOUR_HIGHLIGHT, "%s", VARIANTS[t.lesson_variant].name);
+    for (int i = 0; i < count; ++i) {
+        const float ly = LIST_Y + LIST_STEP * float(i);
+        const bool hover = hit_rect(app, LIST_X, ly, LIST_W, LIST_H);
+        const bool current = i == t.lesson_index;
+        if (current)
+            fill_round_rect(r, LIST_X, ly, LIST_W, LIST_H, 8, COLOUR_BUTTON);
+        else if (hover)
+            fill_round_rect(r, LIST_X, ly, LIST_W, LIST_H, 8, COLOUR_TILE);
+        const Rgba colour = current ? COLOUR_TEXT : COLOUR_TEXT_DIM;
+        draw_text(r, 1580, ly + 13, 1.9f, colour, "%d", i + 1);
+        draw_text(r, 1606, ly + 13, 1.9f, colour, "%s", lesson_get(t.lesson_variant, i).title);
+        if (t.lessons_done[t.lesson_variant][i])
+            draw_tick(r, 1854, ly + 20, 1860, ly + 27, 1859, ly + 27, 1871, ly + 13);
+        if (hover && click) target = {t.lesson_variant, i};
+    }
+}
+
+} // namespace
+
+Tutorial& tutorial_state() {
+    return g_tutorial;
+}
+
+void tutorial_start(App& app, int variant, int index) {
+    stop_thinking(app);
+    Tutorial& t = g_tutorial;
+    if (!app.in_lesson) {
+        t.saved_game = app.game;
+        t.saved_players[0] = app.players[0];
+        t.saved_players[1] = app.players[1];
+        t.saved_game_on = app.game_on != 0;
+    }
+    // Nobody in a lesson is a computer, and the pieces show each side's first look.
+    app.players[0] = PlayerSetup{};
+    app.players[1] = PlayerSetup{};
+    app.paused = 0;
+    app.in_lesson = 1;
+    app.menu_open = 0;
+    app.game_on = 1;
+    app.screen = SCREEN_TUTORIAL;
+    if (variant < 0 || variant >= VARIANT_COUNT) variant = 0;
+    const int count = lesson_count(variant);
+    if (index >= count) index = count - 1;
+    if (index < 0) index = 0;
+    lesson_load(app, variant, index);
+}
+
+void lesson_load(App& app, int variant, int index) {
+    assert(variant >= 0 && variant < VARIANT_COUNT);
+    Tutorial& t = g_tutorial;
+    if (variant != t.lesson_variant || index != t.lesson_index) t.failures = 0;
+    t.lesson_variant = variant;
+    t.lesson_index = index;
+    t.demonstration = false;
+    t.verdict = 0;
+    t.started_at = app.now;
+    if (!lesson_setup(app.game, variant, index))
+        SDL_Log("lesson %d of %s has a bad position", index + 1, VARIANTS[variant].key);
+    app.thrown_at = 0;
+    app.slide_start = 0;
+    app.hover_from = -1;
+}
+
+float draw_wrapped(App& app, float y, float scale, Rgba colour, const char* text) {
+    const float advance = text_line_height(scale) * LINE_SPACING;
+    char line[WRAP_LINE_BYTES] = "";
+    const char* p = text ? text : "";
+    while (*p) {
+        const char* word = p;
+        while (*p && *p != ' ') ++p;
+        int length = int(p - word);
+        while (*p == ' ') ++p;
+        if (length == 0) continue; // leading spaces
+        if (length > WRAP_WORD_BYTES) length = WRAP_WORD_BYTES;
+        if (line[0] == '\0') {
+            std::snprintf(line, sizeof line, "%.*s", length, word);
+            continue;
+        }
+        char candidate[WRAP_LINE_BYTES];
+        std::snprintf(candidate, sizeof candidate, "%.*s%s%.*s", WRAP_LINE_KEPT, line, " ", length,
+                      word);
+        if (measure_text(candidate, scale) > WRAP_WIDTH) {
+            draw_text(app.renderer, WRAP_X, y, scale, colour, "%s", line);
+            y += advance;
+            std::snprintf(line, sizeof line, "%.*s", length, word);
+        } else {
+            std::memcpy(line, candidate, sizeof line);
+        }
+    }
+    draw_text(app.renderer, WRAP_X, y, scale, colour, "%s", line);
+    return y + advance;
+}
+
+void tutorial_screen(App& app) {
+    Tutorial& t = g_tutorial;
+    Game& game = app.game;
+    const Lesson lesson = lesson_get(t.lesson_variant, t.lesson_index);
+    const int count = lesson_count(t.lesson_variant);
+    const bool busy = slide_running(app);
+    const BoardLayout layout = lesson_layout(t.lesson_variant);
+
+    draw_background(app);
+
+    // The judge speaks once the move's slide has ended.
+    if (!busy && t.verdict == 0 && game.moves_played > 0) {
+        t.verdict = lesson_judge(game, t.lesson_index);
+        t.verdict_at = app.now;
+        if (t.verdict == 1) {
+            if (!t.demonstration) t.lessons_done[t.lesson_variant][t.lesson_index] = true;
+            sound_play(SOUND_START);
+        } else if (t.verdict == -1) {
+            ++t.failures;
+            sound_play(SOUND_UNDO);
+        }
+    }
+    const bool interactive = !busy && t.verdict == 0 && game.winner == -1;
+    const bool learner = interactive && !t.demonstration;
+
+    draw_panel(app.renderer, 30, 856, 1500, 206, COLOUR_PANEL, COLOUR_FRAME);
+    draw_text(app.renderer, 58, 886, 3.0f, COLOUR_TEXT, "Your pieces");
+    prompt_line(app, interactive);
+    app.hover_from = learner && can_choose(app) ? piece_at_pointer(app, &layout) : -1;
+    piece_rows(app, SIDE_LIGHT);
+
+    // The first two lessons show the whole path until the first move.
+    app.show_path = t.lesson_index <= 1 && game.moves_played == 0;
+    draw_board_scene(app, &layout);
+    app.show_path = 0;
+
+    lesson_panel(app, lesson, count);
+    Target target;
+    side_column(app, count, target);
+    dice_tray(app, TRAY_TOP, TRAY_HEIGHT, learner);
+
+    if (app.hover_from >= 0 && app.input.released) {
+        app.input.released = 0;
+        play_move(app, app.hover_from);
+        app.hover_from = -1;
+    } else if (t.demonstration && interactive) {
+        if (game.roll < 0) {
+            if (app.now >= t.started_at + SHOW_THROW_MS &&
+                app.now >= app.turn_clock + SHOW_THROW_MS)
+                throw_dice(app);
+        } else if (app.now >= app.thrown_at + SHOW_MOVE_MS) {
+            play_move(app, lesson_expected(t.lesson_variant, t.lesson_index, game.moves_played));
+        }
+    }
+    move_sounds(app);
+
+    const bool last = t.lesson_index == count - 1;
+    if (button(app, LEFT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Back", t.lesson_index > 0)) {
+        target = {t.lesson_variant, t.lesson_index - 1};
+    }
+    if (t.verdict == 1)
+        fill_round_rect(app.renderer, RIGHT_BUTTON_X - 5, TOP_BUTTON_Y - 5, BUTTON_W + 10,
+                        BUTTON_H + 10, 15, COLOUR_HIGHLIGHT);
+    if (!last) {
+        if (button(app, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Next", true)) {
+            target = {t.lesson_variant, t.lesson_index + 1};
+        }
+    } else if (button(app, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Play", true)) {
+        leave(app, SCREEN_SETUP);
+        return;
+    }
+    bool showing_started = false;
+    if (game.moves_played == 0) {
+        if (button(app, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Show me",
+                   !busy && !t.demonstration)) {
+            t.demonstration = true;
+            t.started_at = app.now;
+            showing_started = true;
+        }
+    } else if (button(app, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Again",
+                      !busy && !t.demonstration)) {
+        target = {t.lesson_variant, t.lesson_index};
+    }
+    if (!showing_started && t.demonstration && t.verdict != 0 &&
+        button(app, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Again", true)) {
+        target = {t.lesson_variant, t.lesson_index};
+    }
+    const bool menu =
+        button(app, RIGHT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Main menu", true);
+
+    if (menu || app.input.key == SDLK_ESCAPE) {
+        leave(app, SCREEN_TITLE);
+    } else if (target.variant >= 0) {
+        // A button has clicked already; every change of lesson clicks once more.
+        app.input.released = 0;
+        sound_play(SOUND_CLICK);
+        lesson_load(app, target.variant, target.index);
+    } else if (t.verdict == -1 && app.now > t.verdict_at + RETRY_MS) {
+        lesson_load(app, t.lesson_variant, t.lesson_index);
+    }
+}

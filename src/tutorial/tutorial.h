@@ -1,0 +1,49 @@
+#pragma once
+// The tutorial screen: the lessons played on the real board, with their text and verdict,
+// the rule-set tabs, the lesson list and "Show me".
+//
+// Entering the tutorial borrows the App's Game for the lessons and puts the game that was
+// open aside; leaving (Main menu, Escape, or Play on the last lesson) brings it back as it
+// was. Throws, moves, timings, the tray and the sounds are the play screen's own, so a
+// lesson behaves like a real turn; with in_lesson set nothing is autosaved and no computer
+// plays. The frame function, tutorial_screen, is declared with the other screens in
+// screens/screens.h. Main thread only.
+
+#include <cstdint>
+
+#include "app/app.h"
+#include "draw/shapes.h"
+#include "tutorial/lessons.h"
+
+// ---- The tutorial's state (module state, zeroed at start, kept for the run) ----------------
+
+struct Tutorial {
+    int32_t lesson_variant;                         // rule set of the current lesson
+    int32_t lesson_index;                           // its index within the rule set
+    int32_t verdict;                                // 0 none yet, 1 done, -1 wrong
+    uint64_t verdict_at;                            // now when the verdict was given
+    uint64_t started_at;                            // now at set-up, or when Show me began
+    bool demonstration;                             // Show me is playing the listed moves
+    int32_t failures;                               // wrong verdicts since another lesson
+    bool lessons_done[VARIANT_COUNT][LESSON_SLOTS]; // solved by the learner this run
+    Game saved_game;                                // the game open before the tutorial
+    PlayerSetup saved_players[2];                   // its players
+    bool saved_game_on;                             // its game_on
+};
+
+// ---- Entering and changing lessons ----------------------------------------------------------
+
+void tutorial_start(App& app, int variant, int index); // puts the open game aside (once) and
+                                                       // opens lesson `index`, clamped to the
+                                                       // rule set's lessons
+void lesson_load(App& app, int variant, int index);    // sets the lesson up afresh, no verdict;
+                                                       // every change of lesson and every retry
+
+// ---- Drawing --------------------------------------------------------------------------------
+
+float draw_wrapped(App& app, float y, float scale, Rgba colour,
+                   const char* text); // word-wrapped from x 58 within 1444; y below it
+
+// ---- Inspection ------------------------------------------------------------------------------
+
+Tutorial& tutorial_state(); // the module's record; tests read it and may reset it
