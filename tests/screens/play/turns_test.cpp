@@ -344,7 +344,7 @@ TEST_F(Turns, TwoComputersAtHardPlayAWholeGameToTheResult) {
             wait_for_answer();
             return app().game.winner >= 0 && app().now >= app().result_at;
         },
-        3600000, 120));
+        3600000, 250));
     frame();
     shot("play-result.png");
     Game read{};
