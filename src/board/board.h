@@ -111,4 +111,5 @@ int piece_at_pointer(const App& app, const BoardLayout* layout); // from square 
                                                                  // pointer, 0 waiting, -1 none
 void draw_board_scene(App& app, const BoardLayout* layout);      // board, pieces, marks, previews,
                                                                  // and the move animations
+void draw_scene_over_board(App& app, const BoardLayout* layout); // the same, the board drawn
 float scene_pulse(uint64_t now);                                 // 0..1, about every 1.26 s

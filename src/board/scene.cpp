@@ -157,13 +157,17 @@ int piece_at_pointer(const App& app, const BoardLayout* layout) {
 }
 
 void draw_board_scene(App& app, const BoardLayout* layout) {
+    draw_board(app, layout);
+    draw_scene_over_board(app, layout);
+}
+
+void draw_scene_over_board(App& app, const BoardLayout* layout) {
     const Game& game = app.game;
     const int length = path_length(game);
     const float p = piece_size(layout);
     const SceneClock clock = scene_clock(app);
     const float pulse = scene_pulse(app.now);
 
-    draw_board(app, layout);
     if (app.show_path) draw_route(app, layout, SIDE_LIGHT, 1, length);
     if (!clock.sliding) last_move_marks(app, layout, p);
 

@@ -34,12 +34,17 @@ void forget_all() {
     }
 }
 
-// Canvas units to output pixels: the letterbox scale, or 0 when drawing elsewhere than the
-// window (into another target), where nothing is cached.
+// The layer being painted, if any, and its scale: what it holds may come from copies too.
+SDL_Texture* painting = nullptr;
+float painting_scale = 0;
+
+// Canvas units to output pixels: the letterbox scale, the scale of the layer being painted,
+// or 0 when drawing into another target, where nothing is kept.
 float output_scale(SDL_Renderer* renderer) {
+    SDL_Texture* target = SDL_GetRenderTarget(renderer);
+    if (target) return target == painting ? painting_scale : 0;
     int w = 0, h = 0;
-    if (SDL_GetRenderTarget(renderer) || !SDL_GetCurrentRenderOutputSize(renderer, &w, &h))
-        return 0;
+    if (!SDL_GetCurrentRenderOutputSize(renderer, &w, &h)) return 0;
     return std::min(float(w) / CANVAS_WIDTH, float(h) / CANVAS_HEIGHT);
 }
 
@@ -56,6 +61,15 @@ void unpremultiply(SDL_Surface* surface) {
     }
 }
 
+bool opaque(const SDL_Surface* surface) {
+    for (int y = 0; y < surface->h; ++y) {
+        const Uint8* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < surface->w; ++x)
+            if (p[4 * x + 3] != 255) return false;
+    }
+    return true;
+}
+
 // Paints into a new transparent w x h texture with canvas units scaled by s. A painter that
 // copies one picture whole (`straight`) leaves its colours as they are; any other is read
 // back and made straight.
@@ -64,30 +78,47 @@ SDL_Texture* paint_layer(SDL_Renderer* renderer, int w, int h, float s, LayerPai
     SDL_Texture* target =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return nullptr;
+    // A layer may be painted while another is (a copy inside a copy): come back to it after.
+    SDL_Texture* outer = SDL_GetRenderTarget(renderer);
+    SDL_Texture* outer_painting = painting;
+    const float outer_scale = painting_scale;
     if (!SDL_SetRenderTarget(renderer, target)) {
         SDL_DestroyTexture(target);
         return nullptr;
     }
+    painting = target;
+    painting_scale = s;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
     SDL_RenderClear(renderer);
     SDL_SetRenderScale(renderer, s, s);
     paint(renderer, context, 0, 0);
     SDL_Texture* layer = target;
+    bool solid = false;
     if (!straight) {
         layer = nullptr;
         SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
-        SDL_Surface* pixels = read ? SDL_ConvertSurface(read, SDL_PIXELFORMAT_RGBA32) : nullptr;
+        SDL_Surface* pixels = read ? SDL_ConvertSurface(read, SDL_PIXELFORMAT_ARGB8888) : nullptr;
         if (pixels) {
             unpremultiply(pixels);
-            layer = SDL_CreateTextureFromSurface(renderer, pixels);
+            solid = opaque(pixels);
+            // Without an alpha channel an opaque copy matches the window's own pixels and
+            // is copied row by row, not converted.
+            SDL_Surface* plain =
+                solid ? SDL_ConvertSurface(pixels, SDL_PIXELFORMAT_XRGB8888) : nullptr;
+            layer = SDL_CreateTextureFromSurface(renderer, plain ? plain : pixels);
+            SDL_DestroySurface(plain);
         }
         SDL_DestroySurface(pixels);
         SDL_DestroySurface(read);
     }
-    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderTarget(renderer, outer);
+    if (outer) SDL_SetRenderScale(renderer, outer_scale, outer_scale);
+    painting = outer_painting;
+    painting_scale = outer_scale;
     if (layer != target) SDL_DestroyTexture(target);
     if (!layer) return nullptr;
-    SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);
+    // A layer with no see-through pixel is copied, not blended: several times quicker.
+    SDL_SetTextureBlendMode(layer, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(layer, SDL_SCALEMODE_LINEAR);
     return layer;
 }
@@ -135,6 +166,8 @@ SDL_Texture* cached_layer(SDL_Renderer* renderer, const void* what, uint64_t kin
         if (c.used < victim->used) victim = &c;
     }
     if (victim->copy) SDL_DestroyTexture(victim->copy);
+    // Held while painting, so a copy made inside this one takes another slot.
+    *victim = CachedLayer{nullptr, 0, 0, 0, 0, nullptr, ++layer_clock};
     SDL_Texture* copy = paint_layer(renderer, w, h, s, paint, context, paint == paint_picture);
     *victim = CachedLayer{what, kind, phase, w, h, copy, ++layer_clock};
     return victim->copy;
@@ -172,14 +205,19 @@ void draw_layer(SDL_Renderer* renderer, const void* what, uint64_t kind, const S
                 LayerPainter paint, const void* context) {
     const float s = output_scale(renderer);
     SDL_Texture* copy = nullptr;
-    // The copy stands on whole pixels; the painting keeps its place within the first one.
-    const float px = s > 0 ? std::floor(area.x * s) : 0, py = s > 0 ? std::floor(area.y * s) : 0;
+    // The copy stands on whole pixels; the painting keeps its place within the first one,
+    // rounded to eighths: a copy serves every place that rounds alike, and its painting
+    // stands on the rounded place, clear of the float noise that would tip a picture's
+    // edge over a pixel boundary.
+    const long ex8 = s > 0 ? std::lround(area.x * s * 8) : 0,
+               ey8 = s > 0 ? std::lround(area.y * s * 8) : 0;
+    const float px = float(ex8 >> 3), py = float(ey8 >> 3); // floor, also below zero
+    const int ex = int(ex8 & 7), ey = int(ey8 & 7);
     const int w = s > 0 ? int(std::ceil((area.x + area.w) * s) - px) : 0;
     const int h = s > 0 ? int(std::ceil((area.y + area.h) * s) - py) : 0;
-    const float fx = s > 0 ? area.x - px / s : 0, fy = s > 0 ? area.y - py / s : 0;
-    const int phase = int(fx * s * 8) * 8 + int(fy * s * 8); // eighths of a pixel
+    const int phase = ex * 8 + ey;
     if (s > 0 && w > 0 && h > 0 && w <= MAX_SIDE && h <= MAX_SIDE) {
-        LayerPlace place = {paint, context, fx, fy};
+        LayerPlace place = {paint, context, float(ex) / (8 * s), float(ey) / (8 * s)};
         copy = cached_layer(renderer, what, kind, phase, w, h, s, paint_placed, &place);
     }
     if (!copy) {

@@ -47,11 +47,11 @@ void mid_game(App& app) {
     app.toast_since = 0;
 }
 
-void frames(benchmark::State& state, void (*draw)(App&)) {
+void frames(benchmark::State& state, void (*draw)(App&), uint64_t step_ms = 16) {
     App& app = *g_bench_app;
     mid_game(app);
     for (auto _ : state) {
-        app.now += 16;
+        app.now += step_ms;
         SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255);
         SDL_RenderClear(app.renderer);
         draw(app);
@@ -137,6 +137,34 @@ BENCHMARK(BM_DemoGameFrames)->Unit(benchmark::kSecond)->Iterations(1);
 void BM_PlayFrame(benchmark::State& s) {
     frames(s, whole_frame);
 }
+// The same frame again and again: a human to move, choosing with a throw made.
+void BM_PlayFrameAtRest(benchmark::State& s) {
+    App& app = *g_bench_app;
+    mid_game(app);
+    app.players[0].computer = app.players[1].computer = 0;
+    Game& g = app.game;
+    while (g.winner < 0) {
+        game_throw(g);
+        int moves[MAX_LEGAL];
+        if (legal_moves(g, moves) > 0) break;
+        game_play(g, -1);
+    }
+    resume_play(app);
+    app.toast_since = 0;
+    app.now += 5000;
+    for (auto _ : s) {
+        SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(app.renderer);
+        screen_frame(app);
+        SDL_FlushRenderer(app.renderer);
+    }
+}
+BENCHMARK(BM_PlayFrameAtRest)->Unit(benchmark::kMillisecond);
+void nothing(App&) {}
+void BM_ClearOnly(benchmark::State& s) {
+    frames(s, nothing);
+}
+BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond);
 void BM_Background(benchmark::State& s) {
     frames(s, background);
 }

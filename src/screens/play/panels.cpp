@@ -70,6 +70,20 @@ PieceRowCounts piece_row_counts(const App& app, int side) {
     return counts;
 }
 
+Rgba panel_frame_colour(const App& app, int side) {
+    if (app.game.winner >= 0 && app.game.winner == side) return COLOUR_HIGHLIGHT;
+    if (active_side(app, side)) return PIECE_SETS[side].look_colours[look_of(app, side)];
+    return 0;
+}
+
+void panel_backing(App& app, int side) {
+    const float y = PANEL_TOP[side];
+    if (const Rgba frame = panel_frame_colour(app, side))
+        fill_round_rect(app.renderer, FRAME_X, y - FRAME_DROP, FRAME_W, FRAME_H, FRAME_RADIUS,
+                        frame);
+    draw_panel(app.renderer, PANEL_X, y, PANEL_W, PANEL_H, COLOUR_PANEL, COLOUR_FRAME);
+}
+
 void piece_rows(App& app, int side) {
     const Game& game = app.game;
     const int pieces = VARIANTS[game.variant].pieces;
@@ -108,16 +122,13 @@ void piece_rows(App& app, int side) {
 }
 
 void side_panel(App& app, int side) {
-    const Game& game = app.game;
+    panel_backing(app, side);
+    panel_contents(app, side);
+}
+
+void panel_contents(App& app, int side) {
     const float y = PANEL_TOP[side];
     const int look = look_of(app, side);
-    if (game.winner >= 0 && game.winner == side)
-        fill_round_rect(app.renderer, FRAME_X, y - FRAME_DROP, FRAME_W, FRAME_H, FRAME_RADIUS,
-                        COLOUR_HIGHLIGHT);
-    else if (active_side(app, side))
-        fill_round_rect(app.renderer, FRAME_X, y - FRAME_DROP, FRAME_W, FRAME_H, FRAME_RADIUS,
-                        PIECE_SETS[side].look_colours[look]);
-    draw_panel(app.renderer, PANEL_X, y, PANEL_W, PANEL_H, COLOUR_PANEL, COLOUR_FRAME);
     draw_piece(app.renderer, side, look, 102, y + 66, 92, 0, 255);
 
     const PlayerSetup& player = app.players[side];

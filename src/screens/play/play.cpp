@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/sound.h"
 #include "board/board.h"
+#include "draw/layers.h"
 #include "rules/rules.h"
 #include "screens/play/play_internal.h"
 #include "screens/screens.h"
@@ -184,19 +185,45 @@ BoardLayout play_layout(const App& app) {
     return {PLAY_BOARD_X, PLAY_BOARD_Y, PLAY_BOARD_W, app.game.variant};
 }
 
-void play_screen(App& app) {
+namespace {
+
+const char BACKDROP[VARIANT_COUNT] = {}; // their addresses name each rule set's backdrop
+
+void paint_backdrop(SDL_Renderer*, const void* context, float, float) {
+    App& app = *static_cast<App*>(const_cast<void*>(context));
+    const BoardLayout layout = play_layout(app);
     draw_background(app);
+    panel_backing(app, SIDE_DARK);
+    panel_backing(app, SIDE_LIGHT);
+    draw_board(app, &layout);
+}
+
+// The table, both panels' backings and the board change only with the turn: drawn as one
+// opaque copy they cost a plain copy of the canvas. Nothing else of the frame lies beneath
+// them, so the picture is the one drawn piece by piece.
+void draw_backdrop(App& app) {
+    const int variant = std::clamp(app.game.variant, 0, VARIANT_COUNT - 1);
+    const uint64_t kind =
+        uint64_t(panel_frame_colour(app, SIDE_DARK)) << 32 | panel_frame_colour(app, SIDE_LIGHT);
+    draw_layer(app.renderer, &BACKDROP[variant], kind, SDL_FRect{0, 0, CANVAS_W, CANVAS_H},
+               paint_backdrop, &app);
+}
+
+} // namespace
+
+void play_screen(App& app) {
     const Game& game = app.game;
     const BoardLayout layout = play_layout(app);
+    draw_backdrop(app);
 
     const bool result_phase = game.winner >= 0 && app.now >= app.result_at;
     const bool inert = app.menu_open || (result_phase && !app.view_board);
 
     app.hover_from = !inert && can_choose(app) ? piece_at_pointer(app, &layout) : -1;
 
-    side_panel(app, SIDE_DARK);
-    side_panel(app, SIDE_LIGHT);
-    draw_board_scene(app, &layout);
+    panel_contents(app, SIDE_DARK);
+    panel_contents(app, SIDE_LIGHT);
+    draw_scene_over_board(app, &layout);
     dice_tray(app, PLAY_TRAY_TOP, PLAY_TRAY_H, !inert);
 
     if (app.hover_from >= 0 && app.input.released) {

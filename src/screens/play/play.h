@@ -67,9 +67,12 @@ struct TrayMetrics {
     float number_scale; // text scale of the number thrown
 };
 
-void side_panel(App& app, int side);              // frame, piece, name, kind, status, rows
-StatusLine status_text(const App& app, int side); // the panel's status line
-void piece_rows(App& app, int side);              // waiting and home rows, slides allowed for
+void side_panel(App& app, int side);               // frame, piece, name, kind, status, rows
+void panel_backing(App& app, int side);            // the frame and the panel alone
+void panel_contents(App& app, int side);           // the rest, over the backing
+Rgba panel_frame_colour(const App& app, int side); // the frame round the panel; 0 for none
+StatusLine status_text(const App& app, int side);  // the panel's status line
+void piece_rows(App& app, int side);               // waiting and home rows, slides allowed for
 PieceRowCounts piece_row_counts(const App& app, int side); // the rows' pieces, less those
                                                            // still sliding or flying to them
 void dice_tray(App& app, float top, float height,
