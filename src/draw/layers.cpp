@@ -70,13 +70,24 @@ bool opaque(const SDL_Surface* surface) {
     return true;
 }
 
-// Paints into a new transparent w x h texture with canvas units scaled by s. A painter that
-// copies one picture whole (`straight`) leaves its colours as they are; any other is read
-// back and made straight.
+// How a layer's colours come out of its painting.
+enum class Painting {
+    picture, // one picture copied whole: its own colours and alpha
+    shapes,  // anything over transparency: colours left multiplied by coverage
+    opaque,  // covers every pixel: nothing to see through, nothing to correct
+};
+
+// Paints into a new transparent w x h texture with canvas units scaled by s; painted shapes
+// are read back and made straight.
 SDL_Texture* paint_layer(SDL_Renderer* renderer, int w, int h, float s, LayerPainter paint,
-                         const void* context, bool straight) {
-    SDL_Texture* target =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+                         const void* context, Painting painting_kind) {
+    const bool straight = painting_kind != Painting::shapes;
+    const bool solid_painting = painting_kind == Painting::opaque;
+    // An opaque layer is painted in the window's own pixel format, so it is later copied row
+    // by row rather than converted.
+    SDL_Texture* target = SDL_CreateTexture(
+        renderer, solid_painting ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_ARGB8888,
+        SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return nullptr;
     // A layer may be painted while another is (a copy inside a copy): come back to it after.
     SDL_Texture* outer = SDL_GetRenderTarget(renderer);
@@ -93,7 +104,7 @@ SDL_Texture* paint_layer(SDL_Renderer* renderer, int w, int h, float s, LayerPai
     SDL_SetRenderScale(renderer, s, s);
     paint(renderer, context, 0, 0);
     SDL_Texture* layer = target;
-    bool solid = false;
+    bool solid = solid_painting;
     if (!straight) {
         layer = nullptr;
         SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
@@ -155,7 +166,8 @@ void paint_placed(SDL_Renderer* renderer, const void* context, float, float) {
 
 // The cached layer for (what, kind) at w x h pixels, painted now when there is none.
 SDL_Texture* cached_layer(SDL_Renderer* renderer, const void* what, uint64_t kind, int phase, int w,
-                          int h, float s, LayerPainter paint, const void* context) {
+                          int h, float s, LayerPainter paint, const void* context,
+                          Painting painting_kind) {
     CachedLayer* victim = &layers[0];
     for (CachedLayer& c : layers) {
         if (c.copy && c.what == what && c.kind == kind && c.phase == phase && c.w == w &&
@@ -168,7 +180,7 @@ SDL_Texture* cached_layer(SDL_Renderer* renderer, const void* what, uint64_t kin
     if (victim->copy) SDL_DestroyTexture(victim->copy);
     // Held while painting, so a copy made inside this one takes another slot.
     *victim = CachedLayer{nullptr, 0, 0, 0, 0, nullptr, ++layer_clock};
-    SDL_Texture* copy = paint_layer(renderer, w, h, s, paint, context, paint == paint_picture);
+    SDL_Texture* copy = paint_layer(renderer, w, h, s, paint, context, painting_kind);
     *victim = CachedLayer{what, kind, phase, w, h, copy, ++layer_clock};
     return victim->copy;
 }
@@ -190,7 +202,8 @@ void draw_picture(SDL_Renderer* renderer, SDL_Texture* picture, const SDL_FRect&
     // A picture no larger than its place is drawn as it is: a copy would gain nothing.
     SDL_Texture* copy = nullptr;
     if (s > 0 && w > 0 && h > 0 && w <= MAX_SIDE && h <= MAX_SIDE && float(w) < tw)
-        copy = cached_layer(renderer, picture, 0, 0, w, h, s, paint_picture, picture);
+        copy = cached_layer(renderer, picture, 0, 0, w, h, s, paint_picture, picture,
+                            Painting::picture);
     if (!copy) {
         SDL_RenderTexture(renderer, picture, nullptr, &dst);
         return;
@@ -201,8 +214,9 @@ void draw_picture(SDL_Renderer* renderer, SDL_Texture* picture, const SDL_FRect&
     draw_exact(renderer, copy, dst.x, dst.y, w, h, s);
 }
 
-void draw_layer(SDL_Renderer* renderer, const void* what, uint64_t kind, const SDL_FRect& area,
-                LayerPainter paint, const void* context) {
+namespace {
+void draw_layer_as(SDL_Renderer* renderer, const void* what, uint64_t kind, const SDL_FRect& area,
+                   LayerPainter paint, const void* context, Painting painting_kind) {
     const float s = output_scale(renderer);
     SDL_Texture* copy = nullptr;
     // The copy stands on whole pixels; the painting keeps its place within the first one,
@@ -218,13 +232,26 @@ void draw_layer(SDL_Renderer* renderer, const void* what, uint64_t kind, const S
     const int phase = ex * 8 + ey;
     if (s > 0 && w > 0 && h > 0 && w <= MAX_SIDE && h <= MAX_SIDE) {
         LayerPlace place = {paint, context, float(ex) / (8 * s), float(ey) / (8 * s)};
-        copy = cached_layer(renderer, what, kind, phase, w, h, s, paint_placed, &place);
+        copy =
+            cached_layer(renderer, what, kind, phase, w, h, s, paint_placed, &place, painting_kind);
     }
     if (!copy) {
         paint(renderer, context, area.x, area.y); // in place
         return;
     }
     draw_exact(renderer, copy, px / s, py / s, w, h, s);
+}
+
+} // namespace
+
+void draw_layer(SDL_Renderer* renderer, const void* what, uint64_t kind, const SDL_FRect& area,
+                LayerPainter paint, const void* context) {
+    draw_layer_as(renderer, what, kind, area, paint, context, Painting::shapes);
+}
+
+void draw_opaque_layer(SDL_Renderer* renderer, const void* what, uint64_t kind,
+                       const SDL_FRect& area, LayerPainter paint, const void* context) {
+    draw_layer_as(renderer, what, kind, area, paint, context, Painting::opaque);
 }
 
 void layers_forget() {

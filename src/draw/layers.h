@@ -22,5 +22,9 @@ void draw_layer(SDL_Renderer* renderer, const void* what, uint64_t kind, const S
                 LayerPainter paint,
                 const void* context); // what `paint` draws in `area`, painted once per
                                       // (what, kind, size); they must name one painting
-void layers_forget();                 // frees every copy
-int layers_kept();                    // copies in the store, for tests
+void draw_opaque_layer(SDL_Renderer* renderer, const void* what, uint64_t kind,
+                       const SDL_FRect& area, LayerPainter paint,
+                       const void* context); // the same for a painting that covers every
+                                             // pixel of its area: copied, not blended
+void layers_forget();                        // frees every copy
+int layers_kept();                           // copies in the store, for tests

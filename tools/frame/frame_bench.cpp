@@ -4,6 +4,7 @@
 // the build folder. SDL's headless drivers are chosen here unless the caller set others.
 //   bench_frame [--benchmark_filter=...] [--window WxH]
 
+#include "ai/ai.h"
 #include "app/app.h"
 #include "app/settings.h"
 #include "board/board.h"
@@ -133,6 +134,29 @@ void BM_DemoGameFrames(benchmark::State& state) {
     g_settings.ai_delay = SETTINGS_DEFAULTS.ai_delay;
 }
 BENCHMARK(BM_DemoGameFrames)->Unit(benchmark::kSecond)->Iterations(1);
+
+// How long stop_thinking takes to end an Expert search at a random moment of it: the
+// wait a player has after Undo, New game or quitting while the computer thinks.
+void BM_ExpertCancelLatency(benchmark::State& state) {
+    App& app = *g_bench_app;
+    std::vector<double> ms;
+    Rng rng;
+    rng_seed(rng, 11);
+    for (auto _ : state) {
+        for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
+            if (!bench_game(BENCH_POSITIONS[i], app.game)) continue;
+            start_thinking(app, 3, 1);
+            SDL_Delay(20 + rng_below(rng, 1500));
+            const uint64_t start = SDL_GetTicksNS();
+            stop_thinking(app);
+            ms.push_back(double(SDL_GetTicksNS() - start) / 1e6);
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["worst_ms"] = ms.back();
+}
+BENCHMARK(BM_ExpertCancelLatency)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_PlayFrame(benchmark::State& s) {
     frames(s, whole_frame);

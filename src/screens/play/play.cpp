@@ -205,8 +205,8 @@ void draw_backdrop(App& app) {
     const int variant = std::clamp(app.game.variant, 0, VARIANT_COUNT - 1);
     const uint64_t kind =
         uint64_t(panel_frame_colour(app, SIDE_DARK)) << 32 | panel_frame_colour(app, SIDE_LIGHT);
-    draw_layer(app.renderer, &BACKDROP[variant], kind, SDL_FRect{0, 0, CANVAS_W, CANVAS_H},
-               paint_backdrop, &app);
+    draw_opaque_layer(app.renderer, &BACKDROP[variant], kind, SDL_FRect{0, 0, CANVAS_W, CANVAS_H},
+                      paint_backdrop, &app);
 }
 
 } // namespace
