@@ -355,3 +355,24 @@ TEST_F(Turns, TwoComputersAtHardPlayAWholeGameToTheResult) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Turns, AnUndoThatCannotReplayLeavesTheGameAndSaysSo) {
+    // A position set up from text may not replay from the start: nothing is taken back.
+    position("5", "", SIDE_LIGHT, "2", HUMAN, {"Other", 0, 1, 0});
+    throw_dice(app());
+    app().now += 800;
+    play_move(app(), 5);
+    app().now += 3000;
+    frame();
+    ASSERT_GT(undo_count(app()), 0);
+    const Game before = app().game;
+    const uint64_t undos = sound_requests(SOUND_UNDO);
+    click(1560 + 165, 130 + 32);
+    EXPECT_EQ(std::memcmp(&app().game, &before, sizeof(Game)), 0);
+    EXPECT_EQ(sound_requests(SOUND_UNDO), undos);
+    EXPECT_STREQ(app().toast_text, "This move cannot be taken back");
+}
+
+} // namespace
