@@ -8,23 +8,11 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include "harness/temp_dir.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pellani-test-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    std::string str() const { return path.string(); }
-};
 
 class Headless : public testing::Test {
   protected:

@@ -22,21 +22,37 @@
 #include "app/settings.h"
 #include "board/board.h"
 #include "draw/text.h"
+#include "harness/temp_dir.h"
 #include "screens/play/play.h"
 
-struct HarnessDir {
-    std::filesystem::path path;
-    HarnessDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pellani-screens-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path = pattern;
+// The drawn canvas of one moment, read once for many samples.
+struct Drawn {
+    SDL_Surface* surface = nullptr;
+    explicit Drawn(SDL_Renderer* renderer) : surface(SDL_RenderReadPixels(renderer, nullptr)) {}
+    ~Drawn() { SDL_DestroySurface(surface); }
+    Drawn(const Drawn&) = delete;
+    Drawn& operator=(const Drawn&) = delete;
+
+    // 0xAABBGGRR, as Rgba constants are written.
+    uint32_t at(int x, int y) const {
+        Uint8 r = 0, g = 0, b = 0, a = 0;
+        if (surface) SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
+        return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
     }
-    ~HarnessDir() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    // Pixels of exactly this colour in a rectangle.
+    int count(int x, int y, int w, int h, uint32_t colour) const {
+        int n = 0;
+        for (int j = y; j < y + h; j++)
+            for (int i = x; i < x + w; i++) n += at(i, j) == colour;
+        return n;
     }
-    std::string str() const { return path.string(); }
-    std::string file(const char* name) const { return (path / name).string(); }
+    // Pixels of a rectangle that differ from the same rectangle of another frame.
+    int differing(const Drawn& other, int x, int y, int w, int h) const {
+        int n = 0;
+        for (int j = y; j < y + h; j++)
+            for (int i = x; i < x + w; i++) n += at(i, j) != other.at(i, j);
+        return n;
+    }
 };
 
 class ScreenHarness : public testing::Test {
@@ -160,15 +176,8 @@ class ScreenHarness : public testing::Test {
         return path;
     }
     // The drawn pixel at a canvas point, 0xAABBGGRR.
-    uint32_t pixel(int x, int y) {
-        SDL_Surface* s = SDL_RenderReadPixels(app().renderer, nullptr);
-        if (!s) return 0;
-        Uint8 r = 0, g = 0, b = 0, a = 0;
-        SDL_ReadSurfacePixel(s, x, y, &r, &g, &b, &a);
-        SDL_DestroySurface(s);
-        return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
-    }
+    uint32_t pixel(int x, int y) { return Drawn(app().renderer).at(x, y); }
 
-    HarnessDir data;
+    TempDir data;
     std::unique_ptr<App> app_holder;
 };

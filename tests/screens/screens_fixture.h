@@ -63,19 +63,7 @@ class ScreensTest : public ScreenHarness {
         return files;
     }
 
-    // The last frame's pixels, read once for many samples.
-    struct Pixels {
-        SDL_Surface* surface = nullptr;
-        explicit Pixels(SDL_Renderer* r) : surface(SDL_RenderReadPixels(r, nullptr)) {}
-        ~Pixels() { SDL_DestroySurface(surface); }
-        Pixels(const Pixels&) = delete;
-        Pixels& operator=(const Pixels&) = delete;
-        uint32_t at(int x, int y) const {
-            Uint8 r = 0, g = 0, b = 0, a = 0;
-            if (surface) SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
-            return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | 0xFF000000u;
-        }
-    };
+    using Pixels = Drawn; // the last frame's pixels, read once for many samples
     // Colours match when each channel is within `tolerance`; alpha is not compared.
     static bool near(uint32_t a, uint32_t b, int tolerance = 12) {
         for (int shift = 0; shift < 24; shift += 8) {

@@ -6,36 +6,6 @@
 
 #include "rules/rules.h"
 
-// The drawn canvas of one moment, read once.
-struct Drawn {
-    SDL_Surface* surface = nullptr;
-    explicit Drawn(SDL_Renderer* renderer) : surface(SDL_RenderReadPixels(renderer, nullptr)) {}
-    ~Drawn() { SDL_DestroySurface(surface); }
-    Drawn(const Drawn&) = delete;
-    Drawn& operator=(const Drawn&) = delete;
-
-    // 0xAABBGGRR, as Rgba constants are written.
-    uint32_t at(int x, int y) const {
-        Uint8 r = 0, g = 0, b = 0, a = 0;
-        if (surface) SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
-        return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
-    }
-    // Pixels of exactly this colour in a rectangle.
-    int count(int x, int y, int w, int h, uint32_t colour) const {
-        int n = 0;
-        for (int j = y; j < y + h; j++)
-            for (int i = x; i < x + w; i++) n += at(i, j) == colour;
-        return n;
-    }
-    // Pixels of a rectangle that differ from the same rectangle of another frame.
-    int differing(const Drawn& other, int x, int y, int w, int h) const {
-        int n = 0;
-        for (int j = y; j < y + h; j++)
-            for (int i = x; i < x + w; i++) n += at(i, j) != other.at(i, j);
-        return n;
-    }
-};
-
 class PlayFixture : public ScreenHarness {
   protected:
     static constexpr uint32_t BLACK = 0xFF000000;

@@ -276,7 +276,7 @@ TEST_F(Turns, UndoDuringAnExpertSearchNeverPlaysTheStaleAnswer) {
                 if (can_choose(app())) play_move(app(), first_legal());
             }
             return app().ai_thread != nullptr && g.moves_played > 0 &&
-                   g.move_sides[g.moves_played - 1] == SIDE_LIGHT;
+                   g.move_sides[g.moves_played - 1] == SIDE_LIGHT && undo_count(app()) > 0;
         },
         600000, 50));
     const uint64_t started = SDL_GetTicksNS();
