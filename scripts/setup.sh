@@ -55,7 +55,7 @@ PACKAGES=(
     # what SDL3_ttf and SDL3_image want
     libfreetype-dev libharfbuzz-dev libpng-dev
     # a window without a screen, driven by the real-window tests
-    xvfb xauth xdotool
+    xvfb xdotool xauth
 )
 
 say() { printf 'setup: %s\n' "$*" >&2; }

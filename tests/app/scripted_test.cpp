@@ -54,6 +54,14 @@ struct Shot {
         if (m.brightness() < 60) return EMPTY;
         return OTHER;
     }
+    // Pixels (of every fourth row and column) unlike the other picture's.
+    int differing(const Shot& other) const {
+        int n = 0;
+        for (int y = 0; y < 1080; y += 4)
+            for (int x = 0; x < 1920; x += 4)
+                n += pixel(picture, x, y) != pixel(other.picture, x, y);
+        return n;
+    }
     // Pixels of a rectangle near a colour (each channel within 40).
     int near(int x0, int y0, int w, int h, Rgba colour) const {
         int n = 0;
@@ -222,6 +230,17 @@ TEST(ScriptedRun, TheMenuScreenOpensThePlayScreenWithTheMenu) {
     EXPECT_LT(menu.mean(cell).brightness(), 0.6f * play.mean(cell).brightness());
 }
 
+// A lesson opens the tutorial on its position; a lesson is never autosaved.
+TEST(ScriptedRun, ALessonOpensTheTutorial) {
+    Shot lesson, title;
+    scripted("--lesson 1", lesson);
+    scripted("--screen title", title);
+    ASSERT_EQ(lesson.run.exit_code, 0) << lesson.run.log;
+    ASSERT_TRUE(lesson.picture && title.picture);
+    EXPECT_FALSE(lesson.autosave_read);
+    EXPECT_GT(lesson.differing(title), 100000) << "the lesson looks like the title";
+}
+
 // Every screen by name, and a negative wait that must not hang the run.
 TEST(ScriptedRun, EveryScreenByName) {
     for (const char* screen : {"title", "setup", "play", "saves", "settings", "rules"}) {
@@ -260,7 +279,9 @@ TEST(CommandLine, HelpAndVersionPrintWithoutStartingSdl) {
         std::ifstream in(out);
         std::stringstream text;
         text << in.rdbuf();
-        if (std::string(c.word) == "--version") EXPECT_EQ(text.str(), c.expected[0]);
+        if (std::string(c.word) == "--version") {
+            EXPECT_EQ(text.str(), c.expected[0]);
+        }
         for (const std::string& word : c.expected)
             EXPECT_NE(text.str().find(word), std::string::npos) << word;
         EXPECT_EQ(std::filesystem::file_size(err), 0u);

@@ -23,7 +23,7 @@ import time
 SKIP = 77
 CANVAS_W, WINDOW_W = 1920, 1600  # the window opens 1600x900 and shows the canvas scaled
 SCALE = WINDOW_W / CANVAS_W
-DEMO_LIMIT_S = 600  # a whole game of two computers ends long before this
+DEMO_LIMIT_S = 900  # a whole game of two computers takes three to six minutes
 
 
 class Failure(Exception):
