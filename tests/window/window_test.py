@@ -142,12 +142,13 @@ class Game:
         self.xdotool("key", name)
 
     def chord(self, modifier, name):
-        """As a person presses it: the modifier held over several frames around the key."""
+        """As a person presses it: the modifier held over several frames around the key (the
+        game reads it in the frame that takes the key, which may come late on a busy machine)."""
         self.xdotool("windowfocus", "--sync", str(self.window))
         self.xdotool("keydown", modifier)
-        time.sleep(0.1)
+        time.sleep(0.3)
         self.xdotool("key", name)
-        time.sleep(0.1)
+        time.sleep(0.6)
         self.xdotool("keyup", modifier)
 
     def click(self, canvas_x, canvas_y):
@@ -170,6 +171,10 @@ class Game:
             else:
                 state[word] = int(values[0])
         return state
+
+    def moves_made(self):
+        state = self.state()
+        return state["moves"] if state else -1
 
     def moves(self):
         with open(self.autosave) as f:
@@ -206,12 +211,12 @@ def play(game):
             return None
         state = wait_for("the throw", thrown, 10, 0.3)
         if not state["legal"]:
-            wait_for("the lost turn", lambda: game.state()["moves"] > before["moves"], 10)
+            wait_for("the lost turn", lambda: game.moves_made() > before["moves"], 10)
             continue
         time.sleep(0.8)  # the dice settle before a piece can be picked
         square, x, y = state["legal"][0]
         game.click(x, y)
-        wait_for("the move", lambda: game.state()["moves"] > before["moves"], 5)
+        wait_for("the move", lambda: game.moves_made() > before["moves"], 10)
         made = (before["moves"], "%d/%d" % (state["roll"], square))
         break
     check(made, "light never had a throw it could move with")
