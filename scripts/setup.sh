@@ -54,8 +54,8 @@ PACKAGES=(
     libdbus-1-dev libudev-dev
     # what SDL3_ttf and SDL3_image want
     libfreetype-dev libharfbuzz-dev libpng-dev
-    # a window without a screen
-    xvfb xauth
+    # a window without a screen, driven by the real-window tests
+    xvfb xdotool xauth
 )
 
 say() { printf 'setup: %s\n' "$*" >&2; }

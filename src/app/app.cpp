@@ -112,6 +112,8 @@ void choose_data_dir(App& app, const char* saves) {
 }
 
 int app_main(int argc, char** argv) {
+    // What a person at a terminal asks for first; no window, no SDL.
+    if (const int code = print_info(argc, argv); code >= 0) return code;
     const Options options = parse_options(argc, argv);
     const bool shot = options.shot != nullptr;
     App& app = g_app;

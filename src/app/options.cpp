@@ -31,6 +31,12 @@ void read_point(const char* text, float& x, float& y) {
     if (n >= 2) y = b;
 }
 
+// A --players value of any other length is ignored as a whole: it neither sets the players
+// nor starts a game.
+bool two_players(const Options& options) {
+    return options.players && std::strlen(options.players) == 2;
+}
+
 constexpr PlayerSetup DEMO_PLAYERS[2] = {
     {"Computer 1", 1, 2, 0},
     {"Computer 2", 1, 2, 0},
@@ -40,7 +46,7 @@ constexpr PlayerSetup DEMO_PLAYERS[2] = {
 // then set to the given position when there is one.
 void prepare_game(App& app, const Options& options) {
     const bool position = options.rolls || options.light || options.dark;
-    if (!position && !options.demo && !options.players) return;
+    if (!position && !options.demo && !two_players(options)) return;
     if (options.demo) {
         app.setup_players[0] = DEMO_PLAYERS[0];
         app.setup_players[1] = DEMO_PLAYERS[1];
@@ -52,10 +58,45 @@ void prepare_game(App& app, const Options& options) {
     if (!game_setup(app.game, app.setup_variant, options.light ? options.light : "",
                     options.dark ? options.dark : "", side, options.rolls ? options.rolls : ""))
         SDL_Log("not a possible position");
+    // Saves replay the moves from this position, and the autosave must match the board
+    // from the start, so that "Continue" finds this game and not the one it replaced.
+    note_start(app.game);
     resume_play(app);
+    autosave_write(app);
 }
 
+constexpr const char* HELP_TEXT =
+    "Usage: pellani [--option value]...\n"
+    "Options come in pairs, a word and its value; a later pair overrides an earlier one.\n"
+    "  --saves FOLDER     settings and saves in FOLDER instead of the per-user folder\n"
+    "  --variant KEY      rule set: royal, masters or twenty\n"
+    "  --players XY       two characters, light then dark: c a computer, else a person\n"
+    "  --demo 1           two computers play each other\n"
+    "  --light SQUARES    light's pieces of a prepared position, as \"13 10\"\n"
+    "  --dark SQUARES     dark's pieces of a prepared position\n"
+    "  --rolls DIGITS     throws imposed on the prepared position, as \"21\"\n"
+    "  --first N          side to move there: 0 light, 1 dark (lowest bit); else by lot\n"
+    "  --screen NAME      title, setup, play, saves, settings, rules, or menu\n"
+    "  --lesson N         open tutorial lesson N of the rule set\n"
+    "  --shot FILE.png    hidden run: play the clicks, write the last frame as PNG\n"
+    "  --clicks LIST      with --shot: t the Throw button, 0 a waiting piece, n square n\n"
+    "  --wait MS          with --shot: live frames for MS before the clicks\n"
+    "  --anim MS          with --shot: the clock's advance after the last click\n"
+    "  --mouse X,Y        with --shot: the pointer, in canvas units of 1920x1080\n"
+    "  --help, --version  print this or the version and stop (as the first argument)\n";
+
 } // namespace
+
+int print_info(int argc, char** argv) {
+    if (argc < 2) return -1;
+    if (std::strcmp(argv[1], "--help") == 0)
+        std::fputs(HELP_TEXT, stdout);
+    else if (std::strcmp(argv[1], "--version") == 0)
+        std::printf("Pellani %s\n", PELLANI_VERSION);
+    else
+        return -1;
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
 
 int leading_int(const char* text) {
     char* end = nullptr;
@@ -129,7 +170,7 @@ void prepare_from_options(App& app, const Options& options) {
         const int v = variant_from_key(options.variant);
         if (v >= 0) app.setup_variant = v;
     }
-    if (options.players && std::strlen(options.players) == 2) {
+    if (two_players(options)) {
         for (int side = 0; side < 2; ++side)
             app.setup_players[side].computer = options.players[side] == 'c' ? 1 : 0;
     }

@@ -26,6 +26,8 @@ struct Options {
     float mouse_y;
 };
 
+int print_info(int argc, char** argv);        // "--help" or "--version" as the first argument:
+                                              // printed to stdout, the exit code; else -1
 Options parse_options(int argc, char** argv); // never fails; bad numbers read as 0
 int leading_int(const char* text);            // leading decimal number, 0 if none, clamped
 int screen_from_name(const char* name, int* menu_open);      // Screen, or -1 for an unknown name

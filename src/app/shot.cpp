@@ -2,13 +2,54 @@
 
 #include "app/app.h"
 #include "app/options.h"
+#include "board/board.h"
+#include "screens/play/play_internal.h"
 
 #include <SDL3_image/SDL_image.h>
+
+#include <cstring>
 
 namespace {
 
 constexpr uint64_t SHOT_SKIP_MS = 5000; // without a wait, start-up animations and toasts are over
 constexpr uint64_t LIVE_FRAME_SLEEP_MS = 10;
+constexpr uint64_t CLICK_GAP_MS = 3000; // between clicks: the throw or move before has settled
+constexpr float THROW_BUTTON_X = 1725;  // the Throw button's horizontal centre
+constexpr int MAX_CLICKS = 256;         // tokens kept of a click list
+constexpr int TOKEN_BYTES = 32;
+
+struct Click {
+    bool throw_button; // else a square of the side to move (0: its first waiting piece)
+    int square;
+};
+
+// The tokens of a click list, in order; one that names no square of the rule set (the home
+// number, a negative one) has no place to click and is dropped.
+int read_clicks(const char* list, int path_length, Click out[MAX_CLICKS]) {
+    int count = 0;
+    const char* p = list;
+    while (*p && count < MAX_CLICKS) {
+        while (*p == ' ') ++p;
+        if (!*p) break;
+        char token[TOKEN_BYTES];
+        int n = 0;
+        for (; p[0] && p[0] != ' '; ++p)
+            if (n < TOKEN_BYTES - 1) token[n++] = p[0];
+        token[n] = '\0';
+        if (token[0] == 't') {
+            out[count++] = {true, 0};
+            continue;
+        }
+        const int square = leading_int(token);
+        if (square >= 0 && square <= path_length) out[count++] = {false, square};
+    }
+    return count;
+}
+
+BoardPoint click_point(const App& app, const Click& click) {
+    if (click.throw_button) return {THROW_BUTTON_X, app.throw_button_y};
+    return square_click_point(app.game, click.square);
+}
 
 void put_pointer(App& app, const Options& options) {
     app.input.pointer_x = options.mouse_x;
@@ -16,6 +57,12 @@ void put_pointer(App& app, const Options& options) {
 }
 
 } // namespace
+
+BoardPoint square_click_point(const Game& game, int square) {
+    if (square == 0) return tray_point(game.turn, false, 0);
+    const BoardLayout layout = {PLAY_BOARD_X, PLAY_BOARD_Y, PLAY_BOARD_W, game.variant};
+    return square_point(&layout, game.turn, square);
+}
 
 bool write_frame_png(App& app, const char* path) {
     SDL_Surface* picture = SDL_RenderReadPixels(app.renderer, nullptr);
@@ -46,9 +93,24 @@ int screenshot_run(App& app, const Options& options) {
     app.now = SDL_GetTicks() + (options.wait_ms == 0 ? SHOT_SKIP_MS : 0);
 
     if (options.clicks) {
-        // TODO: play the click list once the play screen's board layout and dice tray
-        // exist (square_point, tray_point, throw_button_y).
-        screen_frame(app);
+        static Click clicks[MAX_CLICKS];
+        const int count =
+            read_clicks(options.clicks, VARIANTS[app.game.variant].path_length, clicks);
+        screen_frame(app); // places the Throw button for the first click
+        for (int i = 0; i < count; ++i) {
+            const BoardPoint at = click_point(app, clicks[i]);
+            app.input.pointer_x = at.x;
+            app.input.pointer_y = at.y;
+            app.input.released = 1;
+            screen_frame(app);
+            app.input.released = 0;
+            if (i + 1 < count || options.anim_ms < 0) {
+                app.now += CLICK_GAP_MS;
+                screen_frame(app);
+            } else {
+                app.now += uint64_t(options.anim_ms);
+            }
+        }
         app.toast_since = 0;
         put_pointer(app, options);
     }

@@ -119,32 +119,51 @@ bool read_header(const cJSON* root, int* variant, PlayerSetup players[2], char s
     return true;
 }
 
-// Rebuilds the game from its seed, first side and moves; false at the first move that is
-// malformed, illegal, or beyond the record's capacity.
-bool replay(const cJSON* root, int variant, Game* game) {
+// Sets up the position a game from text began at; false when the key is not a position the
+// rules accept. Without the key the game starts as a new one, first side as recorded.
+bool start_game(const cJSON* root, int variant, uint64_t seed, Game* game) {
+    const cJSON* position = cJSON_GetObjectItem(root, "position");
+    if (!position || cJSON_IsNull(position)) {
+        game_new(*game, variant, seed);
+        game->turn = whole_number(cJSON_GetObjectItem(root, "first"), 1, 1, 0);
+        return true;
+    }
+    const cJSON* light = cJSON_GetObjectItem(position, "light");
+    const cJSON* dark = cJSON_GetObjectItem(position, "dark");
+    const int turn = whole_number(cJSON_GetObjectItem(position, "turn"), 0, 1, -1);
+    if (!cJSON_IsObject(position) || !cJSON_IsString(light) || !cJSON_IsString(dark) || turn < 0 ||
+        !game_setup(*game, variant, light->valuestring, dark->valuestring, turn, ""))
+        return false;
+    game->seed = seed;
+    return true;
+}
+
+// Rebuilds the game from its start, seed and moves; the error, or null. A move fails at the
+// first that is malformed, illegal, or beyond the record's capacity.
+const char* replay(const cJSON* root, int variant, Game* game, StartPosition* start) {
     uint64_t seed = 1;
     const cJSON* seed_item = cJSON_GetObjectItem(root, "seed");
     if (cJSON_IsString(seed_item) && !parse_seed(seed_item->valuestring, &seed)) seed = 1;
-    game_new(*game, variant, seed);
-    game->turn = whole_number(cJSON_GetObjectItem(root, "first"), 1, 1, 0);
+    if (!start_game(root, variant, seed, game)) return NOT_A_SAVE;
+    start_position_of(*game, *start);
 
     const cJSON* moves = cJSON_GetObjectItem(root, "moves");
-    if (moves && !cJSON_IsArray(moves)) return false;
+    if (moves && !cJSON_IsArray(moves)) return BAD_MOVE;
     int replayed = 0;
     for (const cJSON* move = moves ? moves->child : nullptr; move; move = move->next) {
         int roll, from;
         if (replayed >= MAX_MOVES || !cJSON_IsString(move) ||
             !move_parse(move->valuestring, &roll, &from))
-            return false;
+            return BAD_MOVE;
         game->roll = roll;
-        if (!game_play(*game, from == LOST_TURN ? -1 : from)) return false;
+        if (!game_play(*game, from == LOST_TURN ? -1 : from)) return BAD_MOVE;
         replayed++;
     }
     if (game->winner < 0)
         game->roll = whole_number(cJSON_GetObjectItem(root, "roll"), 0, 4, -1);
     else
         game->roll = -1;
-    return true;
+    return nullptr;
 }
 
 // Reads an optional sign and decimal digits after optional white space, as "%d" does, but
@@ -165,7 +184,25 @@ bool read_int(const char** p, int* out) {
     return true;
 }
 
-cJSON* build_document(const Game& game, const PlayerSetup players[2], const char* saved) {
+bool add_position(cJSON* root, const StartPosition* start) {
+    if (!start || !start->set) return true;
+    cJSON* position = cJSON_AddObjectToObject(root, "position");
+    return position && cJSON_AddStringToObject(position, "light", start->light) &&
+           cJSON_AddStringToObject(position, "dark", start->dark) &&
+           cJSON_AddNumberToObject(position, "turn", start->turn);
+}
+
+// The squares of one side's pieces off the waiting pile, in position text.
+void side_text(const Game& game, int side, char* out, size_t size) {
+    size_t n = 0;
+    out[0] = '\0';
+    for (int square = 1; square < SQUARE_SLOTS; square++)
+        for (int k = 0; k < game.squares[side][square] && n + 4 < size; k++)
+            n += snprintf(out + n, size - n, n ? " %d" : "%d", square);
+}
+
+cJSON* build_document(const Game& game, const PlayerSetup players[2], const char* saved,
+                      const StartPosition* start) {
     assert(game.variant >= 0 && game.variant < VARIANT_COUNT);
     assert(game.moves_played >= 0 && game.moves_played <= MAX_MOVES);
     cJSON* root = cJSON_CreateObject();
@@ -198,7 +235,7 @@ cJSON* build_document(const Game& game, const PlayerSetup players[2], const char
              cJSON_AddNumberToObject(object, "look", p.look);
     }
     ok = ok && cJSON_AddStringToObject(root, "seed", seed) &&
-         cJSON_AddNumberToObject(root, "first", first);
+         cJSON_AddNumberToObject(root, "first", first) && add_position(root, start);
     cJSON* moves = ok ? cJSON_AddArrayToObject(root, "moves") : nullptr;
     ok = moves != nullptr;
     for (int i = 0; ok && i < game.moves_played; i++) {
@@ -270,8 +307,8 @@ bool file_write_whole(const char* path, const char* text, size_t size) {
 }
 
 bool save_write(const char* path, const Game& game, const PlayerSetup players[2], const char* saved,
-                char* error, size_t error_size) {
-    cJSON* root = build_document(game, players, saved);
+                char* error, size_t error_size, const StartPosition* start) {
+    cJSON* root = build_document(game, players, saved, start);
     char* text = root ? cJSON_Print(root) : nullptr;
     cJSON_Delete(root);
     if (!text) {
@@ -305,11 +342,12 @@ bool save_read_text(const char* text, size_t size, Game& game, PlayerSetup playe
         set_error(error, error_size, NOT_A_SAVE);
         return false;
     }
-    bool ok = replay(root, variant, scratch);
+    StartPosition start;
+    const char* failure = replay(root, variant, scratch, &start);
     cJSON_Delete(root);
-    if (!ok) {
+    if (failure) {
         delete scratch;
-        set_error(error, error_size, BAD_MOVE);
+        set_error(error, error_size, failure);
         return false;
     }
     game = *scratch;
@@ -321,6 +359,7 @@ bool save_read_text(const char* text, size_t size, Game& game, PlayerSetup playe
         summary->variant = variant;
         summary->players[0] = read_players[0];
         summary->players[1] = read_players[1];
+        summary->start = start;
     }
     delete scratch;
     return true;
@@ -386,4 +425,12 @@ int level_from_name(const char* text) {
         if (k == n) return i;
     }
     return -1;
+}
+
+void start_position_of(const Game& game, StartPosition& out) {
+    out = StartPosition{};
+    side_text(game, SIDE_LIGHT, out.light, sizeof out.light);
+    side_text(game, SIDE_DARK, out.dark, sizeof out.dark);
+    out.turn = game.turn;
+    out.set = out.light[0] || out.dark[0];
 }

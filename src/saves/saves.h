@@ -12,17 +12,31 @@
 #include "rules/rules.h"
 #include "saves/players.h"
 
+// Where a game set up from position text began, which the moves alone cannot tell: its
+// pieces as position text and the side that moved first. Files of games from the standard
+// start leave it out (`set` 0) and read exactly as before.
+struct StartPosition {
+    int set;        // 1: the game began here; 0: the standard start
+    char light[48]; // light's squares, "13 10"; home pieces as L+1
+    char dark[48];
+    int turn; // the side to move there
+};
+
 // What a reader returns besides the game, for the list of saved games.
 struct SaveSummary {
     char saved[32];         // the "saved" text, cut at 31 bytes, empty when absent
     int moves;              // the number of moves replayed
     int variant;            // rule-set index
     PlayerSetup players[2]; // light, dark, as read
+    StartPosition start;    // the position the moves replay from
 };
 
 // Writing
 bool save_write(const char* path, const Game& game, const PlayerSetup players[2], const char* saved,
-                char* error, size_t error_size); // false: error filled
+                char* error, size_t error_size,
+                const StartPosition* start = nullptr); // false: error filled; start: a game
+                                                       // set up from text (null or unset:
+                                                       // the standard start)
 
 // Reading
 bool save_read(const char* path, Game& game, PlayerSetup players[2], SaveSummary* summary,
@@ -36,6 +50,9 @@ bool save_read_text(const char* text, size_t size, Game& game, PlayerSetup playe
 bool file_write_whole(const char* path, const char* text, size_t size);
 
 // Pieces of the format
-void move_text(int roll, int from, char out[8]);         // "3/0"; from 255 gives "0/-"
-bool move_parse(const char* text, int* roll, int* from); // false for a malformed move
-int level_from_name(const char* text);                   // 0 to 3 in any letter case, else -1
+void move_text(int roll, int from, char out[8]);              // "3/0"; from 255 gives "0/-"
+bool move_parse(const char* text, int* roll, int* from);      // false for a malformed move
+int level_from_name(const char* text);                        // 0 to 3 in any letter case, else -1
+void start_position_of(const Game& game, StartPosition& out); // the game's pieces as they stand,
+                                                              // as a start (unset when every
+                                                              // piece is waiting)

@@ -2,10 +2,16 @@
 
 #include "app/app.h"
 #include "app/options.h"
+#include "headless.h"
+#include "saves/saves.h"
+#include "screens/play/play.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,8 +129,8 @@ TEST(Options, ScreenNames) {
     }
 }
 
-TEST(Options, RuleSetAndPlayersOfTheNextGame) {
-    auto app = std::make_unique<App>();
+TEST_F(Headless, RuleSetAndPlayersOfTheNextGame) {
+    // --players starts a game too, whose autosave goes to the fixture's folder.
     app->setup_players[1].computer = 1;
     prepare_from_options(*app, parse({"--variant", "twenty", "--players", "ch"}));
     EXPECT_EQ(app->setup_variant, VARIANT_TWENTY);
@@ -136,6 +142,149 @@ TEST(Options, RuleSetAndPlayersOfTheNextGame) {
     EXPECT_EQ(app->setup_variant, VARIANT_TWENTY);
     EXPECT_EQ(app->setup_players[0].computer, 1);
     EXPECT_EQ(app->setup_players[1].computer, 0);
+}
+
+} // namespace
+
+namespace {
+
+// prepare_from_options on a whole App with a temporary data folder: which runs prepare a
+// game, whose players, the position set up, and the autosave it leaves.
+class Prepared : public Headless {
+  protected:
+    void SetUp() override {
+        Headless::SetUp();
+        app->setup_players[0] = {"Player 1", 0, 1, 0};
+        app->setup_players[1] = {"Computer", 1, 1, 0};
+        app->setup_variant = VARIANT_ROYAL;
+        app->now = 100000;
+        SDL_SetLogOutputFunction(
+            [](void* lines, int, SDL_LogPriority, const char* message) {
+                static_cast<std::string*>(lines)->append(message).append("\n");
+            },
+            &log);
+    }
+    void TearDown() override {
+        stop_thinking(*app);
+        SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
+        Headless::TearDown();
+    }
+    std::string autosave() const { return data.str() + "/autosave.json"; }
+    std::string log;
+};
+
+TEST_F(Prepared, WhichRunsStartAGameAndWhere) {
+    const struct {
+        std::vector<std::string> words;
+        bool game;      // a game is prepared
+        int first;      // side to move; -1: the lot's, named by the start's toast
+        int light_13;   // light pieces on 13 afterwards
+        int given;      // imposed throws
+        bool computers; // both sides are "Computer 1" and "Computer 2" at Hard
+        bool set_up;    // the position was set up (seed 1)
+    } cases[] = {
+        {{"--light", "13 10", "--rolls", "2"}, true, -1, 1, 1, false, true},
+        {{"--light", "13", "--first", "3"}, true, SIDE_DARK, 1, 0, false, true},
+        {{"--dark", "6", "--first", "0"}, true, SIDE_LIGHT, 0, 0, false, true},
+        {{"--rolls", "21x3"}, true, -1, 0, 3, false, true},
+        {{"--demo", "1"}, true, -1, 0, 0, true, false},
+        {{"--demo", "1", "--first", "0"}, true, SIDE_LIGHT, 0, 0, true, true},
+        {{"--demo", "1", "--light", "13"}, true, -1, 1, 0, true, true},
+        {{"--players", "hc"}, true, -1, 0, 0, false, false},
+        {{"--players", "hc", "--first", "1"}, true, SIDE_DARK, 0, 0, false, true},
+        {{"--players", "hhc"}, false, 0, 0, 0, false, false},
+        {{"--first", "1"}, false, 0, 0, 0, false, false},
+        {{"--demo", "0", "--screen", "play"}, false, 0, 0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        for (const std::string& w : c.words) name += w + " ";
+        SCOPED_TRACE(name);
+        std::filesystem::remove(autosave());
+        app->game_on = 0;
+        app->game = Game{};
+        app->toast_text[0] = '\0';
+        prepare_from_options(*app, parse(c.words));
+        EXPECT_EQ(app->game_on, c.game ? 1 : 0);
+        EXPECT_EQ(std::filesystem::exists(autosave()), c.game);
+        if (!c.game) continue;
+        EXPECT_EQ(app->screen, SCREEN_PLAY);
+        EXPECT_EQ(app->toast_since, 0u) << "the start's toast is cleared";
+        if (c.first >= 0)
+            EXPECT_EQ(app->game.turn, c.first);
+        else
+            EXPECT_NE(std::string(app->toast_text).find(app->players[app->game.turn].name),
+                      std::string::npos)
+                << "not the side the lot chose: " << app->toast_text;
+        EXPECT_EQ(app->game.squares[SIDE_LIGHT][13], c.light_13);
+        EXPECT_EQ(app->game.given_count, c.given);
+        EXPECT_EQ(app->game.seed == 1, c.set_up);
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(app->players[side].computer, c.computers || side == 1 ? 1 : 0);
+            if (c.computers) {
+                EXPECT_STREQ(app->players[side].name, side ? "Computer 2" : "Computer 1");
+                EXPECT_EQ(app->players[side].level, 2);
+            }
+        }
+        // The autosave is the game on the board, position and all.
+        static Game back;
+        PlayerSetup players[2];
+        ASSERT_TRUE(save_read(autosave().c_str(), back, players, nullptr, nullptr, 0));
+        EXPECT_EQ(std::memcmp(back.squares, app->game.squares, sizeof back.squares), 0);
+        EXPECT_EQ(back.turn, app->game.turn);
+        app->setup_players[0] = {"Player 1", 0, 1, 0};
+        app->setup_players[1] = {"Computer", 1, 1, 0};
+    }
+    EXPECT_EQ(log.find("not a possible position"), std::string::npos) << log;
+}
+
+TEST_F(Prepared, AnImpossiblePositionIsLoggedAndKeepsWhatWasPlaced) {
+    prepare_from_options(*app, parse({"--light", "4 9", "--dark", "9 2", "--first", "0"}));
+    EXPECT_NE(log.find("not a possible position"), std::string::npos);
+    EXPECT_EQ(app->game_on, 1);
+    EXPECT_EQ(app->game.squares[SIDE_LIGHT][4], 1);
+    EXPECT_EQ(app->game.squares[SIDE_LIGHT][9], 1);
+    EXPECT_EQ(app->game.squares[SIDE_DARK][0], 7) << "dark stopped at the shared cell";
+}
+
+// A prepared game saved, read back as "Continue" reads it, and played on: every later save
+// still replays from the prepared position.
+TEST_F(Prepared, AGameFromAPositionIsSavedReadBackAndContinued) {
+    prepare_from_options(*app, parse({"--light", "13 10", "--dark", "6", "--rolls", "24", "--first",
+                                      "0", "--players", "hh"}));
+    throw_dice(*app);
+    ASSERT_EQ(app->game.roll, 2);
+    play_move(*app, 13);
+    const Game played = app->game;
+    EXPECT_TRUE(autosave_resumable(*app));
+
+    app->game = Game{};
+    ASSERT_TRUE(load_game(*app, "autosave.json"));
+    EXPECT_EQ(std::memcmp(app->game.squares, played.squares, sizeof played.squares), 0);
+    EXPECT_EQ(app->game.moves_played, 1);
+    EXPECT_EQ(app->game.turn, SIDE_DARK);
+
+    // Dark's throw comes from the seed now (imposed throws are not saved); any legal move.
+    throw_dice(*app);
+    int moves[MAX_LEGAL];
+    const int count = legal_moves(app->game, moves);
+    play_move(*app, count ? moves[0] : -1);
+    ASSERT_EQ(app->game.moves_played, 2);
+    const Game continued = app->game;
+    static Game back;
+    PlayerSetup players[2];
+    char error[128] = "";
+    ASSERT_TRUE(save_read(autosave().c_str(), back, players, nullptr, error, sizeof error))
+        << error;
+    EXPECT_EQ(std::memcmp(back.squares, continued.squares, sizeof back.squares), 0);
+    EXPECT_EQ(back.moves_played, 2);
+
+    // A new game from the standard start drops the position again.
+    start_new_game(*app);
+    std::ifstream in(autosave());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("position"), std::string::npos);
 }
 
 } // namespace

@@ -273,8 +273,8 @@ TEST_F(SaveFiles, FilesThatAreNoSaves) {
     }
 }
 
-// The format holds moves from the start only, so a game set up from position text is
-// written like any other and then refused when read, leaving the caller's game alone.
+// Moves alone replay from the standard start, so a game set up from position text written
+// without its start is refused when read, leaving the caller's game alone.
 TEST_F(SaveFiles, AGameSetUpFromTextIsWrittenButNotReadBack) {
     Game game;
     ASSERT_TRUE(game_setup(game, VARIANT_ROYAL, "13 10", "9", 0, "2"));
@@ -290,6 +290,65 @@ TEST_F(SaveFiles, AGameSetUpFromTextIsWrittenButNotReadBack) {
         save_read(path("setup.json").c_str(), current, players, nullptr, error, sizeof error));
     EXPECT_STREQ(error, BAD_MOVE);
     expect_same_game(before, current);
+}
+
+// With its start, the same game comes back whole, throws and captures included, and the
+// summary hands the start on for the next save; the key appears only for such games.
+TEST_F(SaveFiles, AGameSetUpFromTextReadsBackFromItsStart) {
+    const struct {
+        int variant;
+        const char *light, *dark;
+        int turn;
+        const char* throws;
+    } cases[] = {
+        {VARIANT_ROYAL, "13 10", "9", 0, "2"},
+        {VARIANT_MASTERS, "17 17 11 5", "", 1, "31"},
+        {VARIANT_TWENTY, "", "16 17 2", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.light);
+        Game game;
+        ASSERT_TRUE(game_setup(game, c.variant, c.light, c.dark, c.turn, c.throws));
+        StartPosition start;
+        start_position_of(game, start);
+        ASSERT_EQ(start.set, 1);
+        Rng rng;
+        rng_seed(rng, 5);
+        for (int i = 0; i < 40 && game.winner < 0; i++) {
+            game_throw(game);
+            int moves[MAX_LEGAL];
+            const int n = legal_moves(game, moves);
+            ASSERT_TRUE(game_play(game, n ? moves[rng_below(rng, uint32_t(n))] : -1));
+        }
+        char error[128] = "";
+        ASSERT_TRUE(
+            save_write(path("set.json").c_str(), game, PLAYERS, "now", error, sizeof error, &start))
+            << error;
+        const std::string text = read_file(path("set.json"));
+        EXPECT_NE(text.find("\"position\""), std::string::npos);
+
+        Game back;
+        PlayerSetup players[2];
+        SaveSummary summary;
+        ASSERT_TRUE(
+            save_read(path("set.json").c_str(), back, players, &summary, error, sizeof error))
+            << error << "\n"
+            << text;
+        expect_same_game(game, back);
+        EXPECT_EQ(summary.start.set, 1);
+        EXPECT_STREQ(summary.start.light, start.light);
+        EXPECT_STREQ(summary.start.dark, start.dark);
+        EXPECT_EQ(summary.start.turn, c.turn);
+    }
+
+    // A start where every piece waits is the standard one: no key, read as before.
+    Game plain;
+    game_new(plain, VARIANT_ROYAL, 9);
+    StartPosition start;
+    start_position_of(plain, start);
+    EXPECT_EQ(start.set, 0);
+    ASSERT_TRUE(save_write(path("plain.json").c_str(), plain, PLAYERS, "now", nullptr, 0, &start));
+    EXPECT_EQ(read_file(path("plain.json")).find("position"), std::string::npos);
 }
 
 // Another JSON reader accepts the file and finds the documented keys, in order, with their

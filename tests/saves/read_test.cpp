@@ -75,6 +75,14 @@ std::function<cJSON*()> num(double v) {
     return [=] { return cJSON_CreateNumber(v); };
 }
 
+cJSON* position(const char* light, const char* dark, int turn) {
+    cJSON* p = cJSON_CreateObject();
+    cJSON_AddStringToObject(p, "light", light);
+    cJSON_AddStringToObject(p, "dark", dark);
+    cJSON_AddNumberToObject(p, "turn", turn);
+    return p;
+}
+
 cJSON* lost_turns(int count) {
     cJSON* list = cJSON_CreateArray();
     for (int i = 0; i < count; i++) cJSON_AddItemToArray(list, cJSON_CreateString("0/-"));
@@ -374,6 +382,40 @@ std::vector<ReadCase> read_cases() {
          [=](const Game&, const PlayerSetup*, const SaveSummary& s) {
              EXPECT_EQ(std::string(s.saved), long_stamp.substr(0, 31));
          }},
+        // A game set up from position text replays its moves from the position.
+        {"moves replayed from a recorded position",
+         edit(set("position", [] { return position("13 10", "", 0); })), nullptr,
+         [](const Game& g, const PlayerSetup*, const SaveSummary& s) {
+             EXPECT_EQ(g.squares[0][13], 1);
+             EXPECT_EQ(g.squares[0][10], 1);
+             EXPECT_EQ(g.squares[0][3], 1);
+             EXPECT_EQ(g.squares[0][0], 4);
+             EXPECT_EQ(g.squares[1][6], 1);
+             EXPECT_EQ(g.seed, 0x2au);
+             EXPECT_EQ(s.start.set, 1);
+             EXPECT_STREQ(s.start.light, "10 13");
+         }},
+        {"a null position is the standard start",
+         edit(set("position", [] { return cJSON_CreateNull(); })), nullptr,
+         [](const Game& g, const PlayerSetup*, const SaveSummary& s) {
+             EXPECT_EQ(g.squares[0][0], 6);
+             EXPECT_EQ(s.start.set, 0);
+         }},
+        {"a position that is a text", edit(set("position", str("13 10"))), NOT_A_SAVE, nullptr},
+        {"a position without dark's text",
+         edit(set("position",
+                  [] {
+                      cJSON* p = position("13", "", 0);
+                      cJSON_DeleteItemFromObjectCaseSensitive(p, "dark");
+                      return p;
+                  })),
+         NOT_A_SAVE, nullptr},
+        {"a position with turn 2", edit(set("position", [] { return position("13", "", 2); })),
+         NOT_A_SAVE, nullptr},
+        {"an impossible position", edit(set("position", [] { return position("3 3", "", 0); })),
+         NOT_A_SAVE, nullptr},
+        {"moves the recorded position does not allow",
+         edit(set("position", [] { return position("3", "", 0); })), BAD_MOVE, nullptr},
     };
 }
 

@@ -140,6 +140,7 @@ void start_new_game(App& app) {
     const uint64_t first = SDL_rand_bits();
     const uint64_t second = SDL_rand_bits();
     game_new(app.game, app.setup_variant, (second << 32) | first);
+    note_start(app.game);
     stop_thinking(app);
     open_play_screen(app);
     sound_play(SOUND_START);

@@ -13,6 +13,7 @@
 #include "draw/shapes.h"
 
 struct App;
+struct Game;
 
 // ---- Timings (ms of frame time; STEP_MS, CAPTURE_MS and SETTLE_MS are in board.h) ----------
 
@@ -91,3 +92,5 @@ bool save_named(App& app);     // "save-<stamp>.json", with the "Game saved" toa
 bool load_game(App& app, const char* file_name); // a data-folder file onto the board, or a
                                                  // "Could not load" toast and no change
 bool autosave_resumable(App& app);               // the autosave reads and its game is not won
+void note_start(const Game& game); // the game on the board begins at its pieces now (set up
+                                   // from text); saves record them. A new game clears it

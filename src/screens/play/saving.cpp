@@ -12,15 +12,23 @@ namespace {
 constexpr int ERROR_BYTES = 128;
 constexpr const char* AUTOSAVE_FILE = "autosave.json";
 
+// Where the game on the board began when that was not the standard start: its moves replay
+// from here. Kept beside the game rather than in it, whose record has a fixed layout.
+StartPosition g_start;
+
 bool write_game(App& app, const char* file_name, char* error) {
     char path[PATH_BYTES + 64];
     data_file(app, file_name, path, sizeof(path));
     char saved[STAMP_BYTES];
     time_stamp(saved, 0);
-    return save_write(path, app.game, app.players, saved, error, ERROR_BYTES);
+    return save_write(path, app.game, app.players, saved, error, ERROR_BYTES, &g_start);
 }
 
 } // namespace
+
+void note_start(const Game& game) {
+    start_position_of(game, g_start);
+}
 
 bool autosave_write(App& app) {
     char error[ERROR_BYTES] = "";
@@ -49,13 +57,15 @@ bool load_game(App& app, const char* file_name) {
     // Read into scratch records, so a bad file leaves the board and a running search alone.
     static Game loaded;
     PlayerSetup players[2];
+    SaveSummary summary;
     char error[ERROR_BYTES] = "";
-    if (!save_read(path, loaded, players, nullptr, error, sizeof(error))) {
+    if (!save_read(path, loaded, players, &summary, error, sizeof(error))) {
         toast_show(app, "Could not load: %s", error);
         return false;
     }
     stop_thinking(app);
     app.game = loaded;
+    g_start = summary.start;
     for (int side = 0; side < 2; ++side) {
         app.players[side] = players[side];
         app.setup_players[side] = players[side];

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# ThreadSanitizer over the computer player's worker thread: builds only test_play in
+# build-tsan/ with -fsanitize=thread and runs the turn tests that start, answer through and
+# stop the worker (a computer against a person, two computers, an answer taken once the menu
+# closes, undo after the computer's reply, a new game during an Expert search). Any race
+# report fails the run. The tests draw with the fallback font and shapes: no assets are built.
+# Under the sanitizer a frame costs ten times as much, so the tests that play long games or
+# wait out Expert searches frame by frame are left to the plain build.
+# Environment: PELLANI_JOBS as in build.sh.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build-tsan
+jobs=${PELLANI_JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+settings=$("$root/scripts/setup.sh" --print-env) || exit 1
+eval "$settings"
+
+configure=(cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DPELLANI_SANITIZE=thread "-DPELLANI_FONT_DIR=${PELLANI_FONT_DIR:-$root/build/no-fonts}")
+if [ -n "$PELLANI_SDL_PREFIX" ]; then configure+=("-DCMAKE_PREFIX_PATH=$PELLANI_SDL_PREFIX"); fi
+mkdir -p "$build"
+if ! "${configure[@]}" >"$build/configure.log" 2>&1; then
+    cat "$build/configure.log" >&2
+    echo "tsan: FAILED: configuring with CMake" >&2
+    exit 1
+fi
+WORKER_TESTS=(
+    AComputerAgainstAHuman*
+    TwoComputersWithoutDelay*
+    AnAnswerThatArrivesWhileTheMenuIsOpen*
+    UndoAgainstTheComputer*
+    ANewGameDuringAnExpertSearch*
+)
+cmake --build "$build" -j "$jobs" --target test_play
+cd "$build"
+# halt_on_error: the first report fails the run rather than scrolling past.
+SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy \
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ./tests/test_play --gtest_filter="$(printf 'Turns.%s:' "${WORKER_TESTS[@]}")"

@@ -1,0 +1,291 @@
+// Scripted screenshot runs of the real program, end to end: a prepared position, the clicks,
+// the clock; then what the picture shows, what the autosave holds and the exit code.
+
+#include "app/shot.h"
+#include "board/board.h"
+#include "program.h"
+#include "saves/saves.h"
+
+#include <cjson/cJSON.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The picture and the autosave one run left.
+struct Shot {
+    RunResult run;
+    SDL_Surface* picture = nullptr;
+    bool autosave_read = false;
+    Game game{};
+    StartPosition start{};
+    std::vector<std::string> moves; // the autosave's "moves" as written
+
+    ~Shot() { SDL_DestroySurface(picture); }
+
+    // Mean of each channel over a square of side 2r around a canvas point.
+    struct Mean {
+        float r, g, b;
+        float brightness() const { return (r + g + b) / 3; }
+    };
+    Mean mean(BoardPoint at, int radius = 8) const {
+        Mean m{0, 0, 0};
+        int n = 0;
+        for (int y = int(at.y) - radius; y < int(at.y) + radius; ++y)
+            for (int x = int(at.x) - radius; x < int(at.x) + radius; ++x) {
+                const uint32_t p = pixel(picture, x, y);
+                m.r += float(p & 0xFF);
+                m.g += float(p >> 8 & 0xFF);
+                m.b += float(p >> 16 & 0xFF);
+                ++n;
+            }
+        return {m.r / float(n), m.g / float(n), m.b / float(n)};
+    }
+    // What stands at a piece's place, told by a few pixels just below its centre, where a
+    // light piece is white, a dark one blue, an empty slot near black and a board cell cream.
+    enum Look { EMPTY, LIGHT, DARK, OTHER };
+    Look look_at(BoardPoint at) const {
+        const Mean m = mean({at.x, at.y + 21}, 1);
+        if (std::min({m.r, m.g, m.b}) > 190) return LIGHT;
+        if (m.b > m.r + 60) return DARK;
+        if (m.brightness() < 60) return EMPTY;
+        return OTHER;
+    }
+    // Pixels (of every fourth row and column) unlike the other picture's.
+    int differing(const Shot& other) const {
+        int n = 0;
+        for (int y = 0; y < 1080; y += 4)
+            for (int x = 0; x < 1920; x += 4)
+                n += pixel(picture, x, y) != pixel(other.picture, x, y);
+        return n;
+    }
+    // Pixels of a rectangle near a colour (each channel within 40).
+    int near(int x0, int y0, int w, int h, Rgba colour) const {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                const uint32_t p = pixel(picture, x, y);
+                bool close = true;
+                for (int shift = 0; shift < 24; shift += 8)
+                    close = close &&
+                            std::abs(int(p >> shift & 0xFF) - int(colour >> shift & 0xFF)) < 40;
+                n += close;
+            }
+        return n;
+    }
+};
+
+void read_autosave(const std::string& path, Shot& shot) {
+    PlayerSetup players[2];
+    SaveSummary summary;
+    shot.autosave_read = save_read(path.c_str(), shot.game, players, &summary, nullptr, 0);
+    shot.start = summary.start;
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    cJSON* root = cJSON_Parse(text.str().c_str());
+    const cJSON* list = cJSON_GetObjectItem(root, "moves");
+    for (const cJSON* m = list ? list->child : nullptr; m; m = m->next)
+        shot.moves.push_back(cJSON_IsString(m) ? m->valuestring : "?");
+    cJSON_Delete(root);
+}
+
+// One scripted run in a fresh data folder.
+void scripted(const std::string& arguments, Shot& shot) {
+    TempDir dir;
+    const std::string saves = dir.str() + "/saves", png = dir.str() + "/out.png";
+    std::filesystem::create_directories(saves);
+    shot.run = run_pellani(dir, "--shot '" + png + "' --saves '" + saves + "' " + arguments);
+    shot.picture = IMG_Load(png.c_str());
+    read_autosave(saves + "/autosave.json", shot);
+}
+
+constexpr Rgba STUCK_TEXT = 0xFF78A0FF; // the status line of a lost turn
+constexpr float BRIGHT = 150;           // a light piece; empty slots and dark pieces are far below
+BoardPoint light_square(int square) {
+    Game game{};
+    game.turn = SIDE_LIGHT;
+    return square_click_point(game, square);
+}
+
+struct ScriptCase {
+    const char* name;
+    const char* arguments;
+    std::vector<std::string> moves; // the autosave's record
+    int winner;
+    std::function<void(const Shot&)> look; // what the picture must show
+};
+
+const ScriptCase SCRIPT_CASES[] = {
+    {"a throw of 2 takes 13 home",
+     "--light '13 10' --rolls 2 --first 0 --clicks 't 13'",
+     {"2/13"},
+     -1,
+     [](const Shot& s) {
+         EXPECT_EQ(s.look_at(tray_point(SIDE_LIGHT, true, 0)), Shot::LIGHT);
+         EXPECT_EQ(s.look_at(tray_point(SIDE_LIGHT, true, 1)), Shot::EMPTY);
+         EXPECT_EQ(s.look_at(light_square(10)), Shot::LIGHT); // the other piece stays
+         EXPECT_EQ(s.look_at(light_square(13)), Shot::OTHER);
+     }},
+    // Tokens with no square (home is 15 in royal, and -1) are dropped; the list goes on.
+    {"tokens without a square are skipped",
+     "--light 13 --rolls 2 --first 0 --clicks 't 15 -1 13'",
+     {"2/13"},
+     -1,
+     nullptr},
+    {"a throw of 0 shows before it passes",
+     "--rolls 0 --first 0 --clicks t --anim 1000",
+     {},
+     -1,
+     [](const Shot& s) {
+         EXPECT_EQ(s.game.roll, 0);
+         EXPECT_GT(s.near(40, 990, 300, 45, STUCK_TEXT), 50) << "no \"Threw nothing\"";
+     }},
+    {"a throw of 0 passes",
+     "--rolls 0 --first 0 --clicks t",
+     {"0/-"},
+     -1,
+     [](const Shot& s) {
+         EXPECT_EQ(s.game.turn, SIDE_DARK);
+         EXPECT_EQ(s.near(40, 990, 300, 45, STUCK_TEXT), 0);
+     }},
+    {"a capture in flight",
+     "--light 5 --dark 7 --rolls 2 --first 0 --clicks 't 5' --anim 540",
+     {"2/5"},
+     -1,
+     [](const Shot& s) {
+         EXPECT_EQ(s.game.squares[SIDE_DARK][0], 7);
+         EXPECT_EQ(s.look_at(light_square(7)), Shot::LIGHT);
+         EXPECT_EQ(s.look_at(tray_point(SIDE_DARK, false, 6)), Shot::EMPTY) << "landed early";
+     }},
+    {"a capture landed",
+     "--light 5 --dark 7 --rolls 2 --first 0 --clicks 't 5'",
+     {"2/5"},
+     -1,
+     [](const Shot& s) {
+         EXPECT_EQ(s.look_at(tray_point(SIDE_DARK, false, 6)), Shot::DARK)
+             << "the taken piece is not back in its row";
+     }},
+    {"the winning move",
+     "--light '15 15 15 15 15 15 13' --rolls 2 --first 0 --clicks 't 13'",
+     {"2/13"},
+     SIDE_LIGHT,
+     [](const Shot& s) {
+         EXPECT_GT(s.near(546, 425, 400, 60, COLOUR_HIGHLIGHT), 500) << "no result panel";
+     }},
+    {"the winning move as it starts",
+     "--light '15 15 15 15 15 15 13' --rolls 2 --first 0 --clicks 't 13' --anim 0",
+     {"2/13"},
+     SIDE_LIGHT,
+     [](const Shot& s) { EXPECT_LT(s.near(546, 425, 400, 60, COLOUR_HIGHLIGHT), 50); }},
+    {"the picture at the throw",
+     "--light 13 --rolls 3 --first 0 --clicks t --anim 0",
+     {},
+     -1,
+     [](const Shot& s) { EXPECT_EQ(s.game.roll, 3); }},
+};
+
+TEST(ScriptedRun, PositionsAndClicks) {
+    for (const ScriptCase& c : SCRIPT_CASES) {
+        SCOPED_TRACE(c.name);
+        Shot shot;
+        scripted(c.arguments, shot);
+        ASSERT_EQ(shot.run.exit_code, 0) << shot.run.log;
+        ASSERT_NE(shot.picture, nullptr);
+        ASSERT_TRUE(shot.autosave_read) << "the autosave does not read back";
+        EXPECT_EQ(shot.moves, c.moves);
+        EXPECT_EQ(shot.game.winner, c.winner);
+        const bool pieces = std::strstr(c.arguments, "--light") != nullptr;
+        EXPECT_EQ(shot.start.set, pieces ? 1 : 0) << "the position is not recorded";
+        if (c.look) c.look(shot);
+    }
+}
+
+// The position fails at its second number: logged, and the run goes on with the piece it
+// placed, which the autosave records as its start.
+TEST(ScriptedRun, AnImpossiblePositionIsLoggedAndStillPictured) {
+    Shot shot;
+    scripted("--light '3 3' --rolls 2 --first 0", shot);
+    EXPECT_EQ(shot.run.exit_code, 0);
+    EXPECT_NE(shot.run.log.find("not a possible position"), std::string::npos) << shot.run.log;
+    ASSERT_NE(shot.picture, nullptr);
+    ASSERT_TRUE(shot.autosave_read);
+    EXPECT_EQ(shot.game.squares[SIDE_LIGHT][3], 1);
+    EXPECT_STREQ(shot.start.light, "3");
+    EXPECT_EQ(shot.look_at(light_square(3)), Shot::LIGHT);
+}
+
+// The menu dims the whole screen under its panel; the board shows through, darker.
+TEST(ScriptedRun, TheMenuScreenOpensThePlayScreenWithTheMenu) {
+    Shot play, menu;
+    scripted("--players hh --screen play", play);
+    scripted("--players hh --screen menu", menu);
+    ASSERT_EQ(play.run.exit_code, 0) << play.run.log;
+    ASSERT_EQ(menu.run.exit_code, 0) << menu.run.log;
+    ASSERT_TRUE(play.picture && menu.picture);
+    const BoardPoint cell = light_square(5); // outside the menu's panel
+    EXPECT_LT(menu.mean(cell).brightness(), 0.6f * play.mean(cell).brightness());
+}
+
+// A lesson opens the tutorial on its position; a lesson is never autosaved.
+TEST(ScriptedRun, ALessonOpensTheTutorial) {
+    Shot lesson, title;
+    scripted("--lesson 1", lesson);
+    scripted("--screen title", title);
+    ASSERT_EQ(lesson.run.exit_code, 0) << lesson.run.log;
+    ASSERT_TRUE(lesson.picture && title.picture);
+    EXPECT_FALSE(lesson.autosave_read);
+    EXPECT_GT(lesson.differing(title), 100000) << "the lesson looks like the title";
+}
+
+// Every screen by name, and a negative wait that must not hang the run.
+TEST(ScriptedRun, EveryScreenByName) {
+    for (const char* screen : {"title", "setup", "play", "saves", "settings", "rules"}) {
+        SCOPED_TRACE(screen);
+        Shot shot;
+        scripted(std::string("--screen ") + screen + " --wait -50", shot);
+        EXPECT_EQ(shot.run.exit_code, 0) << shot.run.log;
+        ASSERT_NE(shot.picture, nullptr);
+        EXPECT_EQ(shot.picture->w, 1920);
+        EXPECT_FALSE(shot.autosave_read) << "a screen alone starts no game";
+    }
+}
+
+// What a person at a terminal asks first: printed to standard output, exit 0, and no SDL
+// (a video driver that does not exist would make any start-up fail).
+TEST(CommandLine, HelpAndVersionPrintWithoutStartingSdl) {
+    const struct {
+        const char* word;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"--version", {"Pellani 0.1.0\n"}},
+        {"--help",
+         {"--shot", "--screen", "--saves", "--rolls", "--light", "--dark", "--first", "--clicks",
+          "--variant", "--demo", "--lesson", "--players", "--wait", "--anim", "--mouse"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        TempDir dir;
+        const std::string out = dir.str() + "/out.txt", err = dir.str() + "/err.txt";
+        const std::string command = "env -u DISPLAY SDL_VIDEODRIVER=no-such-video HOME='" +
+                                    dir.str() + "' '" + PELLANI_BINARY + "' " + c.word + " >'" +
+                                    out + "' 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (std::string(c.word) == "--version") {
+            EXPECT_EQ(text.str(), c.expected[0]);
+        }
+        for (const std::string& word : c.expected)
+            EXPECT_NE(text.str().find(word), std::string::npos) << word;
+        EXPECT_EQ(std::filesystem::file_size(err), 0u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+// Reads a save file the way the game does (every move replayed through the rules) and prints
+// what a test driving the real window needs: the game's state, and for each legal move of the
+// side to move where on the 1920x1080 canvas its piece is clicked.
+//
+//   save_check FILE  ->  "moves N", "winner W", "turn T", "roll R", "move FROM X Y"...
+// Exit code 0 when the file reads, else 1 with the reader's message on stderr.
+
+#include "app/shot.h"
+#include "rules/rules.h"
+#include "saves/saves.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: save_check FILE\n");
+        return 2;
+    }
+    static Game game;
+    PlayerSetup players[2];
+    char error[128] = "";
+    if (!save_read(argv[1], game, players, nullptr, error, sizeof error)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error);
+        return 1;
+    }
+    std::printf("moves %d\nwinner %d\nturn %d\nroll %d\n", game.moves_played, game.winner,
+                game.turn, game.roll);
+    int moves[MAX_LEGAL];
+    const int count = game.roll >= 0 && game.winner < 0 ? legal_moves(game, moves) : 0;
+    for (int i = 0; i < count; i++) {
+        const BoardPoint at = square_click_point(game, moves[i]);
+        std::printf("move %d %.0f %.0f\n", moves[i], at.x, at.y);
+    }
+    return 0;
+}
