@@ -2,10 +2,11 @@
 # ThreadSanitizer over the computer player's worker thread: builds only test_play in
 # build-tsan/ with -fsanitize=thread and runs the turn tests that start, answer through and
 # stop the worker (a computer against a person, two computers, an answer taken once the menu
-# closes, undo after the computer's reply, a new game during an Expert search). Any race
+# closes, undo after the computer's reply and during an Expert search, a new game during an
+# Expert search). Any race
 # report fails the run. The tests draw with the fallback font and shapes: no assets are built.
-# Under the sanitizer a frame costs ten times as much, so the tests that play long games or
-# wait out Expert searches frame by frame are left to the plain build.
+# Under the sanitizer a frame costs ten times as much, so the test that plays a whole game
+# frame by frame is left to the plain build.
 # Environment: PELLANI_JOBS as in build.sh.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -29,6 +30,7 @@ WORKER_TESTS=(
     TwoComputersWithoutDelay*
     AnAnswerThatArrivesWhileTheMenuIsOpen*
     UndoAgainstTheComputer*
+    UndoDuringAnExpertSearch*
     ANewGameDuringAnExpertSearch*
 )
 cmake --build "$build" -j "$jobs" --target test_play
