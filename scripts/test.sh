@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, builds, and runs every test headless (no window, no sound device, no real
-# player's files: the tests make their own temporary folders).
+# player's files: the tests make their own temporary folders), then the computer player's
+# worker under ThreadSanitizer. Arguments go to ctest; with any, only ctest runs (a chosen
+# subset, such as -R Dice, is for a quick look).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/build.sh"
 jobs=${PELLANI_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cd "$root/build"
 SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy \
-    ctest --output-on-failure --timeout 600 -j "$jobs" "$@"
+    ctest --output-on-failure --timeout 900 -j "$jobs" "$@"
+[ $# -eq 0 ] || exit 0
+bash "$root/scripts/tsan.sh"
