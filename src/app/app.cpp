@@ -94,6 +94,12 @@ void choose_asset_root(const char* base_path, const char* fallback, char* out, i
             std::snprintf(out, size_t(size), "%s", folder);
             return;
         }
+        // An installed program keeps its assets at a fixed place beside its own folder
+        // ("../share/pellani"), so an install moved to another prefix still finds them.
+        if (fallback[0] != '/') {
+            std::snprintf(out, size_t(size), "%s/%s", folder, fallback);
+            return;
+        }
     }
     std::snprintf(out, size_t(size), "%s", fallback);
 }
@@ -111,19 +117,20 @@ void choose_data_dir(App& app, const char* saves) {
     SDL_free(pref);
 }
 
-int app_main(int argc, char** argv) {
+int app_main(int argc, char** argv, const char* asset_fallback) {
     // What a person at a terminal asks for first; no window, no SDL.
     if (const int code = print_info(argc, argv); code >= 0) return code;
     const Options options = parse_options(argc, argv);
     const bool shot = options.shot != nullptr;
     App& app = g_app;
 
+    // Before SDL starts, so that desktops group the window with the installed desktop entry.
+    SDL_SetAppMetadata("Pellani", PELLANI_VERSION, PELLANI_APP_ID);
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         SDL_Log("SDL_Init: %s", SDL_GetError());
         return 1;
     }
-    choose_asset_root(SDL_GetBasePath(), PELLANI_ASSET_FALLBACK, app.asset_root,
-                      sizeof(app.asset_root));
+    choose_asset_root(SDL_GetBasePath(), asset_fallback, app.asset_root, sizeof(app.asset_root));
 
     SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY;
     if (shot) flags |= SDL_WINDOW_HIDDEN;

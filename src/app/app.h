@@ -95,7 +95,9 @@ struct App {
 extern App g_app; // the one application record
 
 // ---- Whole run ----
-int app_main(int argc, char** argv); // start-up, the loop or a screenshot run, shutdown; exit code
+int app_main(int argc, char** argv,
+             const char* asset_fallback); // start-up, the loop or a screenshot run, shutdown;
+                                          // exit code
 
 // ---- The frame ----
 void screen_frame(App& app);          // clear, the current screen, the toast; does not present
@@ -117,5 +119,6 @@ void time_stamp(char* out, int compact); // 32 bytes: local "YYYYMMDD-hhmmss" or
                                          // "YYYY-MM-DD hh:mm"; zeros if the clock fails
 void choose_asset_root(const char* base_path, const char* fallback, char* out,
                        int size); // base path's folder if it holds the fonts, else fallback
+                                  // (a relative one counts from the base path's folder)
 void choose_data_dir(App& app, const char* saves); // --saves folder (made if missing), else
                                                    // the per-user one; an empty value is none

@@ -77,6 +77,12 @@ TEST(AssetRoot, BesideTheProgramOrTheBuiltInFallback) {
     EXPECT_STREQ(out, "/fallback");
     choose_asset_root("", "/fallback", out, sizeof(out));
     EXPECT_STREQ(out, "/fallback");
+
+    // The installed program's fallback counts from its own folder, wherever it was installed.
+    choose_asset_root(bare.c_str(), "../share/pellani", out, sizeof(out));
+    EXPECT_EQ(std::string(out), without_assets.str() + "/../share/pellani");
+    choose_asset_root(base.c_str(), "../share/pellani", out, sizeof(out));
+    EXPECT_EQ(std::string(out), with_assets.str()); // assets beside the program still win
 }
 
 std::vector<std::string> g_log;
