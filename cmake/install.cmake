@@ -8,10 +8,12 @@ set(pellani_desktop_out ${CMAKE_BINARY_DIR}/desktop)
 # ---- SDL libraries beside the program ----
 # Debian 12 has no SDL3: when the set-up built it, the package carries the three libraries
 # in its own library folder, and the installed program finds them through its run path.
-get_target_property(pellani_sdl_location SDL3::SDL3-shared LOCATION)
-set(pellani_sdl_private ON)
-if(pellani_sdl_location MATCHES "^/usr/lib")
-    set(pellani_sdl_private OFF)
+set(pellani_sdl_private OFF)
+if(TARGET SDL3::SDL3-shared)
+    get_target_property(pellani_sdl_location SDL3::SDL3-shared LOCATION)
+    if(NOT pellani_sdl_location MATCHES "^/usr/lib")
+        set(pellani_sdl_private ON)
+    endif()
 endif()
 option(PELLANI_BUNDLE_SDL "Install the SDL3 libraries in lib/pellani beside the program"
        ${pellani_sdl_private})
