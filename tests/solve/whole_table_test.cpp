@@ -1,0 +1,85 @@
+// Checks of a computed table for the royal game, named by PELLANI_SOLVE_TABLE (the table is
+// far too slow to compute in every run). Without it each test says so and is skipped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+#include "exact.h"
+
+namespace {
+
+struct Loaded {
+    SolveIndex index;
+    std::vector<float> table;
+    bool ok = false;
+};
+
+const Loaded& loaded() {
+    static Loaded* l = [] {
+        auto* out = new Loaded;
+        const char* path = std::getenv("PELLANI_SOLVE_TABLE");
+        if (!path || !*path) return out;
+        char error[200];
+        out->ok = table_read(path, out->index, out->table, error, sizeof error);
+        if (!out->ok) ADD_FAILURE() << path << ": " << error;
+        return out;
+    }();
+    return *l;
+}
+
+#define NEED_TABLE()                                                                               \
+    if (!loaded().ok)                                                                              \
+    GTEST_SKIP() << "not run: set PELLANI_SOLVE_TABLE to a royal table made by pellani-solve"
+
+TEST(WholeTable, EveryValueIsTheBackupOfItsSuccessors) {
+    NEED_TABLE();
+    const Loaded& l = loaded();
+    ASSERT_EQ(l.index.variant, VARIANT_ROYAL);
+    auto value = [&](uint64_t i) { return double(l.table[i]); };
+    std::mt19937_64 rng(5);
+    double worst = 0;
+    for (int k = 0; k < 1000000; ++k) {
+        const uint64_t i = rng() % l.index.count;
+        const double b = spot_backup(l.index, spot_unrank(l.index, i), value, nullptr);
+        worst = std::max(worst, std::fabs(b - value(i)));
+    }
+    EXPECT_LT(worst, 1e-6);
+}
+
+TEST(WholeTable, LastSmallPairIsTheExactValueOfItsPolicy) {
+    NEED_TABLE();
+    const Loaded& l = loaded();
+    std::vector<double> exact(l.index.count, 0.0);
+    const int min_home = l.index.pieces - 2;
+    for (const LayerPair& pair : solve_pairs(l.index)) {
+        if (pair.home_a < min_home) continue;
+        const ExactCheck c = check_pair(l.index, l.table, pair, exact);
+        EXPECT_LT(c.worst_difference, 1e-6) << "layer " << pair.home_a << "-" << pair.home_b;
+        EXPECT_LT(c.worst_gain, 1e-7) << "layer " << pair.home_a << "-" << pair.home_b;
+    }
+}
+
+TEST(WholeTable, PerfectPlayersWinAsOftenAsTheStartValueSays) {
+    NEED_TABLE();
+    const Loaded& l = loaded();
+    const double p = l.table[spot_rank(l.index, Spot{{0, 0}, {0, 0}})];
+    auto game = std::make_unique<Game>();
+    const int games = 20000;
+    int first_wins = 0;
+    for (int g = 0; g < games; ++g) {
+        game_new(*game, VARIANT_ROYAL, 9000 + uint64_t(g));
+        const int first = game->turn;
+        while (game->winner < 0) {
+            game_throw(*game);
+            game_play(*game, perfect_move(l.index, l.table, *game));
+        }
+        first_wins += game->winner == first;
+    }
+    const double half = 3.29 * std::sqrt(p * (1 - p) / games); // 99.9 %
+    EXPECT_NEAR(double(first_wins) / games, p, half);
+}
+
+} // namespace

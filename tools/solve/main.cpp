@@ -1,0 +1,91 @@
+// pellani-solve: the exact win chance of every position of a rule set under perfect play.
+//   --variant KEY --out FILE   solve the whole table and write it to FILE
+//   --threads N                threads to use (default: every core)
+//   --count                    print the position count and the memory a solve needs, only
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "../ai/options.h"
+#include "solve/solve.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: pellani-solve --variant KEY (--out FILE | --count) [--threads N]\n";
+constexpr double TOLERANCE = 1e-9;
+
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* variant_key = nullptr;
+    const char* out = nullptr;
+    bool count_only = false;
+    long threads = long(std::thread::hardware_concurrency());
+    if (threads < 1) threads = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* opt = argv[i];
+        if (std::strcmp(opt, "--count") == 0) {
+            count_only = true;
+            continue;
+        }
+        const char* val = i + 1 < argc ? argv[++i] : nullptr;
+        bool ok = val != nullptr;
+        if (!ok)
+            ;
+        else if (std::strcmp(opt, "--variant") == 0)
+            variant_key = val;
+        else if (std::strcmp(opt, "--out") == 0)
+            out = val;
+        else if (std::strcmp(opt, "--threads") == 0)
+            ok = read_long(val, 1, 1024, threads);
+        else
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "bad option %s\n%s", opt, USAGE);
+            return 2;
+        }
+    }
+    const int variant = variant_key ? variant_from_key(variant_key) : -1;
+    if (variant < 0 || (out == nullptr && !count_only)) {
+        std::fprintf(stderr, "%s", USAGE);
+        return 2;
+    }
+    SolveIndex index;
+    solve_index_init(index, variant);
+    uint64_t largest = 0;
+    for (const LayerPair& p : solve_pairs(index)) largest = std::max(largest, p.end - p.start);
+    const double table_mb = double(index.count) * sizeof(float) / 1e6;
+    const double work_mb = double(largest) * 2 * sizeof(double) / 1e6;
+    std::printf("%s: %llu positions, largest layer pair %llu; table %.0f MB, solving %.0f MB "
+                "more\n",
+                VARIANTS[variant].key, (unsigned long long)index.count, (unsigned long long)largest,
+                table_mb, work_mb);
+    if (count_only) return 0;
+
+    std::vector<float> table;
+    const double start = now();
+    solve_table(index, table, 0, int(threads), TOLERANCE, [](const SolveReport& r) {
+        std::printf("layer %d-%d  positions %10llu  sweeps %3d  %8.2f s\n", r.home_a, r.home_b,
+                    (unsigned long long)r.positions, r.sweeps, r.seconds);
+        std::fflush(stdout);
+    });
+    const double seconds = now() - start;
+    const Spot begin{{0, 0}, {0, 0}};
+    std::printf("solved in %.1f s on %ld threads\n", seconds, threads);
+    std::printf("start position: %.9f for the side that begins\n",
+                double(table[spot_rank(index, begin)]));
+    if (!table_write(out, index, table)) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 1;
+    }
+    std::printf("written to %s\n", out);
+    return 0;
+}
