@@ -6,12 +6,13 @@
 
 #include "ai/ai.h"
 #include "options.h"
+#include "perfect.h"
 
 namespace {
 
 constexpr const char* USAGE =
     "usage: pellani-analyse --variant KEY --light TEXT --dark TEXT --turn 0|1 --roll N"
-    " --level L [--depth D, Expert's default 7] [--seed S]\n";
+    " --level L [--depth D, Expert's default 7] [--seed S] [--perfect TABLE]\n";
 
 // Without a cap Expert would deepen to its full depth with no clock, which does not end in
 // any useful time; 7 is about the depth it reaches in its 2 s on a middle game.
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     const char* dark = "";
     long turn = 0, roll = -1, level = 3, depth = 0;
     uint64_t seed = 1;
+    const char* perfect = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
         if (i + 1 >= argc) {
@@ -49,6 +51,8 @@ int main(int argc, char** argv) {
             ok = read_long(val, 1, 100, depth);
         else if (std::strcmp(opt, "--seed") == 0)
             ok = read_seed(val, seed);
+        else if (std::strcmp(opt, "--perfect") == 0)
+            perfect = val;
         else {
             std::fprintf(stderr, "unknown option %s\n%s", opt, USAGE);
             return 2;
@@ -79,6 +83,15 @@ int main(int argc, char** argv) {
 
     SearchTrace trace;
     choose_move_traced(*game, int(level), seed, nullptr, false, int(depth), &trace);
+    if (perfect) {
+        PerfectTable table;
+        const bool ok = perfect_load(perfect, table);
+        if (ok && table.index.variant != variant)
+            std::fprintf(stderr, "%s holds another rule set\n", perfect);
+        if (ok && table.index.variant == variant) perfect_print_moves(table, *game, trace);
+        delete game;
+        return ok && table.index.variant == variant ? 0 : 1;
+    }
     for (int i = 0; i < trace.count; ++i)
         std::printf("move %d %.9g\n", trace.from[i], double(trace.value[i]));
     std::printf("choice %d\n", trace.choice);

@@ -4,6 +4,8 @@
 //   --expert   every bench position with Expert's real time budget: the depth it completes
 //   --arena    the levels play each other (--games N per pairing, --variant KEY, --seed S,
 //              --expert-depth D caps Expert without a clock, 0 gives it its real budget)
+//   --versus-perfect TABLE  every level against the perfect player of a solved table
+//              (--games N per level, --seed S, --expert-depth D as in the arena)
 //   --portable values leaves without AVX2, as on a CPU that lacks it (same values, slower)
 #include <climits>
 #include <cmath>
@@ -14,12 +16,14 @@
 
 #include "ai/ai.h"
 #include "options.h"
+#include "perfect.h"
 
 namespace {
 
 constexpr int EXPERT = 3;
 constexpr const char* USAGE = "usage: pellani-bench [--depth D] | --expert | --arena [--games N]"
-                              " [--variant KEY] [--seed S] [--expert-depth D] [--portable]\n";
+                              " [--variant KEY] [--seed S] [--expert-depth D] [--portable]"
+                              " | --versus-perfect TABLE [--games N]\n";
 
 int run_depth(int depth) {
     // One untimed search first, so the figures leave out the process's first page faults.
@@ -139,6 +143,7 @@ int main(int argc, char** argv) {
     bool expert = false, arena = false;
     uint64_t seed = 1;
     const char* variant_key = "royal";
+    const char* perfect = nullptr;
     const long deepest = LEVELS[EXPERT].depth;
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
@@ -162,6 +167,8 @@ int main(int argc, char** argv) {
             ok = read_seed(argv[++i], seed);
         else if (std::strcmp(opt, "--variant") == 0)
             variant_key = argv[++i];
+        else if (std::strcmp(opt, "--versus-perfect") == 0)
+            perfect = argv[++i];
         else
             known = false;
         if (!known || !ok) {
@@ -169,6 +176,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s", USAGE);
             return 2;
         }
+    }
+    if (perfect) {
+        PerfectTable table;
+        if (!perfect_load(perfect, table)) return 1;
+        return run_versus_perfect(table, int(games), seed, int(expert_depth));
     }
     if (arena) {
         const int variant = variant_from_key(variant_key);

@@ -49,6 +49,9 @@ expect 0 '^move 0 0\.[0-9]+;move 5 0\.[0-9]+;choice (0|5);$' "$analyse" --varian
     --level 0 --seed 0x5
 expect 0 '^move 0 0\.[0-9]+;move 3 0\.[0-9]+;choice (0|3);$' "$analyse" --variant twenty --light "3 7" --dark "4 8" --turn 0 --roll 1 --level 2
 expect 0 '^choice -1;$' "$analyse" --variant royal --roll 0
+# A table that cannot be read stops the tool with the reason.
+expect 1 "cannot open the table file" "$analyse" --variant royal --roll 1 --perfect /nonexistent
+expect 1 "cannot open the table file" "$bench" --versus-perfect /nonexistent
 expect 0 '^    \{ 0\.000f,( -?[0-9]+\.[0-9]{3}f,){17} \},      /\* twenty; the throw -?[0-9]+\.[0-9]{3}f \*/;$' \
     "$train" --variant twenty --games 20 --seed 3
 exit $failed

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         else
             ok = false;
         if (!ok) {
-            std::fprintf(stderr, "bad option %s\n%s", opt, USAGE);
+            std::fprintf(stderr, "bad option: %s\n%s", opt, USAGE);
             return 2;
         }
     }
