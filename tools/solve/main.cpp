@@ -8,6 +8,8 @@
 #include <cstring>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "../ai/options.h"
 #include "solve/solve.h"
 
@@ -79,7 +81,10 @@ int main(int argc, char** argv) {
     });
     const double seconds = now() - start;
     const Spot begin{{0, 0}, {0, 0}};
-    std::printf("solved in %.1f s on %ld threads\n", seconds, threads);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("solved in %.1f s on %ld threads, peak memory %.0f MB\n", seconds, threads,
+                double(usage.ru_maxrss) / 1024);
     std::printf("start position: %.9f for the side that begins\n",
                 double(table[spot_rank(index, begin)]));
     if (!table_write(out, index, table)) {
