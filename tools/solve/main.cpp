@@ -65,11 +65,9 @@ int main(int argc, char** argv) {
     uint64_t largest = 0;
     for (const LayerPair& p : solve_pairs(index)) largest = std::max(largest, p.end - p.start);
     const double table_mb = double(index.count) * sizeof(float) / 1e6;
-    const double work_mb = double(largest) * 2 * sizeof(double) / 1e6;
-    std::printf("%s: %llu positions, largest layer pair %llu; table %.0f MB, solving %.0f MB "
-                "more\n",
+    std::printf("%s: %llu positions, largest layer pair %llu; table %.0f MB\n",
                 VARIANTS[variant].key, (unsigned long long)index.count, (unsigned long long)largest,
-                table_mb, work_mb);
+                table_mb);
     if (count_only) return 0;
 
     std::vector<float> table;
