@@ -1,9 +1,8 @@
 // pellani-solve: the exact win chance of every position of a rule set under perfect play.
 //   --variant KEY --out FILE   solve the whole table and write it to FILE
 //   --threads N                threads to use (default: every core)
-//   --count                    print the position count and the memory a solve needs, only
+//   --count                    print the position count and the size of its table, only
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <thread>
