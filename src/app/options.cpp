@@ -178,6 +178,11 @@ void prepare_from_options(App& app, const Options& options) {
     if (options.screen) {
         int menu = 0;
         const int s = screen_from_name(options.screen, &menu);
+        if (s == SCREEN_PLAY && !app.game_on) {
+            // The play screen shows a game: without one prepared, a new one of the setup.
+            start_new_game(app);
+            app.toast_since = 0;
+        }
         if (s >= 0) {
             app.screen = s;
             app.menu_open = menu;

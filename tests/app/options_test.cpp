@@ -194,7 +194,10 @@ TEST_F(Prepared, WhichRunsStartAGameAndWhere) {
         {{"--players", "hc", "--first", "1"}, true, SIDE_DARK, 0, 0, false, true},
         {{"--players", "hhc"}, false, 0, 0, 0, false, false},
         {{"--first", "1"}, false, 0, 0, 0, false, false},
-        {{"--demo", "0", "--screen", "play"}, false, 0, 0, 0, false, false},
+        // The play screen always shows a game: with none prepared, a new one of the setup.
+        {{"--demo", "0", "--screen", "play"}, true, -1, 0, 0, false, false},
+        {{"--screen", "menu"}, true, -1, 0, 0, false, false},
+        {{"--screen", "title"}, false, 0, 0, 0, false, false},
     };
     for (const auto& c : cases) {
         std::string name;

@@ -250,7 +250,8 @@ TEST(ScriptedRun, EveryScreenByName) {
         EXPECT_EQ(shot.run.exit_code, 0) << shot.run.log;
         ASSERT_NE(shot.picture, nullptr);
         EXPECT_EQ(shot.picture->w, 1920);
-        EXPECT_FALSE(shot.autosave_read) << "a screen alone starts no game";
+        // Only the play screen needs a game, and makes one when none was prepared.
+        EXPECT_EQ(shot.autosave_read, std::string(screen) == "play");
     }
 }
 
