@@ -1,18 +1,22 @@
 // pellani-bench: the computer player's speed and strength.
 //   (default)  every bench position searched at Expert to --depth D (4) without a deadline;
 //              prints nodes and time per rule set, then "Nodes searched: N", "Nodes/second: X"
-//   --expert   every bench position with Expert's real time budget: the depth it completes
+//   --expert   every bench position with Expert's real time budget: the depth it completes,
+//              the passes it did not begin, its cancel latency (--threads N: 0, a core each)
 //   --arena    the levels play each other (--games N per pairing, --variant KEY, --seed S,
 //              --expert-depth D caps Expert without a clock, 0 gives it its real budget)
 //   --versus-perfect TABLE  every level against the perfect player of a solved table
 //              (--games N per level, --seed S, --expert-depth D as in the arena)
 //   --portable values leaves without AVX2, as on a CPU that lacks it (same values, slower)
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "ai/ai.h"
 #include "options.h"
@@ -21,8 +25,9 @@
 namespace {
 
 constexpr int EXPERT = 3;
-constexpr const char* USAGE = "usage: pellani-bench [--depth D] | --expert | --arena [--games N]"
-                              " [--variant KEY] [--seed S] [--expert-depth D] [--portable]"
+constexpr const char* USAGE = "usage: pellani-bench [--depth D] | --expert [--threads N]"
+                              " | --arena [--games N] [--variant KEY] [--seed S]"
+                              " [--expert-depth D] [--portable]"
                               " | --versus-perfect TABLE [--games N]\n";
 
 int run_depth(int depth) {
@@ -58,25 +63,64 @@ int run_depth(int depth) {
     return 0;
 }
 
-int run_expert() {
+// Time from raising the cancel flag to the choice's return, on a search that would run on.
+double cancel_latency(const Game& game, int threads) {
+    int cancel = 0;
+    double raised = 0;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        raised = search_clock();
+        __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+    });
+    const ChooseOptions options = {false, 0, threads, false};
+    choose_move_with(game, EXPERT, 1, &cancel, options, nullptr);
+    const double returned = search_clock();
+    canceller.join();
+    return returned - raised;
+}
+
+int run_expert(int threads) {
     double depth_sum = 0;
-    int searched = 0;
+    int searched = 0, skipped = 0, deeper = 0;
+    int depths[64];
+    double saved = 0;
     for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
         const BenchPosition& b = BENCH_POSITIONS[i];
         auto game = std::make_unique<Game>();
         if (!bench_game(b, *game)) return 1;
         SearchTrace t;
-        choose_move_traced(*game, EXPERT, 1, nullptr, true, 0, &t);
-        std::printf("%-8s %-12s moves %2d  depth %2d  nodes %11llu  %6.3f s\n",
+        const ChooseOptions options = {true, 0, threads, true};
+        choose_move_with(*game, EXPERT, 1, nullptr, options, &t);
+        std::printf("%-8s %-12s moves %2d  depth %2d  nodes %11llu  %6.3f s  threads %2d",
                     VARIANTS[b.variant].key, b.label, t.count, t.depth, (unsigned long long)t.nodes,
-                    t.seconds);
+                    t.seconds, t.threads);
+        if (t.skipped) {
+            // Whether the pass not begun would have finished in the whole budget after all.
+            SearchTrace full;
+            const ChooseOptions all = {true, 0, threads, false};
+            choose_move_with(*game, EXPERT, 1, nullptr, all, &full);
+            std::printf("  skipped depth %d (foreseen %.2f s, %.2f s left); without skipping "
+                        "depth %d",
+                        t.depth + 1, t.foreseen, t.saved, full.depth);
+            ++skipped;
+            deeper += full.depth > t.depth;
+            saved += t.saved;
+        }
+        std::printf("\n");
         if (t.count > 1) {
             depth_sum += t.depth;
-            ++searched;
+            depths[searched++] = t.depth;
         }
     }
+    std::sort(depths, depths + searched);
     std::printf("Average depth completed: %.2f (over %d positions with a choice)\n",
                 depth_sum / searched, searched);
+    std::printf("Median depth %d, least %d\n", depths[searched / 2], depths[0]);
+    std::printf("Passes skipped: %d, of which would have finished: %d; saved %.3f s a move\n",
+                skipped, deeper, saved / BENCH_POSITION_COUNT);
+    auto game = std::make_unique<Game>();
+    if (bench_game(BENCH_POSITIONS[0], *game))
+        std::printf("Cancel latency: %.3f ms\n", 1000 * cancel_latency(*game, threads));
     return 0;
 }
 
@@ -139,7 +183,7 @@ int run_arena(int variant, int games, uint64_t seed, int expert_depth) {
 } // namespace
 
 int main(int argc, char** argv) {
-    long depth = 4, games = 100, expert_depth = 3;
+    long depth = 4, games = 100, expert_depth = 3, threads = 0;
     bool expert = false, arena = false;
     uint64_t seed = 1;
     const char* variant_key = "royal";
@@ -163,6 +207,8 @@ int main(int argc, char** argv) {
             ok = read_long(argv[++i], 1, INT_MAX, games);
         else if (std::strcmp(opt, "--expert-depth") == 0)
             ok = read_long(argv[++i], 0, deepest, expert_depth);
+        else if (std::strcmp(opt, "--threads") == 0)
+            ok = read_long(argv[++i], 0, 64, threads);
         else if (std::strcmp(opt, "--seed") == 0)
             ok = read_seed(argv[++i], seed);
         else if (std::strcmp(opt, "--variant") == 0)
@@ -190,6 +236,6 @@ int main(int argc, char** argv) {
         }
         return run_arena(variant, int(games), seed, int(expert_depth));
     }
-    if (expert) return run_expert();
+    if (expert) return run_expert(int(threads));
     return run_depth(int(depth));
 }
