@@ -39,13 +39,20 @@ float display_refresh_hz(SDL_Window* window) {
 void main_loop(App& app) {
     int interval = 0;
     const bool vsync = SDL_GetRenderVSync(app.renderer, &interval) && interval != 0;
+    bool shown = false;
     while (!app.quit) {
         const uint64_t start_ns = SDL_GetTicksNS();
         input_gather(app);
         app.now = SDL_GetTicks();
         screen_frame(app);
         SDL_RenderPresent(app.renderer);
-        note_first_frame();
+        if (!shown) {
+            // Nothing sounds before the first frame: opening the device and decoding the
+            // clips wait until the window shows something.
+            note_first_frame();
+            sound_open(app.asset_root);
+            shown = true;
+        }
         const uint64_t delay_ns =
             frame_delay_ns(vsync, SDL_GetTicksNS() - start_ns, display_refresh_hz(app.window));
         if (delay_ns) SDL_DelayNS(delay_ns);
@@ -175,8 +182,7 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
 
     choose_data_dir(app, options.saves);
     settings_read(app);
-    if (!shot) sound_open(app.asset_root);
-    settings_apply(app);
+    settings_apply(app); // the sound's settings are kept until the first frame opens it
 
     setup_defaults(app);
     app.hover_from = -1;
