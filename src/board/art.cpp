@@ -205,22 +205,21 @@ void settle_all(int first, int last) {
 
 void free_slots(int first, int last) {
     layers_forget();
-    // Threads may still decode these slots: wait until none is taken, then drop them.
-    if (art.lock) {
-        SDL_LockMutex(art.lock);
-        for (int slot = first; slot < last; slot++)
-            if (art.pictures[slot].stage == Stage::QUEUED) art.pictures[slot].stage = Stage::EMPTY;
-        for (int slot = first; slot < last; slot++)
-            while (art.pictures[slot].stage == Stage::DECODING)
-                SDL_WaitCondition(art.decoded, art.lock);
-        SDL_UnlockMutex(art.lock);
-    }
+    // Threads may still decode these slots (or others): wait until none of these is taken,
+    // then drop them, all under the lock the threads read the slots with.
+    if (art.lock) SDL_LockMutex(art.lock);
+    for (int slot = first; slot < last; slot++)
+        if (art.pictures[slot].stage == Stage::QUEUED) art.pictures[slot].stage = Stage::EMPTY;
+    for (int slot = first; slot < last; slot++)
+        while (art.pictures[slot].stage == Stage::DECODING)
+            SDL_WaitCondition(art.decoded, art.lock);
     for (int slot = first; slot < last; slot++) {
         Picture& p = art.pictures[slot];
         if (p.texture) SDL_DestroyTexture(p.texture);
         if (p.surface) SDL_DestroySurface(p.surface);
         p = Picture{};
     }
+    if (art.lock) SDL_UnlockMutex(art.lock);
 }
 
 } // namespace
