@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# ThreadSanitizer over the computer player's worker thread: builds only test_play in
+# ThreadSanitizer over the program's threads: builds only test_play, test_ai and test_board in
 # build-tsan/ with -fsanitize=thread and runs the turn tests that start, answer through and
 # stop the worker (a computer against a person, two computers, an answer taken once the menu
 # closes, undo after the computer's reply and during an Expert search, a new game during an
-# Expert search). Any race
+# Expert search); Expert's helper threads (every thread count at fixed depths against one
+# thread, and cancelling them); and the pictures decoded on threads at start-up. Any race
 # report fails the run. The tests draw with the fallback font and shapes: no assets are built.
 # Under the sanitizer a frame costs ten times as much, so the test that plays a whole game
 # frame by frame is left to the plain build.
@@ -33,9 +34,15 @@ WORKER_TESTS=(
     UndoDuringAnExpertSearch*
     ANewGameDuringAnExpertSearch*
 )
-cmake --build "$build" -j "$jobs" --target test_play
+cmake --build "$build" -j "$jobs" --target test_play test_ai test_board
 cd "$build"
 # halt_on_error: the first report fails the run rather than scrolling past.
 SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy \
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ./tests/test_play --gtest_filter="$(printf 'Turns.%s:' "${WORKER_TESTS[@]}")"
+SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy \
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ./tests/test_ai --gtest_filter='Threads.*:Search.CancelEndsAtTheNextCheckedNode'
+SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy \
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ./tests/test_board --gtest_filter='Objects.*'

@@ -118,16 +118,35 @@ struct SearchTrace {
     uint64_t nodes;         // chance_value calls of the whole choice
     uint64_t aborted_at;    // node count at which the search gave up, 0 if it did not
     double seconds;         // time taken
+    int threads;            // searching threads, the caller's included
+    int skipped;            // 1: the next pass was not started, foreseen not to finish
+    double foreseen;        // then: the seconds it was foreseen to take
+    double saved;           // then: the seconds of the budget left unused
+};
+
+struct ChooseOptions {
+    bool use_clock;     // the level's time budget; without it, runs to the level's depth
+    int max_depth;      // 1 or more: no deeper pass than this
+    int threads;        // searching threads for Expert, the caller's included; 0: one a core
+    bool skip_hopeless; // with the clock: start no pass foreseen not to finish in time
 };
 
 int choose_move(const Game& game, int level, uint64_t seed,
                 const int* cancel); // from square for game's turn and roll, -1 when nothing
-                                    // is legal; level clamped to 0..3; cancel may be null
+                                    // is legal; level clamped to 0..3; cancel may be null;
+                                    // Expert on one thread a core, no hopeless pass begun
+int choose_move_with(const Game& game, int level, uint64_t seed, const int* cancel,
+                     const ChooseOptions& options,
+                     SearchTrace* trace); // the same search with its options: a finished
+                                          // pass gives the same values and choice on any
+                                          // number of threads (node counts differ above one);
+                                          // helper threads end before it returns
 int choose_move_traced(const Game& game, int level, uint64_t seed, const int* cancel,
                        bool use_clock, int max_depth,
                        SearchTrace* trace); // the same search; without the clock it runs to
                                             // the level's depth, or to max_depth when that is
-                                            // 1 or more and lower; trace may be null
+                                            // 1 or more and lower; trace may be null;
+                                            // one thread, every pass begun
 
 // ---- Bench ---------------------------------------------------------------------------------
 

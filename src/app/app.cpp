@@ -39,12 +39,20 @@ float display_refresh_hz(SDL_Window* window) {
 void main_loop(App& app) {
     int interval = 0;
     const bool vsync = SDL_GetRenderVSync(app.renderer, &interval) && interval != 0;
+    bool shown = false;
     while (!app.quit) {
         const uint64_t start_ns = SDL_GetTicksNS();
         input_gather(app);
         app.now = SDL_GetTicks();
         screen_frame(app);
         SDL_RenderPresent(app.renderer);
+        if (!shown) {
+            // Nothing sounds before the first frame: opening the device and decoding the
+            // clips wait until the window shows something.
+            note_first_frame();
+            sound_open(app.asset_root);
+            shown = true;
+        }
         const uint64_t delay_ns =
             frame_delay_ns(vsync, SDL_GetTicksNS() - start_ns, display_refresh_hz(app.window));
         if (delay_ns) SDL_DelayNS(delay_ns);
@@ -65,6 +73,14 @@ void shutdown(App& app, bool sound_was_opened) {
 }
 
 } // namespace
+
+void note_first_frame() {
+    static bool noted = false;
+    if (noted) return;
+    noted = true;
+    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "first frame after %llu ms",
+                 (unsigned long long)SDL_GetTicks());
+}
 
 void data_file(const App& app, const char* name, char* out, int size) {
     std::snprintf(out, size_t(size), "%s%s", app.data_dir, name);
@@ -124,13 +140,19 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
     const bool shot = options.shot != nullptr;
     App& app = g_app;
 
+    SDL_GetTicksNS(); // the run's clock starts here, for the first frame's note
     // Before SDL starts, so that desktops group the window with the installed desktop entry.
     SDL_SetAppMetadata("Pellani", PELLANI_VERSION, PELLANI_APP_ID);
+    choose_asset_root(SDL_GetBasePath(), asset_fallback, app.asset_root, sizeof(app.asset_root));
+    // Decoding the pictures is most of start-up: it runs beside everything up to the first
+    // frame, which waits only for the pictures it shows.
+    art_begin(app.asset_root);
     if (!SDL_Init(SDL_INIT_VIDEO)) {
         SDL_Log("SDL_Init: %s", SDL_GetError());
+        free_piece_art();
+        free_board_art();
         return 1;
     }
-    choose_asset_root(SDL_GetBasePath(), asset_fallback, app.asset_root, sizeof(app.asset_root));
 
     SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY;
     if (shot) flags |= SDL_WINDOW_HIDDEN;
@@ -140,6 +162,8 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
         std::snprintf(error, sizeof(error), "%s", SDL_GetError());
         SDL_Log("cannot open the window: %s", error); // for runs without a desktop
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pellani", error, nullptr);
+        free_piece_art();
+        free_board_art();
         SDL_Quit();
         return 1;
     }
@@ -154,13 +178,11 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
 
     load_icon(app);
     text_init(app.asset_root);
-    load_piece_art(app.renderer, app.asset_root);
-    load_board_art(app.renderer, app.asset_root);
+    art_attach(app.renderer);
 
     choose_data_dir(app, options.saves);
     settings_read(app);
-    if (!shot) sound_open(app.asset_root);
-    settings_apply(app);
+    settings_apply(app); // the sound's settings are kept until the first frame opens it
 
     setup_defaults(app);
     app.hover_from = -1;

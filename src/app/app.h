@@ -98,6 +98,8 @@ extern App g_app; // the one application record
 int app_main(int argc, char** argv,
              const char* asset_fallback); // start-up, the loop or a screenshot run, shutdown;
                                           // exit code
+void note_first_frame(); // once: logs at debug priority how long start-up took to the first
+                         // frame (SDL_LOGGING=app=debug shows it)
 
 // ---- The frame ----
 void screen_frame(App& app);          // clear, the current screen, the toast; does not present

@@ -87,6 +87,7 @@ int screenshot_run(App& app, const Options& options) {
         app.input.released = 0;
         screen_frame(app);
         SDL_RenderPresent(app.renderer);
+        note_first_frame();
         SDL_Delay(LIVE_FRAME_SLEEP_MS);
     }
 
@@ -117,6 +118,7 @@ int screenshot_run(App& app, const Options& options) {
 
     screen_frame(app);
     SDL_RenderPresent(app.renderer);
+    note_first_frame();
     screen_frame(app);
     return write_frame_png(app, options.shot) ? 0 : 1;
 }

@@ -4,9 +4,10 @@
 //
 // One BoardLayout (left edge, centre line, width, rule set) says where a board goes; the same
 // geometry serves drawing and the pointer test, so a piece is clicked where it is drawn.
-// Artwork is loaded once at start-up into module state and kept for the run; any picture may
-// be missing, and every operation that would draw it paints a stand-in from shapes instead.
-// Nothing here changes the game or any timing: the scene reads the App and draws.
+// Artwork is decoded at start-up on threads of its own into module state and kept for the
+// run; a picture becomes a texture when first drawn. Any picture may be missing, and every
+// operation that would draw it paints a stand-in from shapes instead. Nothing here changes the game
+// or any timing: the scene reads the App and draws.
 
 #include <cstdint>
 
@@ -42,6 +43,10 @@ int clamp_look(int look); // look 0..3 as given, anything else 0
 
 SDL_Texture* load_image(SDL_Renderer* renderer, const char* asset_root, const char* subfolder,
                         const char* name); // linear-filtered texture, or null after one log line
+void art_begin(const char* asset_root);    // starts decoding every picture on threads of its own;
+                                           // each is made on first use (may precede SDL_Init)
+void art_attach(SDL_Renderer* renderer);   // where art_begin's pictures are made, on the
+                                           // drawing thread
 void load_piece_art(SDL_Renderer* renderer, const char* asset_root); // 8 pieces, then 4 dice
 void load_board_art(SDL_Renderer* renderer, const char* asset_root); // boards, small, table
 void free_piece_art();                                               // pieces and dice

@@ -258,6 +258,14 @@ void layers_forget() {
     forget_all();
 }
 
+void layers_forget_picture(const void* what) {
+    for (CachedLayer& c : layers) {
+        if (c.what != what) continue;
+        if (c.copy) SDL_DestroyTexture(c.copy);
+        c = CachedLayer{};
+    }
+}
+
 int layers_kept() {
     int n = 0;
     for (const CachedLayer& c : layers) n += c.copy != nullptr;

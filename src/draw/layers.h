@@ -24,7 +24,8 @@ void draw_layer(SDL_Renderer* renderer, const void* what, uint64_t kind, const S
                                       // (what, kind, size); they must name one painting
 void draw_opaque_layer(SDL_Renderer* renderer, const void* what, uint64_t kind,
                        const SDL_FRect& area, LayerPainter paint,
-                       const void* context); // the same for a painting that covers every
-                                             // pixel of its area: copied, not blended
-void layers_forget();                        // frees every copy
-int layers_kept();                           // copies in the store, for tests
+                       const void* context);  // the same for a painting that covers every
+                                              // pixel of its area: copied, not blended
+void layers_forget();                         // frees every copy
+void layers_forget_picture(const void* what); // frees the copies kept for `what`
+int layers_kept();                            // copies in the store, for tests

@@ -145,8 +145,16 @@ TEST(Search, CancelEndsAtTheNextCheckedNode) {
             EXPECT_EQ(t.choice, think(*busy, EXPERT, t.depth).choice);
         }
     }
+    // Expert as the game calls it (several threads, each counting its own nodes) may finish a
+    // deeper pass before the flag is read; its pick is that pass's.
     auto g = setup(VARIANT_ROYAL, "5 7 9 13", "6 8 10 3", SIDE_LIGHT, 2);
-    EXPECT_EQ(choose_move(*g, EXPERT, 1, &on), think(*g, EXPERT, 0, 1, &on).choice);
+    SearchTrace game_trace;
+    const ChooseOptions as_game = {true, 0, 0, true};
+    const int pick = choose_move_with(*g, EXPERT, 1, &on, as_game, &game_trace);
+    EXPECT_EQ(pick, game_trace.choice);
+    ASSERT_GE(game_trace.depth, 1);
+    EXPECT_EQ(pick, think(*g, EXPERT, game_trace.depth).choice);
+    EXPECT_EQ(choose_move(*g, EXPERT, 1, &on), pick);
 }
 
 TEST(Search, EdgeCases) {

@@ -131,6 +131,41 @@ TEST_F(Objects, EveryMissingPictureCostsOneLineAndAStandIn) {
     EXPECT_EQ(piece_texture(SIDE_LIGHT, 0), nullptr);
 }
 
+// As the game starts: every file decoded on threads of the store's own, each picture made
+// when first asked for, a missing one logged once then; begun again from another folder while
+// the first is still decoding, the second's pictures are the ones drawn, through kept copies.
+TEST_F(Objects, PicturesBegunAtStartUpAreMadeWhenFirstAskedFor) {
+    const fs::path second = root / "second";
+    write_png(root, "boards", "royal", 2000, 1000, 0xFF0000FF); // larger than drawn: a copy
+    write_png(second, "boards", "royal", 2000, 1000, 0xFFFF0000);
+    write_png(second, "boards", "table", 32, 18, 0xFF00FF00);
+    write_png(second, "pieces", "dark_2", 64, 64, 0xFF00FF00);
+    capture_log();
+    art_begin(root.string().c_str());
+    art_begin(second.string().c_str());
+    art_attach(canvas->renderer);
+    EXPECT_TRUE(log_lines.empty()); // nothing made yet
+
+    ASSERT_NE(board_texture(VARIANT_ROYAL), nullptr);
+    ASSERT_NE(table_texture(), nullptr);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    ASSERT_TRUE(SDL_GetTextureBlendMode(table_texture(), &blend));
+    EXPECT_EQ(blend, SDL_BLENDMODE_NONE);
+    EXPECT_NE(piece_texture(SIDE_DARK, 1), nullptr);
+    EXPECT_EQ(board_texture(VARIANT_MASTERS), nullptr);
+    EXPECT_EQ(board_texture(VARIANT_MASTERS), nullptr);
+    ASSERT_EQ(log_lines.size(), 1u);
+    EXPECT_NE(log_lines[0].find("second/assets/boards/masters.png"), std::string::npos);
+
+    const BoardLayout play = {30, 540, 1500, VARIANT_ROYAL};
+    for (int frame = 0; frame < 2; frame++) { // made, then drawn from the kept copy
+        canvas->clear(TABLE);
+        draw_board(*app, &play);
+        canvas->read();
+        EXPECT_TRUE(near_colour(canvas->at(700, 540), 0xFFFF0000)) << frame;
+    }
+}
+
 TEST_F(Objects, BoardPicturesKeepTheirAspectOnTheCentreLine) {
     write_png(root, "boards", "royal", 200, 100, 0xFF0000FF); // twice as wide as high
     write_png(root, "boards", "twenty_small", 400, 100, 0xFFFF0000);

@@ -1,18 +1,23 @@
 // pellani-bench: the computer player's speed and strength.
 //   (default)  every bench position searched at Expert to --depth D (4) without a deadline;
 //              prints nodes and time per rule set, then "Nodes searched: N", "Nodes/second: X"
-//   --expert   every bench position with Expert's real time budget: the depth it completes
+//   --expert   every bench position with Expert's real time budget: the depth it completes,
+//              the passes it did not begin, its cancel latency (--threads N: 0, a core each)
 //   --arena    the levels play each other (--games N per pairing, --variant KEY, --seed S,
-//              --expert-depth D caps Expert without a clock, 0 gives it its real budget)
+//              --expert-depth D caps Expert without a clock, 0 gives it its real budget;
+//              --versus-depth D: only Expert on its clock against Expert at depth D)
 //   --versus-perfect TABLE  every level against the perfect player of a solved table
 //              (--games N per level, --seed S, --expert-depth D as in the arena)
 //   --portable values leaves without AVX2, as on a CPU that lacks it (same values, slower)
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "ai/ai.h"
 #include "options.h"
@@ -21,8 +26,9 @@
 namespace {
 
 constexpr int EXPERT = 3;
-constexpr const char* USAGE = "usage: pellani-bench [--depth D] | --expert | --arena [--games N]"
-                              " [--variant KEY] [--seed S] [--expert-depth D] [--portable]"
+constexpr const char* USAGE = "usage: pellani-bench [--depth D] | --expert [--threads N]"
+                              " | --arena [--games N] [--variant KEY] [--seed S]"
+                              " [--expert-depth D] [--versus-depth D] [--threads N] [--portable]"
                               " | --versus-perfect TABLE [--games N]\n";
 
 int run_depth(int depth) {
@@ -58,25 +64,64 @@ int run_depth(int depth) {
     return 0;
 }
 
-int run_expert() {
+// Time from raising the cancel flag to the choice's return, on a search that would run on.
+double cancel_latency(const Game& game, int threads) {
+    int cancel = 0;
+    double raised = 0;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        raised = search_clock();
+        __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
+    });
+    const ChooseOptions options = {false, 0, threads, false};
+    choose_move_with(game, EXPERT, 1, &cancel, options, nullptr);
+    const double returned = search_clock();
+    canceller.join();
+    return returned - raised;
+}
+
+int run_expert(int threads) {
     double depth_sum = 0;
-    int searched = 0;
+    int searched = 0, skipped = 0, deeper = 0;
+    int depths[64];
+    double saved = 0;
     for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
         const BenchPosition& b = BENCH_POSITIONS[i];
         auto game = std::make_unique<Game>();
         if (!bench_game(b, *game)) return 1;
         SearchTrace t;
-        choose_move_traced(*game, EXPERT, 1, nullptr, true, 0, &t);
-        std::printf("%-8s %-12s moves %2d  depth %2d  nodes %11llu  %6.3f s\n",
+        const ChooseOptions options = {true, 0, threads, true};
+        choose_move_with(*game, EXPERT, 1, nullptr, options, &t);
+        std::printf("%-8s %-12s moves %2d  depth %2d  nodes %11llu  %6.3f s  threads %2d",
                     VARIANTS[b.variant].key, b.label, t.count, t.depth, (unsigned long long)t.nodes,
-                    t.seconds);
+                    t.seconds, t.threads);
+        if (t.skipped) {
+            // Whether the pass not begun would have finished in the whole budget after all.
+            SearchTrace full;
+            const ChooseOptions all = {true, 0, threads, false};
+            choose_move_with(*game, EXPERT, 1, nullptr, all, &full);
+            std::printf("  skipped depth %d (foreseen %.2f s, %.2f s left); without skipping "
+                        "depth %d",
+                        t.depth + 1, t.foreseen, t.saved, full.depth);
+            ++skipped;
+            deeper += full.depth > t.depth;
+            saved += t.saved;
+        }
+        std::printf("\n");
         if (t.count > 1) {
             depth_sum += t.depth;
-            ++searched;
+            depths[searched++] = t.depth;
         }
     }
+    std::sort(depths, depths + searched);
     std::printf("Average depth completed: %.2f (over %d positions with a choice)\n",
                 depth_sum / searched, searched);
+    std::printf("Median depth %d, least %d\n", depths[searched / 2], depths[0]);
+    std::printf("Passes skipped: %d, of which would have finished: %d; saved %.3f s a move\n",
+                skipped, deeper, saved / BENCH_POSITION_COUNT);
+    auto game = std::make_unique<Game>();
+    if (bench_game(BENCH_POSITIONS[0], *game))
+        std::printf("Cancel latency: %.3f ms\n", 1000 * cancel_latency(*game, threads));
     return 0;
 }
 
@@ -86,8 +131,16 @@ uint64_t mix(uint64_t x) {
     return x ^ (x >> 29);
 }
 
-// One game: `first_level` plays light. Returns the winning side.
-int play_game(int variant, uint64_t seed, const int level[2], int expert_depth) {
+// Who plays a side: a level, on its clock or capped at a depth without one.
+struct Player {
+    int level;
+    bool clock;
+    int depth;   // 0: the level's own
+    int threads; // Expert's searchers on its clock
+};
+
+// One game: player[0] plays light. Returns the winning side.
+int play_game(int variant, uint64_t seed, const Player player[2]) {
     auto game = std::make_unique<Game>();
     game_new(*game, variant, seed);
     while (game->winner < 0) {
@@ -97,40 +150,58 @@ int play_game(int variant, uint64_t seed, const int level[2], int expert_depth) 
             game_play(*game, -1);
             continue;
         }
-        const int lv = level[game->turn];
+        const Player& p = player[game->turn];
         const uint64_t noise_seed = mix(seed * 4001 + uint64_t(game->moves_played));
-        const bool clock = lv == EXPERT && expert_depth == 0;
-        const int from =
-            choose_move_traced(*game, lv, noise_seed, nullptr, clock, expert_depth, nullptr);
-        game_play(*game, from);
+        const ChooseOptions options = {p.clock, p.depth, p.clock ? p.threads : 1, true};
+        game_play(*game, choose_move_with(*game, p.level, noise_seed, nullptr, options, nullptr));
     }
     return game->winner;
 }
 
-int run_arena(int variant, int games, uint64_t seed, int expert_depth) {
-    const int pairs[][2] = {{1, 0}, {2, 1}, {3, 2}, {3, 0}};
-    std::printf("%s, %d games per pairing, seed %llu, Expert %s\n", VARIANTS[variant].key, games,
-                (unsigned long long)seed,
-                expert_depth > 0 ? "without clock" : "with its 2 s budget");
-    if (expert_depth > 0) std::printf("Expert searches to depth %d\n", expert_depth);
-    for (const auto& pair : pairs) {
+Player player_of(int level, int expert_depth, int threads) {
+    const bool clock = level == EXPERT && expert_depth == 0;
+    return Player{level, clock, expert_depth, threads};
+}
+
+// Each pairing plays `games` games, the first player taking light in even games.
+int run_arena(int variant, int games, uint64_t seed, int expert_depth, int versus_depth,
+              int threads) {
+    Player pairs[4][2];
+    int pair_count = 0;
+    if (versus_depth > 0) {
+        pairs[pair_count][0] = Player{EXPERT, true, 0, threads};
+        pairs[pair_count++][1] = Player{EXPERT, false, versus_depth, 1};
+        std::printf("%s, %d games, seed %llu, Expert on its clock (%d threads, 0 a core) "
+                    "against Expert at depth %d\n",
+                    VARIANTS[variant].key, games, (unsigned long long)seed, threads, versus_depth);
+    } else {
+        const int levels[][2] = {{1, 0}, {2, 1}, {3, 2}, {3, 0}};
+        for (const auto& l : levels) {
+            pairs[pair_count][0] = player_of(l[0], expert_depth, threads);
+            pairs[pair_count++][1] = player_of(l[1], expert_depth, threads);
+        }
+        std::printf("%s, %d games per pairing, seed %llu, Expert %s\n", VARIANTS[variant].key,
+                    games, (unsigned long long)seed,
+                    expert_depth > 0 ? "without clock" : "with its 2 s budget");
+        if (expert_depth > 0) std::printf("Expert searches to depth %d\n", expert_depth);
+    }
+    for (int k = 0; k < pair_count; ++k) {
         int wins = 0;
         const double start = search_clock();
         for (int g = 0; g < games; ++g) {
-            // The stronger level takes light in even games, dark in odd ones.
             const int side = g % 2;
-            int level[2];
-            level[side] = pair[0];
-            level[1 - side] = pair[1];
-            wins += play_game(variant, seed + uint64_t(g), level, expert_depth) == side;
+            Player player[2];
+            player[side] = pairs[k][0];
+            player[1 - side] = pairs[k][1];
+            wins += play_game(variant, seed + uint64_t(g), player) == side;
         }
         const double n = games, p = wins / n, z = 1.96;
         const double centre = (p + z * z / (2 * n)) / (1 + z * z / n);
         const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / (1 + z * z / n);
         std::printf("%-6s vs %-6s  wins %4d of %4d  %5.1f %%  (95 %% interval %5.1f - %5.1f %%)"
                     "  %.1f s\n",
-                    LEVELS[pair[0]].name, LEVELS[pair[1]].name, wins, games, 100 * p,
-                    100 * (centre - half), 100 * (centre + half), search_clock() - start);
+                    LEVELS[pairs[k][0].level].name, LEVELS[pairs[k][1].level].name, wins, games,
+                    100 * p, 100 * (centre - half), 100 * (centre + half), search_clock() - start);
         std::fflush(stdout);
     }
     return 0;
@@ -139,7 +210,7 @@ int run_arena(int variant, int games, uint64_t seed, int expert_depth) {
 } // namespace
 
 int main(int argc, char** argv) {
-    long depth = 4, games = 100, expert_depth = 3;
+    long depth = 4, games = 100, expert_depth = 3, threads = 0, versus_depth = 0;
     bool expert = false, arena = false;
     uint64_t seed = 1;
     const char* variant_key = "royal";
@@ -163,6 +234,10 @@ int main(int argc, char** argv) {
             ok = read_long(argv[++i], 1, INT_MAX, games);
         else if (std::strcmp(opt, "--expert-depth") == 0)
             ok = read_long(argv[++i], 0, deepest, expert_depth);
+        else if (std::strcmp(opt, "--versus-depth") == 0)
+            ok = read_long(argv[++i], 1, deepest, versus_depth);
+        else if (std::strcmp(opt, "--threads") == 0)
+            ok = read_long(argv[++i], 0, 64, threads);
         else if (std::strcmp(opt, "--seed") == 0)
             ok = read_seed(argv[++i], seed);
         else if (std::strcmp(opt, "--variant") == 0)
@@ -188,8 +263,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "unknown rule set: %s\n%s", variant_key, USAGE);
             return 2;
         }
-        return run_arena(variant, int(games), seed, int(expert_depth));
+        return run_arena(variant, int(games), seed, int(expert_depth), int(versus_depth),
+                         int(threads));
     }
-    if (expert) return run_expert();
+    if (expert) return run_expert(int(threads));
     return run_depth(int(depth));
 }

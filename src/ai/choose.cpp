@@ -1,0 +1,290 @@
+// The level's choice of a move: passes of growing depth over the root's moves, shared among
+// threads for Expert, with the noise of the weakest levels and the clock's rules.
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <thread>
+
+#include "ai/ai.h"
+#include "ai/recursion.h"
+
+using namespace search_detail;
+
+// ---- Choosing a move -----------------------------------------------------------------------
+
+namespace {
+
+constexpr int THROWS = 5;                     // 0..4 tips
+constexpr int MAX_TASKS = MAX_LEGAL * THROWS; // a pass split by root move and reply throw
+constexpr int MAX_THREADS = 64;
+// A pass is not started when the last pass's time times its growth in nodes exceeds the time
+// left by this factor: the growth from one depth to the next is steady within a factor of two
+// on every bench position, so such a pass would not finish.
+constexpr double SKIP_MARGIN = 2.0;
+constexpr uint64_t SKIP_MIN_NODES = 4096; // passes smaller than this say little about growth
+
+// The term of throw t in the value of side s about to throw at depth d >= 2: the best reply's
+// value for s (or the pass's), as expand_nodes computes it; the node's value is the sum of
+// these terms times THROW_ODDS, in throw order.
+template <int V> float throw_term(Search& S, const Pos& p, int s, int t, int d) {
+    using B = Board<V>;
+    const int r = 1 - s;
+    float c = -1.0f;
+    bool any = false;
+    if (t > 0) {
+        for_each_move<V>(p, s, t, [&](const Pos& q, int to) {
+            any = true;
+            float v;
+            if (q.home[s] == B::PIECES)
+                v = 1.0f;
+            else if (B::rosette(to))
+                v = chance_at<V>(S, q, s, d - 1);
+            else
+                v = 1.0f - chance_at<V>(S, q, r, d - 1);
+            c = c < v ? v : c;
+        });
+    }
+    if (!any) c = 1.0f - chance_at<V>(S, p, r, d - 1);
+    return c;
+}
+
+// What the root's move i leads to: the position, the side to throw there and whether the
+// mover takes 1 - its value; `won` when the move takes the last piece home.
+struct RootMove {
+    Pos p;
+    int side;
+    bool flip;
+    bool won;
+};
+
+// One pass of the choice spread over threads: task k is root move k / THROWS and reply throw
+// k % THROWS (or the whole move, in task k * THROWS, when the pass is too shallow to split).
+// Each thread searches with its own record and table; the values do not depend on the table,
+// so every move's value is bit for bit the single thread's.
+template <int V> struct Pass {
+    const RootMove* moves;
+    int count;
+    int depth;
+    int tasks[MAX_TASKS]; // task numbers in the order they are handed out
+    int task_count;
+    std::atomic<int> next;
+    float term[MAX_TASKS]; // a split move's throw terms, or a whole move's value
+};
+
+template <int V> void run_tasks(Pass<V>& pass, Search& S) {
+    for (;;) {
+        const int n = pass.next.fetch_add(1, std::memory_order_relaxed);
+        if (n >= pass.task_count || S.aborted) return;
+        const int k = pass.tasks[n], i = k / THROWS, t = k % THROWS;
+        const RootMove& m = pass.moves[i];
+        if (pass.depth >= 2)
+            pass.term[k] = throw_term<V>(S, m.p, m.side, t, pass.depth);
+        else
+            pass.term[k] = chance_at<V>(S, m.p, m.side, pass.depth);
+        if (S.aborted) return;
+    }
+}
+
+template <int V> float move_value(const Pass<V>& pass, int i) {
+    const RootMove& m = pass.moves[i];
+    if (m.won) return 1.0f;
+    float total = pass.term[i * THROWS];
+    if (pass.depth >= 2) {
+        total = 0.0f;
+        for (int t = 0; t < THROWS; ++t) total = total + pass.term[i * THROWS + t] * THROW_ODDS[t];
+    }
+    return m.flip ? 1.0f - total : total;
+}
+
+// Runs one pass on `threads` searchers (searchers[0] on this thread); true when every task
+// finished.
+template <int V> bool run_pass(Pass<V>& pass, Search* searchers, int threads) {
+    pass.task_count = 0;
+    for (int i = 0; i < pass.count; ++i) {
+        if (pass.moves[i].won) continue;
+        if (pass.depth >= 2)
+            for (int t = 0; t < THROWS; ++t) pass.tasks[pass.task_count++] = i * THROWS + t;
+        else
+            pass.tasks[pass.task_count++] = i * THROWS;
+    }
+    pass.next.store(0, std::memory_order_relaxed);
+    std::thread helpers[MAX_THREADS];
+    int started = 0;
+    for (int h = 1; h < threads && h < pass.task_count; ++h) {
+        try {
+            helpers[h] = std::thread(run_tasks<V>, std::ref(pass), std::ref(searchers[h]));
+        } catch (const std::system_error&) {
+            break; // fewer helpers: the same tasks, taken by the threads there are
+        }
+        started = h;
+    }
+    run_tasks<V>(pass, searchers[0]);
+    bool finished = searchers[0].aborted == 0;
+    for (int h = 1; h <= started; ++h) {
+        helpers[h].join();
+        finished = finished && searchers[h].aborted == 0;
+    }
+    // A helper that gave up stops its own tasks only; the others see the same clock and flag.
+    return finished;
+}
+
+template <int V>
+int choose_in(const Game& game, const int* moves, int count, int level, uint64_t seed,
+              Search* searchers, int threads, const ChooseOptions& o, SearchTrace* trace) {
+    const Level& lv = LEVELS[level];
+    Rng rng;
+    rng_seed(rng, seed);
+    const Pos root = pos_from<V>(position_of(game));
+    const int s = game.turn;
+    int best = moves[0];
+    int D = lv.depth;
+    if (o.max_depth >= 1 && o.max_depth < D) D = o.max_depth;
+    int d = D != 0 ? 1 : 0;
+    Search& S = searchers[0];
+
+    auto pass = std::make_unique<Pass<V>>();
+    RootMove roots[MAX_LEGAL];
+    for (int i = 0; i < count; ++i) {
+        Pos q = {};
+        const int to = apply<V>(root, s, moves[i], game.roll, q);
+        const bool again = Board<V>::rosette(to);
+        roots[i] = RootMove{q, again ? s : 1 - s, !again, q.home[s] == Board<V>::PIECES};
+    }
+    pass->moves = roots;
+    pass->count = count;
+
+    uint64_t nodes_before = 0, last_nodes = 0;
+    double pass_start = search_clock();
+    for (;;) {
+        float values[MAX_LEGAL];
+        if (threads > 1 && d >= 1) {
+            pass->depth = d;
+            if (!run_pass<V>(*pass, searchers, threads)) return best;
+            for (int i = 0; i < count; ++i) values[i] = move_value<V>(*pass, i);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                Pos q;
+                const int to = apply<V>(root, s, moves[i], game.roll, q);
+                values[i] = after_move_at<V>(S, q, s, to, d);
+                if (S.aborted) return best;
+            }
+        }
+        float v_best = -1.0f;
+        int pick = best;
+        for (int i = 0; i < count; ++i) {
+            float v = values[i];
+            if (lv.noise > 0.0f && v < 1.0f) v = v + (2.0f * rng_unit(rng) - 1.0f) * lv.noise;
+            if (v > v_best) {
+                v_best = v;
+                pick = moves[i];
+            }
+        }
+        best = pick;
+        if (trace != nullptr) {
+            std::memcpy(trace->value, values, sizeof(float) * size_t(count));
+            trace->depth = d;
+        }
+        if (count == 1 || d == D) return best;
+
+        // Whether the next pass can finish: its cost foreseen from this pass's, grown as the
+        // nodes grew from the pass before.
+        uint64_t nodes = 0;
+        for (int h = 0; h < threads; ++h) nodes += searchers[h].nodes;
+        const uint64_t this_nodes = nodes - nodes_before;
+        const double now = search_clock();
+        if (o.skip_hopeless && S.deadline < INFINITY && last_nodes >= SKIP_MIN_NODES) {
+            const double growth = double(this_nodes) / double(last_nodes);
+            const double foreseen = (now - pass_start) * growth;
+            if (foreseen > SKIP_MARGIN * (S.deadline - now)) {
+                if (trace != nullptr) {
+                    trace->skipped = 1;
+                    trace->foreseen = foreseen;
+                    trace->saved = S.deadline - now;
+                }
+                return best;
+            }
+        }
+        last_nodes = this_nodes;
+        nodes_before = nodes;
+        pass_start = now;
+        ++d;
+    }
+}
+
+int thread_count(int level, const ChooseOptions& o) {
+    if (LEVELS[level].depth < 2) return 1; // a pass of depth 1 is too small to share
+    int n = o.threads;
+    if (n <= 0) n = int(std::thread::hardware_concurrency());
+    return n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
+}
+
+} // namespace
+
+int choose_move_with(const Game& game, int level, uint64_t seed, const int* cancel,
+                     const ChooseOptions& options, SearchTrace* trace) {
+    const double called = search_clock();
+    int moves[MAX_LEGAL];
+    const int count = legal_moves(game, moves);
+    if (trace != nullptr) {
+        *trace = SearchTrace{};
+        trace->count = count;
+        std::memcpy(trace->from, moves, sizeof(int) * size_t(count));
+        trace->depth = -1;
+        trace->choice = -1;
+    }
+    if (count == 0) return -1;
+
+    level = level < 0 ? 0 : level >= LEVEL_COUNT ? LEVEL_COUNT - 1 : level;
+    int threads = thread_count(level, options);
+    Search* searchers = static_cast<Search*>(std::calloc(size_t(threads), sizeof(Search)));
+    TableEntry* tables = nullptr;
+    // Fewer tables, fewer threads: every searcher owns one.
+    while (searchers != nullptr && threads >= 1) {
+        tables = static_cast<TableEntry*>(
+            std::calloc(size_t(threads) * TABLE_SLOTS, sizeof(TableEntry)));
+        if (tables != nullptr) break;
+        threads /= 2;
+    }
+    if (searchers == nullptr || tables == nullptr) {
+        std::free(tables);
+        std::free(searchers);
+        if (trace != nullptr) trace->choice = moves[0];
+        return moves[0];
+    }
+    const double start = search_clock(); // the budget runs from here, after the allocation
+    for (int h = 0; h < threads; ++h)
+        search_init(searchers[h], game.variant, tables + size_t(h) * TABLE_SLOTS, cancel,
+                    options.use_clock ? start + LEVELS[level].seconds : INFINITY);
+    const int best = with_variant(game.variant, [&](auto v) {
+        return choose_in<decltype(v)::value>(game, moves, count, level, seed, searchers, threads,
+                                             options, trace);
+    });
+    if (trace != nullptr) {
+        trace->choice = best;
+        for (int h = 0; h < threads; ++h) {
+            trace->nodes += searchers[h].nodes;
+            if (searchers[h].aborted_at != 0 && trace->aborted_at == 0)
+                trace->aborted_at = searchers[h].aborted_at;
+        }
+        trace->threads = threads;
+        trace->seconds = search_clock() - called;
+    }
+    std::free(tables);
+    std::free(searchers);
+    return best;
+}
+
+int choose_move_traced(const Game& game, int level, uint64_t seed, const int* cancel,
+                       bool use_clock, int max_depth, SearchTrace* trace) {
+    const ChooseOptions options = {use_clock, max_depth, 1, false};
+    return choose_move_with(game, level, seed, cancel, options, trace);
+}
+
+int choose_move(const Game& game, int level, uint64_t seed, const int* cancel) {
+    const ChooseOptions options = {true, 0, 0, true};
+    return choose_move_with(game, level, seed, cancel, options, nullptr);
+}

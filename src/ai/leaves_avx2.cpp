@@ -1,0 +1,399 @@
+// The AVX2 code of the search: an eight-lane copy of the C library's expf, the kernels that
+// value eight leaves a vector, and the depth-1 node that lists its replies a throw a vector.
+// Every function carries its own target attribute instead of the file being built with
+// -mavx2: shared inline code compiled here then stays plain, and nothing runs the vector code
+// unless the CPU check below found AVX2 and FMA.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "ai/leaves.h"
+
+#ifdef PELLANI_SEARCH_AVX2
+#include <immintrin.h>
+#endif
+
+namespace search_detail {
+
+#ifdef PELLANI_SEARCH_AVX2
+
+// ---- The exponential, eight lanes at a time -----------------------------------------------
+
+// The C library's single-precision exponential on machines with FMA, step for step: 2^(k/32)
+// from a table times a cubic in the remainder, all in double precision with the same fused
+// operations, then one rounding to float. Same table, same coefficients, same order, so the
+// same bits; a self-check against expf at start-up keeps it off where the library differs.
+constexpr uint64_t EXP2_TABLE[32] = {
+    0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51,
+    0x3fef72b83c7d517b, 0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1,
+    0x3fef06fe0a31b715, 0x3feef1a7373aa9cb, 0x3feedea64c123422, 0x3feece086061892d,
+    0x3feebfdad5362a27, 0x3feeb42b569d4f82, 0x3feeab07dd485429, 0x3feea47eb03a5585,
+    0x3feea09e667f3bcd, 0x3fee9f75e8ec5f74, 0x3feea11473eb0187, 0x3feea589994cce13,
+    0x3feeace5422aa0db, 0x3feeb737b0cdc5e5, 0x3feec49182a3f090, 0x3feed503b23e255d,
+    0x3feee89f995ad3ad, 0x3feeff76f2fb5e47, 0x3fef199bdd85529c, 0x3fef3720dcef9069,
+    0x3fef5818dcfba487, 0x3fef7c97337b9b5f, 0x3fefa4afa2a490da, 0x3fefd0765b6e4540,
+};
+constexpr uint64_t EXP_INV_LN2_32 = 0x40471547652b82fe; // 32 / ln 2
+constexpr uint64_t EXP_SHIFT = 0x4338000000000000;      // 1.5 * 2^52: rounds to an integer
+constexpr uint64_t EXP_C0 = 0x3ebc6af84b912394;         // cubic, scaled for r = 32 x / ln 2 - k
+constexpr uint64_t EXP_C1 = 0x3f2ebfce50fac4f3;
+constexpr uint64_t EXP_C2 = 0x3f962e42ff0c52d6;
+constexpr uint32_t EXP_LARGE_TOP = 0x42a; // |x| from about 80 on: the library's own path
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d exp_half(__m128 x4) {
+    const __m256d xd = _mm256_cvtps_pd(x4);
+    const __m256d inv = _mm256_castsi256_pd(_mm256_set1_epi64x(int64_t(EXP_INV_LN2_32)));
+    const __m256d shift = _mm256_castsi256_pd(_mm256_set1_epi64x(int64_t(EXP_SHIFT)));
+    __m256d kd = _mm256_fmadd_pd(inv, xd, shift);
+    const __m256i ki = _mm256_castpd_si256(kd);
+    kd = _mm256_sub_pd(kd, shift);
+    const __m256d r = _mm256_fmsub_pd(inv, xd, kd);
+    const __m256i index = _mm256_and_si256(ki, _mm256_set1_epi64x(31));
+    const __m256i t = _mm256_add_epi64(
+        _mm256_i64gather_epi64(reinterpret_cast<const long long*>(EXP2_TABLE), index, 8),
+        _mm256_slli_epi64(ki, 47));
+    const __m256d z = _mm256_fmadd_pd(r, _mm256_castsi256_pd(_mm256_set1_epi64x(int64_t(EXP_C0))),
+                                      _mm256_castsi256_pd(_mm256_set1_epi64x(int64_t(EXP_C1))));
+    const __m256d r2 = _mm256_mul_pd(r, r);
+    __m256d y = _mm256_fmadd_pd(r, _mm256_castsi256_pd(_mm256_set1_epi64x(int64_t(EXP_C2))),
+                                _mm256_set1_pd(1.0));
+    y = _mm256_fmadd_pd(z, r2, y);
+    return _mm256_mul_pd(y, _mm256_castsi256_pd(t));
+}
+
+// Whether every lane of x takes the main path of the library's expf (|x| below about 80).
+__attribute__((target("avx2,fma"), always_inline)) inline bool exp8_in_range(__m256 x) {
+    const __m256i top =
+        _mm256_and_si256(_mm256_srli_epi32(_mm256_castps_si256(x), 20), _mm256_set1_epi32(0x7ff));
+    return _mm256_testz_si256(_mm256_cmpgt_epi32(top, _mm256_set1_epi32(EXP_LARGE_TOP)),
+                              _mm256_set1_epi32(-1));
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 exp8_unchecked(__m256 x) {
+    const __m128 lo = _mm256_cvtpd_ps(exp_half(_mm256_castps256_ps128(x)));
+    const __m128 hi = _mm256_cvtpd_ps(exp_half(_mm256_extractf128_ps(x, 1)));
+    return _mm256_set_m128(hi, lo);
+}
+
+// expf of eight lanes; false (and nothing written) when a lane needs the library's slow path.
+__attribute__((target("avx2,fma"), always_inline)) inline bool exp8(__m256 x, __m256& out) {
+    if (!exp8_in_range(x)) return false;
+    out = exp8_unchecked(x);
+    return true;
+}
+
+// Floats in ascending order as unsigned integers, and back.
+uint32_t float_order(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? ~u : u | 0x80000000u;
+}
+
+float float_of_order(uint32_t k) {
+    const uint32_t u = (k & 0x80000000u) ? k & 0x7fffffffu : ~k;
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+// Compares the eight-lane exponential with expf on `filled` lanes of xs.
+__attribute__((target("avx2,fma"))) bool exp8_lanes_agree(float* xs, int filled) {
+    for (int l = filled; l < LANES; ++l) xs[l] = 0.0f;
+    __m256 e;
+    if (!exp8(_mm256_loadu_ps(xs), e)) return true; // the search takes the library's path here
+    alignas(32) float es[LANES];
+    _mm256_store_ps(es, e);
+    for (int l = 0; l < filled; ++l) {
+        const float want = expf(xs[l]);
+        if (std::memcmp(&es[l], &want, sizeof want) != 0) return false;
+    }
+    return true;
+}
+
+bool exp8_agrees(float from, float to, uint32_t step) {
+    const uint64_t first = float_order(from), last = float_order(to);
+    if (step == 0 || first > last) return false;
+    float xs[LANES];
+    int filled = 0;
+    for (uint64_t k = first; k <= last; k += step) {
+        xs[filled++] = float_of_order(uint32_t(k));
+        if (filled == LANES) {
+            if (!exp8_lanes_agree(xs, filled)) return false;
+            filled = 0;
+        }
+    }
+    return filled == 0 || exp8_lanes_agree(xs, filled);
+}
+
+bool cpu_has_avx2_fma() {
+    __builtin_cpu_init(); // static initialisers may run before the library's own
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+const bool HAVE_AVX2 = cpu_has_avx2_fma();
+// A sample across the evaluation's range and beyond; any difference keeps the library's expf.
+const bool EXP8_AGREES = HAVE_AVX2 && exp8_agrees(-100.0f, 100.0f, 1u << 17);
+bool wide_leaves = HAVE_AVX2;             // which of the two equal paths values the leaves
+bool wide_exp = HAVE_AVX2 && EXP8_AGREES; // expf eight lanes at a time on the AVX2 path
+
+// The same with AVX2, chosen at run time: a square's term is picked rather than multiplied,
+// w where only the valued side stands, -w where only its rival does, a zero otherwise.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i load8(const int32_t* a) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+}
+
+// Values for the node's side s of eight leaves given from s's point of view (see Leaves).
+template <int V>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256
+value8(__m256i own, __m256i opp, __m256i wait, __m256i home, __m256i flip, const float* w,
+       float throw_term) {
+    constexpr int L = Board<V>::L;
+    const __m256i sign = _mm256_set1_epi32(int32_t(0x80000000u));
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    wait = _mm256_sub_epi32(_mm256_xor_si256(wait, flip), flip);
+    home = _mm256_sub_epi32(_mm256_xor_si256(home, flip), flip);
+    const __m256i differ = _mm256_xor_si256(own, opp);
+    const __m256i other = _mm256_blendv_epi8(opp, own, flip);
+    __m256 x = _mm256_set1_ps(throw_term);
+    x = _mm256_add_ps(x, _mm256_mul_ps(_mm256_cvtepi32_ps(wait), _mm256_set1_ps(w[0])));
+#pragma GCC unroll 16
+    for (int i = 1; i <= L; ++i) {
+        const int up = 31 - (L - i); // moves square i's bit to the sign
+        const __m256 pick = _mm256_castsi256_ps(_mm256_slli_epi32(differ, up));
+        const __m256 neg =
+            _mm256_castsi256_ps(_mm256_and_si256(_mm256_slli_epi32(other, up), sign));
+        const __m256 term = _mm256_xor_ps(_mm256_blendv_ps(zero, _mm256_set1_ps(w[i]), pick), neg);
+        x = _mm256_add_ps(x, term);
+    }
+    x = _mm256_add_ps(x, _mm256_mul_ps(_mm256_cvtepi32_ps(home), _mm256_set1_ps(w[L + 1])));
+    x = _mm256_xor_ps(x, _mm256_castsi256_ps(sign));
+    __m256 e;
+    if (!wide_exp || !exp8(x, e)) {
+        alignas(32) float xs[LANES];
+        _mm256_store_ps(xs, x);
+        for (int l = 0; l < LANES; ++l) xs[l] = expf(xs[l]);
+        e = _mm256_load_ps(xs);
+    }
+    const __m256 v = _mm256_div_ps(one, _mm256_add_ps(one, e));
+    return _mm256_blendv_ps(v, _mm256_sub_ps(one, v), _mm256_castsi256_ps(flip));
+}
+
+// value8 for four vectors at once: four independent chains of additions keep the adder busy.
+template <int V>
+__attribute__((target("avx2,fma"), always_inline)) inline void
+value8x4(const __m256i* own, const __m256i* opp, const __m256i* wait, const __m256i* home,
+         const __m256i* flip, const float* w, float throw_term, __m256* out) {
+    constexpr int L = Board<V>::L;
+    constexpr int N = 4;
+    const __m256i sign = _mm256_set1_epi32(int32_t(0x80000000u));
+    const __m256 one = _mm256_set1_ps(1.0f);
+    __m256i differ[N], other[N];
+    __m256 x[N];
+    const __m256 w0 = _mm256_set1_ps(w[0]);
+    for (int q = 0; q < N; ++q) {
+        const __m256i wq = _mm256_sub_epi32(_mm256_xor_si256(wait[q], flip[q]), flip[q]);
+        differ[q] = _mm256_xor_si256(own[q], opp[q]);
+        other[q] = _mm256_blendv_epi8(opp[q], own[q], flip[q]);
+        x[q] = _mm256_add_ps(_mm256_set1_ps(throw_term), _mm256_mul_ps(_mm256_cvtepi32_ps(wq), w0));
+    }
+#pragma GCC unroll 16
+    for (int i = 1; i <= L; ++i) {
+        const int up = 31 - (L - i); // moves square i's bit to the sign
+        const __m256 wi = _mm256_set1_ps(w[i]);
+        for (int q = 0; q < N; ++q) {
+            const __m256 pick = _mm256_castsi256_ps(_mm256_slli_epi32(differ[q], up));
+            const __m256 neg =
+                _mm256_castsi256_ps(_mm256_and_si256(_mm256_slli_epi32(other[q], up), sign));
+            x[q] = _mm256_add_ps(
+                x[q], _mm256_xor_ps(_mm256_blendv_ps(_mm256_setzero_ps(), wi, pick), neg));
+        }
+    }
+    const __m256 wh = _mm256_set1_ps(w[L + 1]);
+    bool fast = wide_exp;
+    for (int q = 0; q < N; ++q) {
+        const __m256i hq = _mm256_sub_epi32(_mm256_xor_si256(home[q], flip[q]), flip[q]);
+        x[q] = _mm256_add_ps(x[q], _mm256_mul_ps(_mm256_cvtepi32_ps(hq), wh));
+        x[q] = _mm256_xor_ps(x[q], _mm256_castsi256_ps(sign));
+        fast = fast && exp8_in_range(x[q]);
+    }
+    __m256 e[N];
+    if (fast) {
+        for (int q = 0; q < N; ++q) e[q] = exp8_unchecked(x[q]);
+    } else {
+        for (int q = 0; q < N; ++q) {
+            alignas(32) float xs[LANES];
+            _mm256_store_ps(xs, x[q]);
+            for (int l = 0; l < LANES; ++l) xs[l] = expf(xs[l]);
+            e[q] = _mm256_load_ps(xs);
+        }
+    }
+    for (int q = 0; q < N; ++q) {
+        const __m256 v = _mm256_div_ps(one, _mm256_add_ps(one, e[q]));
+        out[q] = _mm256_blendv_ps(v, _mm256_sub_ps(one, v), _mm256_castsi256_ps(flip[q]));
+    }
+}
+
+template <int V>
+__attribute__((target("avx2,fma"))) void leaf_values_avx2(Leaves& b, const float* w,
+                                                          float throw_term) {
+    leaf_pad(b);
+    for (int j = 0; j < b.count; j += LANES)
+        _mm256_store_ps(b.value + j,
+                        value8<V>(load8(b.own + j), load8(b.opp + j), load8(b.wait + j),
+                                  load8(b.home + j), load8(b.flip + j), w, throw_term));
+}
+
+// The rival's bits of the cells that landing bits stand on (rival_view, lane by lane).
+template <int V>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i rival_view8(__m256i m) {
+    using M = Masks<V>;
+    if constexpr (M::MIRRORED) {
+        const __m256i far = _mm256_and_si256(m, _mm256_set1_epi32(M::MIRROR));
+        __m256i r = _mm256_and_si256(m, _mm256_set1_epi32(int32_t(M::SHARED & ~M::MIRROR)));
+        r = _mm256_or_si256(r, _mm256_slli_epi32(_mm256_and_si256(far, _mm256_set1_epi32(1)), 4));
+        r = _mm256_or_si256(r, _mm256_slli_epi32(_mm256_and_si256(far, _mm256_set1_epi32(2)), 2));
+        r = _mm256_or_si256(r, _mm256_and_si256(far, _mm256_set1_epi32(4)));
+        r = _mm256_or_si256(r, _mm256_srli_epi32(_mm256_and_si256(far, _mm256_set1_epi32(8)), 2));
+        return _mm256_or_si256(r,
+                               _mm256_srli_epi32(_mm256_and_si256(far, _mm256_set1_epi32(16)), 4));
+    } else {
+        return _mm256_and_si256(m, _mm256_set1_epi32(int32_t(M::SHARED)));
+    }
+}
+
+// expand_leaves with AVX2: one vector per throw, a lane per piece of s (entering first when a
+// piece waits) and lane 7 for the position as it stands, valued for the rival: the pass. An
+// illegal move's lane is computed and then ignored.
+template <int V>
+__attribute__((target("avx2,fma"))) float expand_leaves_avx2(Search& S, const Pos& p, int s) {
+    using B = Board<V>;
+    using M = Masks<V>;
+    const int r = 1 - s;
+    const uint32_t own = p.m[s], opp = p.m[r];
+    const uint32_t seen = rival_view<V>(opp);
+    const bool waiting = p.wait[s] != 0;
+    // Lane i holds the i-th lowest piece bit (from lane 1 when lane 0 enters a piece), built in
+    // registers: a vector load of freshly stored lanes would wait for the stores.
+    uint32_t m = own, bits[LANES - 1];
+    for (int i = 0; i < LANES - 1; ++i) {
+        bits[i] = m & -m;
+        m &= m - 1;
+    }
+    const int lanes = __builtin_popcount(own) + (waiting ? 1 : 0);
+    const __m256i F =
+        waiting ? _mm256_setr_epi32(0, int32_t(bits[0]), int32_t(bits[1]), int32_t(bits[2]),
+                                    int32_t(bits[3]), int32_t(bits[4]), int32_t(bits[5]), 0)
+                : _mm256_setr_epi32(int32_t(bits[0]), int32_t(bits[1]), int32_t(bits[2]),
+                                    int32_t(bits[3]), int32_t(bits[4]), int32_t(bits[5]),
+                                    int32_t(bits[6]), 0);
+    const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i pieces = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), index);
+    const __m256i enter =
+        waiting ? _mm256_cmpeq_epi32(index, _mm256_setzero_si256()) : _mm256_setzero_si256();
+    const __m256i own8 = _mm256_set1_epi32(int32_t(own));
+    const __m256i opp8 = _mm256_set1_epi32(int32_t(opp));
+    const __m256i seen8 = _mm256_set1_epi32(int32_t(seen));
+    const __m256i stop8 = _mm256_set1_epi32(int32_t(own | (seen & M::SAFE)));
+    const __m256i wait8 = _mm256_set1_epi32(int(p.wait[s]) - int(p.wait[r]));
+    const __m256i home8 = _mm256_set1_epi32(int(p.home[s]) - int(p.home[r]));
+    const __m256i rosette8 = _mm256_set1_epi32(int32_t(M::ROSETTE));
+    const __m256i zero = _mm256_setzero_si256();
+    const bool last_home = p.home[s] + 1 == B::PIECES;
+
+    __m256i own2[4], opp2[4], wait2[4], home2[4], flip[4];
+    int legal_bits[4], win_bits[4];
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) {
+        const int t = q + 1;
+        const __m256i to = _mm256_blendv_epi8(_mm256_srli_epi32(F, t),
+                                              _mm256_set1_epi32(int32_t(B::bit(t))), enter);
+        const __m256i goes_home = _mm256_cmpeq_epi32(F, _mm256_set1_epi32(1 << (t - 1)));
+        const __m256i lands = _mm256_andnot_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi32(to, zero),
+                            _mm256_cmpgt_epi32(_mm256_and_si256(to, stop8), zero)),
+            pieces);
+        const __m256i legal = _mm256_or_si256(lands, _mm256_and_si256(goes_home, pieces));
+        const __m256i taken = _mm256_and_si256(to, seen8);
+        const __m256i took = _mm256_cmpgt_epi32(taken, zero); // -1 where a rival is taken
+        own2[q] = _mm256_xor_si256(own8, _mm256_xor_si256(F, to));
+        opp2[q] = _mm256_andnot_si256(rival_view8<V>(taken), opp8);
+        wait2[q] = _mm256_add_epi32(_mm256_add_epi32(wait8, took), enter);
+        home2[q] = _mm256_sub_epi32(home8, goes_home);
+        flip[q] = _mm256_cmpeq_epi32(_mm256_and_si256(to, rosette8), zero);
+        legal_bits[q] = _mm256_movemask_ps(_mm256_castsi256_ps(legal));
+        win_bits[q] =
+            last_home ? _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(goes_home, legal)))
+                      : 0;
+    }
+    __m256 v[4];
+    value8x4<V>(own2, opp2, wait2, home2, flip, S.weights, S.throw_term, v);
+    const float pass = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(v[0], _mm256_set1_epi32(7)));
+
+    float c[5];
+    uint64_t leaves = 1;
+    for (int q = 0; q < 4; ++q) {
+        const int t = q + 1;
+        if (legal_bits[q] == 0) {
+            c[t] = pass;
+            leaves += 1;
+        } else if (win_bits[q] != 0) {
+            c[t] = 1.0f; // a winning move makes this throw worth 1 whatever else it offers
+            leaves += uint64_t(__builtin_popcount(legal_bits[q] & ~win_bits[q]));
+        } else {
+            __m256 m = _mm256_blendv_ps(
+                _mm256_set1_ps(-1.0f), v[q],
+                _mm256_castsi256_ps(_mm256_cmpgt_epi32(
+                    _mm256_and_si256(_mm256_set1_epi32(legal_bits[q]),
+                                     _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)),
+                    zero)));
+            m = _mm256_max_ps(m, _mm256_permute2f128_ps(m, m, 1));
+            m = _mm256_max_ps(m, _mm256_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+            m = _mm256_max_ps(m, _mm256_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+            c[t] = _mm256_cvtss_f32(m);
+            leaves += uint64_t(__builtin_popcount(legal_bits[q]));
+        }
+    }
+    S.nodes += leaves;
+    float total = 0.0f;
+    total = total + pass * THROW_ODDS[0];
+    for (int t = 1; t <= 4; ++t) total = total + c[t] * THROW_ODDS[t];
+    return total;
+}
+
+template void leaf_values_avx2<VARIANT_ROYAL>(Leaves&, const float*, float);
+template void leaf_values_avx2<VARIANT_MASTERS>(Leaves&, const float*, float);
+template void leaf_values_avx2<VARIANT_TWENTY>(Leaves&, const float*, float);
+template float expand_leaves_avx2<VARIANT_ROYAL>(Search&, const Pos&, int);
+template float expand_leaves_avx2<VARIANT_MASTERS>(Search&, const Pos&, int);
+template float expand_leaves_avx2<VARIANT_TWENTY>(Search&, const Pos&, int);
+
+#else
+
+const bool HAVE_AVX2 = false;
+const bool EXP8_AGREES = false;
+bool wide_leaves = false;
+bool wide_exp = false;
+
+bool exp8_agrees(float, float, uint32_t) {
+    return false;
+}
+
+template <int V> void leaf_values_avx2(Leaves& b, const float* w, float throw_term) {
+    leaf_values<V>(b, w, throw_term);
+}
+
+#endif
+
+} // namespace search_detail
+
+using namespace search_detail;
+
+bool search_wide_leaves(bool on) {
+    wide_leaves = on && HAVE_AVX2;
+    wide_exp = wide_leaves && EXP8_AGREES;
+    return wide_leaves;
+}
+
+bool search_wide_exp_agrees(float from, float to, uint32_t step) {
+    return HAVE_AVX2 && exp8_agrees(from, to, step);
+}

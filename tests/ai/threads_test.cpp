@@ -1,0 +1,100 @@
+// Expert's passes shared among helper threads: every finished pass gives the values and the
+// choice of the single-threaded search at that depth, and cancelling stops every helper.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "ai/ai.h"
+#include "positions.h"
+#include "reference.h"
+
+namespace {
+
+constexpr int EXPERT = 3;
+
+SearchTrace think(const Game& g, int threads, int depth, const int* cancel = nullptr,
+                  bool clock = false) {
+    SearchTrace t;
+    const ChooseOptions options = {clock, depth, threads, true};
+    choose_move_with(g, EXPERT, 1, cancel, options, &t);
+    return t;
+}
+
+void expect_same_values(const SearchTrace& t, const SearchTrace& one, const char* what) {
+    ASSERT_EQ(t.depth, one.depth) << what;
+    EXPECT_EQ(t.choice, one.choice) << what;
+    for (int i = 0; i < t.count; ++i) EXPECT_EQ(t.value[i], one.value[i]) << what << " move " << i;
+}
+
+// Each pass depth from 1 (moves shared whole) up (shared by reply throw), for two helpers, an
+// odd count and more threads than tasks; the one-thread search is the plain transcription's.
+TEST(Threads, EveryPassEqualsOneThread) {
+    for (int v = 0; v < VARIANT_COUNT; ++v) {
+        int i = 0;
+        for (const Game& g : random_positions(v, 300 + uint64_t(v), 6, 9, 2)) {
+            const int deepest = 3 + i++ % 2;
+            for (int depth = 1; depth <= deepest; ++depth) {
+                const SearchTrace one = think(g, 1, depth);
+                if (depth == deepest) {
+                    const ref::Choice r = ref::choose(g, EXPERT, 1, nullptr, depth);
+                    EXPECT_EQ(one.nodes, r.nodes);
+                    EXPECT_EQ(std::memcmp(one.value, r.value, sizeof(float) * size_t(one.count)),
+                              0);
+                }
+                for (int threads : {2, 3, 40}) {
+                    const SearchTrace t = think(g, threads, depth);
+                    EXPECT_EQ(t.threads, threads);
+                    expect_same_values(t, one, VARIANTS[v].key);
+                }
+            }
+        }
+    }
+}
+
+// A winning move and a single move are answered without helpers, as one thread does.
+TEST(Threads, WinsAndSingleMoves) {
+    struct Case {
+        int variant;
+        const char* light;
+        const char* dark;
+        int side;
+        int roll;
+    };
+    const Case cases[] = {
+        {VARIANT_ROYAL, "15 15 15 15 15 15 12", "", SIDE_LIGHT, 3},    // the one move wins
+        {VARIANT_ROYAL, "15 15 15 15 15 15 9", "12 5", SIDE_LIGHT, 2}, // one move
+        {VARIANT_MASTERS, "1 4 6 8 10 11", "2 5 7 9 12", SIDE_DARK, 3},
+    };
+    for (const Case& c : cases) {
+        auto g = std::make_unique<Game>();
+        const char throws[2] = {char('0' + c.roll), '\0'};
+        ASSERT_TRUE(game_setup(*g, c.variant, c.light, c.dark, c.side, throws));
+        game_throw(*g);
+        for (int depth = 1; depth <= 3; ++depth)
+            expect_same_values(think(*g, 4, depth), think(*g, 1, depth), c.light);
+    }
+}
+
+// Raised from another thread while four searchers think on the clock: the choice returns with
+// every helper stopped (the call joins them), from a pass that finished, as one thread gives it.
+TEST(Threads, CancelStopsEveryHelper) {
+    auto g = std::make_unique<Game>();
+    ASSERT_TRUE(game_setup(*g, VARIANT_MASTERS, "1 4 6 8 10 11", "2 5 7 9 12", SIDE_DARK, "3"));
+    game_throw(*g);
+    for (int wait_ms : {0, 30}) {
+        int flag = 0;
+        SearchTrace t;
+        std::thread worker([&] { t = think(*g, 4, 0, &flag, true); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+        __atomic_store_n(&flag, 1, __ATOMIC_RELAXED);
+        worker.join();
+        ASSERT_GT(t.aborted_at, 0u);
+        EXPECT_LT(t.depth, LEVELS[EXPERT].depth);
+        if (t.depth >= 1) expect_same_values(t, think(*g, 1, t.depth), "cancelled");
+    }
+}
+
+} // namespace
