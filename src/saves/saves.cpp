@@ -38,21 +38,52 @@ void set_error(char* error, size_t error_size, const char* text) {
     if (error && error_size > 0) snprintf(error, error_size, "%s", text);
 }
 
-// Copies at most max_bytes of text and never ends the copy inside a UTF-8 character: one cut
-// by the limit, or left incomplete by a name filled byte by byte, is dropped. A broken
-// character shows as garbage, and in a written file it makes the JSON invalid UTF-8.
+// Length of the well-formed UTF-8 character at p (at most `room` bytes), 0 when none starts
+// there: a stray continuation byte, a byte that never occurs in UTF-8, an overlong or
+// surrogate form, or a character cut short.
+size_t utf8_length(const unsigned char* p, size_t room) {
+    const unsigned lead = p[0];
+    if (lead < 0x80) return 1;
+    size_t length;
+    unsigned lo = 0x80, hi = 0xBF; // the allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) lo = 0xA0;
+        if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) lo = 0x90;
+        if (lead == 0xF4) hi = 0x8F;
+    } else
+        return 0;
+    if (length > room || p[1] < lo || p[1] > hi) return 0;
+    for (size_t k = 2; k < length; k++)
+        if ((p[k] & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+// Copies at most max_bytes of text, keeping only whole, well-formed UTF-8 characters: one cut
+// by the limit, or a byte that is no part of a character, is dropped. A broken character shows
+// as garbage, in a written file it makes the JSON invalid UTF-8, and a copy of a copy must
+// give the same text, so that a name survives any number of saves and loads.
 void copy_text(char* out, size_t out_size, const char* text, size_t max_bytes) {
     if (max_bytes > out_size - 1) max_bytes = out_size - 1;
-    size_t n = strnlen(text, max_bytes);
-    size_t start = n; // just past the lead byte of the last character
-    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) start--;
-    if (start > 0) {
-        unsigned lead = static_cast<unsigned char>(text[start - 1]);
-        size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (n - (start - 1) < length) n = start - 1;
+    const size_t n = strnlen(text, max_bytes);
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
+    size_t kept = 0;
+    for (size_t i = 0; i < n;) {
+        const size_t length = utf8_length(in + i, n - i);
+        if (length == 0) {
+            i++;
+            continue;
+        }
+        memcpy(out + kept, in + i, length);
+        kept += length;
+        i += length;
     }
-    memcpy(out, text, n);
-    out[n] = '\0';
+    out[kept] = '\0';
 }
 
 // A JSON number that is a whole number from lo to hi, else fallback.
@@ -306,11 +337,21 @@ bool file_write_whole(const char* path, const char* text, size_t size) {
     return ok;
 }
 
-bool save_write(const char* path, const Game& game, const PlayerSetup players[2], const char* saved,
-                char* error, size_t error_size, const StartPosition* start) {
+char* save_print(const Game& game, const PlayerSetup players[2], const char* saved,
+                 const StartPosition* start) {
     cJSON* root = build_document(game, players, saved, start);
     char* text = root ? cJSON_Print(root) : nullptr;
     cJSON_Delete(root);
+    return text;
+}
+
+void save_print_free(char* text) {
+    cJSON_free(text);
+}
+
+bool save_write(const char* path, const Game& game, const PlayerSetup players[2], const char* saved,
+                char* error, size_t error_size, const StartPosition* start) {
+    char* text = save_print(game, players, saved, start);
     if (!text) {
         set_error(error, error_size, NO_MEMORY);
         return false;

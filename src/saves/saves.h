@@ -37,6 +37,10 @@ bool save_write(const char* path, const Game& game, const PlayerSetup players[2]
                 const StartPosition* start = nullptr); // false: error filled; start: a game
                                                        // set up from text (null or unset:
                                                        // the standard start)
+char* save_print(const Game& game, const PlayerSetup players[2], const char* saved,
+                 const StartPosition* start = nullptr); // the file's text, or null when out of
+                                                        // memory; free it with save_print_free
+void save_print_free(char* text);
 
 // Reading
 bool save_read(const char* path, Game& game, PlayerSetup players[2], SaveSummary* summary,

@@ -53,6 +53,12 @@ inline int oracle_moves(const Game& g, OracleMove out[MAX_LEGAL]) {
 // Empty when every invariant of a game record holds, else what broke.
 inline const char* broken_invariant(const Game& g) {
     const int v = g.variant;
+    if (v < 0 || v >= VARIANT_COUNT) return "variant out of range";
+    if (g.roll < -1 || g.roll > 4) return "roll out of range";
+    if (g.winner < -1 || g.winner > 1) return "winner is no side";
+    if (g.given_count < 0 || g.given_count > 16) return "given_count out of range";
+    for (int i = 0; i < g.given_count; ++i)
+        if (g.given_throws[i] < 0 || g.given_throws[i] > 4) return "imposed throw out of range";
     const int length = VARIANTS[v].path_length;
     for (int s = 0; s < 2; ++s) {
         int sum = 0;
@@ -73,5 +79,11 @@ inline const char* broken_invariant(const Game& g) {
     if (g.winner >= 0 && g.roll != -1) return "a throw is pending after the win";
     if (g.moves_played < 0 || g.moves_played > MAX_MOVES) return "moves_played out of range";
     if (g.turn != 0 && g.turn != 1) return "turn is no side";
+    for (int i = 0; i < g.moves_played; ++i) {
+        const LogEntry e = g.move_log[i];
+        if (e.roll > 4) return "recorded throw out of range";
+        if (e.from != LOST_TURN && e.from > length) return "recorded square out of range";
+        if (g.move_sides[i] > 1) return "recorded side is no side";
+    }
     return "";
 }

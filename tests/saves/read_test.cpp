@@ -362,6 +362,20 @@ std::vector<ReadCase> read_cases() {
          players_are("aaaaaaaaaaaaaaaaaaaaaa\xc3\xa9", 0, 0, 2)},
         {"a name that ends in half a letter", edit(set_player(0, "name", str("Zo\xc3"))), nullptr,
          players_are("Zo", 0, 0, 2)},
+        // Bytes that are no part of a letter are dropped, not kept: kept, each later write and
+        // read cut the name further, and the written file was not UTF-8.
+        {"bytes that never occur in UTF-8", edit(set_player(0, "name", str("Ana\xff\xff\xfe"))),
+         nullptr, players_are("Ana", 0, 0, 2)},
+        {"a stray continuation byte and a surrogate",
+         edit(set_player(0, "name",
+                         str("A\x80n\xed\xa0\x80"
+                             "a"))),
+         nullptr, players_are("Ana", 0, 0, 2)},
+        {"an overlong letter",
+         edit(set_player(0, "name",
+                         str("\xc0\xaf"
+                             "Ana\xe0\x80\xaf"))),
+         nullptr, players_are("Ana", 0, 0, 2)},
         {"a player that is no object", edit([](cJSON* r) {
              cJSON_ReplaceItemInArray(cJSON_GetObjectItemCaseSensitive(r, "players"), 1,
                                       cJSON_CreateNumber(5));
@@ -459,6 +473,28 @@ TEST(SaveReadText, ErrorBufferAndSummaryAreOptional) {
     EXPECT_STREQ(error, "abc") << "a size of zero must leave the buffer alone";
     EXPECT_FALSE(save_read_text("{}", 2, game, players, nullptr, error, sizeof error));
     EXPECT_STREQ(error, "not");
+}
+
+// Whatever a file holds, what was read is written and read back as the same players: a name
+// does not change however often the game is saved and continued.
+TEST(SaveReadText, PlayersReadBackUnchangedAfterWriting) {
+    const char* names[] = {"Ana\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", "Zo\xc3",
+                           "\xf0\x9f\x8e\xb2 dice \xe2\x82",
+                           "aaaaaaaaaaaaaaaaaaaaaa\xc3\xa9\xc3\xa9"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string text = edit(set_player(0, "name", str(name)));
+        static Game game, again;
+        PlayerSetup players[2], players_again[2];
+        ASSERT_TRUE(save_read_text(text.data(), text.size(), game, players, nullptr, nullptr, 0));
+        char* written = save_print(game, players, "");
+        ASSERT_NE(written, nullptr);
+        ASSERT_TRUE(
+            save_read_text(written, strlen(written), again, players_again, nullptr, nullptr, 0));
+        save_print_free(written);
+        EXPECT_STREQ(players_again[0].name, players[0].name);
+        EXPECT_EQ(0, memcmp(&game, &again, sizeof game));
+    }
 }
 
 // The buffer need not end with a zero byte: nothing past the given size is read.
