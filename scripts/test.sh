@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds, and runs every test headless (no window, no sound device, no real
 # player's files: the tests make their own temporary folders), then the computer player's
-# worker under ThreadSanitizer. Arguments go to ctest; with any, only ctest runs (a chosen
+# worker under ThreadSanitizer, the suite under ASan and UBSan with a leak-checked screenshot
+# of every screen, and 12 s of fuzzing each reader of outside input. Arguments go to ctest; with any, only ctest runs (a chosen
 # subset, such as -R Dice, is for a quick look).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -12,3 +13,5 @@ SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy \
     ctest --output-on-failure --timeout 900 -j "$jobs" "$@"
 [ $# -eq 0 ] || exit 0
 bash "$root/scripts/tsan.sh"
+bash "$root/scripts/sanitize.sh"
+bash "$root/scripts/fuzz.sh" 12
