@@ -2,8 +2,8 @@
 # Sets up, builds, and runs every test headless (no window, no sound device, no real
 # player's files: the tests make their own temporary folders), then the computer player's
 # worker under ThreadSanitizer, the suite under ASan and UBSan with a leak-checked screenshot
-# of every screen, and 12 s of fuzzing each reader of outside input. Arguments go to ctest; with any, only ctest runs (a chosen
-# subset, such as -R Dice, is for a quick look).
+# of every screen, and 12 s of fuzzing each reader of outside input. Arguments go to ctest;
+# with any, only ctest runs (a chosen subset, such as -R Dice, is for a quick look).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$root/scripts/build.sh"
