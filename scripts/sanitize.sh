@@ -37,10 +37,10 @@ export ASAN_OPTIONS="detect_leaks=0 abort_on_error=1 detect_stack_use_after_retu
 export PELLANI_MONKEY_FRAMES=${PELLANI_MONKEY_FRAMES:-800}
 cd "$build"
 echo "sanitize: the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-# Not the build and set-up script checks, the tools and the real-window runs: those test
-# no code of ours that the suite's programs do not.
+# Not the build, set-up and install checks, the tools and the real-window runs: those test
+# no code of ours that the suite's programs do not, and want the whole build.
 ctest --output-on-failure --timeout 1200 -j "$jobs" \
-    -E '^(build_without_tests|setup_script|window_.*|ai_tools)$' "$@"
+    -E '^(build_without_tests|setup_script|install|install_deb|window_.*|ai_tools)$' "$@"
 
 echo "sanitize: a screenshot run of every screen under LeakSanitizer"
 export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1"
