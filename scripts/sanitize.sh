@@ -24,9 +24,9 @@ if ! "${configure[@]}" >"$build/configure.log" 2>&1; then
     echo "sanitize: FAILED: configuring with CMake" >&2
     exit 1
 fi
-TEST_TARGETS=(test_rules test_ai test_saves test_tutorial test_draw test_board test_play
-    test_screens test_tutorial_screen test_app pellani assets)
-cmake --build "$build" -j "$jobs" --target "${TEST_TARGETS[@]}"
+# Every test program (whatever tests/ registers), the game and its assets; not the tools.
+mapfile -t TEST_TARGETS < <(cmake --build "$build" --target help | awk -F: '/^test_[a-z_]*: / { print $1 }')
+cmake --build "$build" -j "$jobs" --target "${TEST_TARGETS[@]}" pellani assets
 
 export SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
@@ -40,7 +40,7 @@ echo "sanitize: the test suite under AddressSanitizer and UndefinedBehaviorSanit
 # Not the build, set-up and install checks, the tools and the real-window runs: those test
 # no code of ours that the suite's programs do not, and want the whole build.
 ctest --output-on-failure --timeout 1200 -j "$jobs" \
-    -E '^(build_without_tests|setup_script|install|install_deb|window_.*|ai_tools)$' "$@"
+    -E '^(build_without_tests|setup_script|install|install_deb|window_.*|ai_tools|solve_tool)$' "$@"
 
 echo "sanitize: a screenshot run of every screen under LeakSanitizer"
 export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1"
