@@ -5,27 +5,16 @@
 # Usage: scripts/fuzz.sh [SECONDS-EACH [NAME...]]   (default 12 s each, every fuzzer)
 # Environment: PELLANI_JOBS  parallel build jobs; the rest as in setup.sh.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/configure.sh"
 build=$root/build-fuzz
-jobs=${PELLANI_JOBS:-$(nproc 2>/dev/null || echo 2)}
 seconds=${1:-12}
 shift || true
 names=("$@")
 [ ${#names[@]} -gt 0 ] || names=(save move setup settings options)
 
-settings=$("$root/scripts/setup.sh" --print-env) || exit 1
-eval "$settings"
-configure=(cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g"
+pellani_configure fuzz "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" -DBUILD_TESTING=OFF -DPELLANI_FUZZ=ON
-    "-DPELLANI_FONT_DIR=${PELLANI_FONT_DIR:-$root/build/no-fonts}")
-if [ -n "$PELLANI_SDL_PREFIX" ]; then configure+=("-DCMAKE_PREFIX_PATH=$PELLANI_SDL_PREFIX"); fi
-mkdir -p "$build"
-if ! "${configure[@]}" >"$build/configure.log" 2>&1; then
-    cat "$build/configure.log" >&2
-    echo "fuzz: FAILED: configuring with clang (output above)" >&2
-    exit 1
-fi
 cmake --build "$build" -j "$jobs" --target "${names[@]/#/fuzz_}"
 
 mkdir -p "$build/crashes"

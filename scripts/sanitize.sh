@@ -7,23 +7,11 @@
 # Usage: scripts/sanitize.sh [ctest arguments...]
 # Environment: PELLANI_JOBS as in build.sh.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/configure.sh"
 build=$root/build-sanitize
-jobs=${PELLANI_JOBS:-$(nproc 2>/dev/null || echo 2)}
-
-settings=$("$root/scripts/setup.sh" --print-env) || exit 1
-eval "$settings"
-
-configure=(cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g"
-    -DPELLANI_SANITIZE=ON "-DPELLANI_FONT_DIR=${PELLANI_FONT_DIR:-$root/build/no-fonts}")
-if [ -n "$PELLANI_SDL_PREFIX" ]; then configure+=("-DCMAKE_PREFIX_PATH=$PELLANI_SDL_PREFIX"); fi
-mkdir -p "$build"
-if ! "${configure[@]}" >"$build/configure.log" 2>&1; then
-    cat "$build/configure.log" >&2
-    echo "sanitize: FAILED: configuring with CMake" >&2
-    exit 1
-fi
+pellani_configure sanitize "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" \
+    -DPELLANI_SANITIZE=ON
 # Every test program (whatever tests/ registers), the game and its assets; not the tools.
 mapfile -t TEST_TARGETS < <(cmake --build "$build" --target help | awk -F: '/^test_[a-z_]*: / { print $1 }')
 cmake --build "$build" -j "$jobs" --target "${TEST_TARGETS[@]}" pellani assets

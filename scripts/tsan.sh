@@ -10,22 +10,9 @@
 # frame by frame is left to the plain build.
 # Environment: PELLANI_JOBS as in build.sh.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/configure.sh"
 build=$root/build-tsan
-jobs=${PELLANI_JOBS:-$(nproc 2>/dev/null || echo 2)}
-
-settings=$("$root/scripts/setup.sh" --print-env) || exit 1
-eval "$settings"
-
-configure=(cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    -DPELLANI_SANITIZE=thread "-DPELLANI_FONT_DIR=${PELLANI_FONT_DIR:-$root/build/no-fonts}")
-if [ -n "$PELLANI_SDL_PREFIX" ]; then configure+=("-DCMAKE_PREFIX_PATH=$PELLANI_SDL_PREFIX"); fi
-mkdir -p "$build"
-if ! "${configure[@]}" >"$build/configure.log" 2>&1; then
-    cat "$build/configure.log" >&2
-    echo "tsan: FAILED: configuring with CMake" >&2
-    exit 1
-fi
+pellani_configure tsan "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLANI_SANITIZE=thread
 WORKER_TESTS=(
     AComputerAgainstAHuman*
     TwoComputersWithoutDelay*
