@@ -39,10 +39,15 @@ void close_fan(Mesh& m, int rim) {
 // Shapes from this many square canvas units on are drawn from kept copies: the renderer
 // fills large translucent triangles slowly, and panels stand still frame after frame.
 constexpr float KEPT_AREA = 12000;
-const char ROUND_RECT_LAYER = 0, PANEL_LAYER = 0; // their addresses name the layers
+constexpr float KEPT_ELLIPSE_AREA = 3600; // the rows' slot shadows and larger
+const char ROUND_RECT_LAYER = 0, PANEL_LAYER = 0, ELLIPSE_LAYER = 0; // addresses name layers
 
 struct RoundRect {
     float w, h, radius;
+    Rgba colour;
+};
+struct Disc {
+    float rx, ry;
     Rgba colour;
 };
 struct Panel {
@@ -54,6 +59,13 @@ void paint_round_rect(SDL_Renderer* r, const void* context, float x, float y) {
     const RoundRect& shape = *static_cast<const RoundRect*>(context);
     Mesh m;
     round_rect_mesh(m, x, y, shape.w, shape.h, shape.radius, shape.colour);
+    draw_mesh(r, m);
+}
+
+void paint_disc(SDL_Renderer* r, const void* context, float x, float y) {
+    const Disc& disc = *static_cast<const Disc*>(context);
+    Mesh m;
+    ellipse_mesh(m, x + disc.rx, y + disc.ry, disc.rx, disc.ry, disc.colour);
     draw_mesh(r, m);
 }
 
@@ -152,6 +164,13 @@ void fill_rect(SDL_Renderer* r, float x, float y, float w, float h, Rgba colour)
 }
 
 void fill_ellipse(SDL_Renderer* r, float cx, float cy, float rx, float ry, Rgba colour) {
+    if (4 * rx * ry >= KEPT_ELLIPSE_AREA) {
+        const Disc disc = {rx, ry, colour};
+        const uint64_t kind = uint64_t(colour);
+        draw_layer(r, &ELLIPSE_LAYER, kind, SDL_FRect{cx - rx, cy - ry, 2 * rx, 2 * ry}, paint_disc,
+                   &disc);
+        return;
+    }
     Mesh m;
     ellipse_mesh(m, cx, cy, rx, ry, colour);
     draw_mesh(r, m);
