@@ -23,6 +23,14 @@ Rgba with_alpha(Rgba colour, int alpha) {
     return rgba_with_alpha(colour, uint8_t(std::clamp(alpha, 0, 255)));
 }
 
+// A disc drawn as it is: pieces and dice in motion change size and place every frame, and
+// kept copies of each would only crowd out the ones that last.
+void disc_now(SDL_Renderer* renderer, float cx, float cy, float rx, float ry, Rgba colour) {
+    Mesh m;
+    ellipse_mesh(m, cx, cy, rx, ry, colour);
+    draw_mesh(renderer, m);
+}
+
 // Height of a picture drawn `width` wide, or the stand-in's when its size is unknown.
 float drawn_height(SDL_Texture* texture, float width) {
     float tw = 0, th = 0;
@@ -87,12 +95,12 @@ void draw_piece_now(SDL_Renderer* renderer, int side, int look, float cx, float 
     const Rgba shadow = with_alpha(0, int(0.2f * float(alpha)));
     const float sx = cx + 0.05f * size + lift / 2, sy = cy + 0.05f * size + lift / 2;
     for (float radius : {0.48f, 0.50f, 0.52f})
-        fill_ellipse(renderer, sx, sy, radius * size, radius * size, shadow);
+        disc_now(renderer, sx, sy, radius * size, radius * size, shadow);
 
     const float d = size * (1 + lift / 400);
     const float py = cy - lift / 2;
     const float rim = 0.515f * d;
-    fill_ellipse(renderer, cx, py, rim, rim, with_alpha(PIECE_RIM, int(0.55f * float(alpha))));
+    disc_now(renderer, cx, py, rim, rim, with_alpha(PIECE_RIM, int(0.55f * float(alpha))));
 
     side = side == SIDE_DARK ? 1 : 0;
     look = clamp_look(look);
@@ -101,10 +109,9 @@ void draw_piece_now(SDL_Renderer* renderer, int side, int look, float cx, float 
         draw_picture(renderer, picture, SDL_FRect{cx - d / 2, py - d / 2, d, d});
         return;
     }
-    fill_ellipse(renderer, cx, py, d / 2, d / 2, with_alpha(PIECE_EDGE, alpha));
+    disc_now(renderer, cx, py, d / 2, d / 2, with_alpha(PIECE_EDGE, alpha));
     const float face = 0.46f * d;
-    fill_ellipse(renderer, cx, py, face, face,
-                 with_alpha(PIECE_SETS[side].look_colours[look], alpha));
+    disc_now(renderer, cx, py, face, face, with_alpha(PIECE_SETS[side].look_colours[look], alpha));
 }
 } // namespace
 
@@ -122,8 +129,7 @@ struct DieLook {
 
 void draw_die_now(SDL_Renderer* renderer, bool up, int image, float cx, float cy, float size,
                   float angle) {
-    fill_ellipse(renderer, cx + 0.05f * size, cy + 0.07f * size, 0.4f * size, 0.36f * size,
-                 DIE_SHADOW);
+    disc_now(renderer, cx + 0.05f * size, cy + 0.07f * size, 0.4f * size, 0.36f * size, DIE_SHADOW);
     if (SDL_Texture* picture = die_texture(up, image)) {
         const float h = drawn_height(picture, size);
         const SDL_FRect dst = {cx - size / 2, cy - h / 2, size, h};
@@ -131,8 +137,8 @@ void draw_die_now(SDL_Renderer* renderer, bool up, int image, float cx, float cy
                                  SDL_FLIP_NONE);
         return;
     }
-    fill_ellipse(renderer, cx, cy, 0.42f * size, 0.42f * size, DIE_BODY);
-    if (up) fill_ellipse(renderer, cx, cy, 0.14f * size, 0.14f * size, DIE_TIP);
+    disc_now(renderer, cx, cy, 0.42f * size, 0.42f * size, DIE_BODY);
+    if (up) disc_now(renderer, cx, cy, 0.14f * size, 0.14f * size, DIE_TIP);
 }
 
 void paint_die(SDL_Renderer* renderer, const void* context, float x, float y) {

@@ -24,6 +24,7 @@ struct CachedLayer {
     uint64_t used;
 };
 constexpr int CACHED_LAYERS = 48;
+constexpr int LARGE_LAYER_PIXELS = 256 * 1024;
 CachedLayer layers[CACHED_LAYERS];
 uint64_t layer_clock = 0;
 
@@ -168,14 +169,22 @@ void paint_placed(SDL_Renderer* renderer, const void* context, float, float) {
 SDL_Texture* cached_layer(SDL_Renderer* renderer, const void* what, uint64_t kind, int phase, int w,
                           int h, float s, LayerPainter paint, const void* context,
                           Painting painting_kind) {
-    CachedLayer* victim = &layers[0];
+    bool victim_large = false;
+    // The least recently used goes first, a small one before a large: a large copy costs
+    // a frame's worth of time to paint again.
+    CachedLayer* victim = nullptr;
     for (CachedLayer& c : layers) {
         if (c.copy && c.what == what && c.kind == kind && c.phase == phase && c.w == w &&
             c.h == h) {
             c.used = ++layer_clock;
             return c.copy;
         }
-        if (c.used < victim->used) victim = &c;
+        const bool large = c.w * c.h >= LARGE_LAYER_PIXELS;
+        if (!victim || (!large && victim_large) ||
+            (large == victim_large && c.used < victim->used)) {
+            victim = &c;
+            victim_large = large;
+        }
     }
     if (victim->copy) SDL_DestroyTexture(victim->copy);
     // Held while painting, so a copy made inside this one takes another slot.
