@@ -70,6 +70,10 @@ struct TableEntry {
 
 constexpr int TABLE_BITS = 18;
 constexpr uint32_t TABLE_SLOTS = 1u << TABLE_BITS; // always-replace, golden-ratio slot
+// Expert on its clock keeps its entries of depth 2 and more apart, in a larger table of 2^bits
+// buckets of two: the deeper entry stays, the newest takes the other place. Values do not
+// depend on the table, only node counts do.
+constexpr int DEEP_TABLE_BITS = 20;
 
 struct Search {
     int32_t variant;               // rule-set index
@@ -85,11 +89,19 @@ struct Search {
     const float* weights;          // evaluation row (the built-in one unless training)
     float throw_term;              // evaluation's worth of the throw
     uint64_t aborted_at;           // nodes when aborted was set, 0 if never
+    int32_t table_shift;           // 64 - the table's slot bits
+    int32_t table_buckets;         // 1: buckets of two, deepest kept (table_shift counts
+                                   // buckets); 0: one always-replaced entry a slot
+    TableEntry* shallow;           // with buckets: TABLE_SLOTS always-replaced entries for
+                                   // depth 1, small enough to stay in the cache
 };
 
 void search_init(Search& search, int variant, TableEntry* table, const int* cancel,
                  double deadline); // fill a record for a rule set; built-in weights
-double search_clock();             // the deadline's clock, in seconds
+void search_deep_table(Search& search, TableEntry* shallow, TableEntry* deep,
+                       int bits); // depth 1 in `shallow` (TABLE_SLOTS entries), deeper in
+                                  // `deep`: 2^bits buckets of two, the deeper entry kept
+double search_clock();            // the deadline's clock, in seconds
 
 int search_move(const Search& search, const Position& p, int side, int from, int roll,
                 Position& out); // square reached by the side's piece on `from`, with `out`
@@ -129,6 +141,9 @@ struct ChooseOptions {
     int max_depth;      // 1 or more: no deeper pass than this
     int threads;        // searching threads for Expert, the caller's included; 0: one a core
     bool skip_hopeless; // with the clock: start no pass foreseen not to finish in time
+    int table_bits;     // Expert's split table of 2^n buckets when n > 0; 0: the split table
+                        // of DEEP_TABLE_BITS on the clock, else one small table (the node
+                        // counts of the plain recursion)
 };
 
 int choose_move(const Game& game, int level, uint64_t seed,

@@ -242,10 +242,20 @@ int choose_move_with(const Game& game, int level, uint64_t seed, const int* canc
     int threads = thread_count(level, options);
     Search* searchers = static_cast<Search*>(std::calloc(size_t(threads), sizeof(Search)));
     TableEntry* tables = nullptr;
+    // Expert on its clock: a large table for the deep entries beside the small one for depth
+    // 1, which would otherwise push them out. Up to 8 threads get the full size.
+    int deep_bits = 0;
+    if (LEVELS[level].depth >= 2 && options.table_bits > 0) {
+        deep_bits = options.table_bits < DEEP_TABLE_BITS ? options.table_bits : DEEP_TABLE_BITS;
+    } else if (LEVELS[level].depth >= 2 && options.use_clock) {
+        deep_bits = DEEP_TABLE_BITS;
+        for (int n = threads; n > 8 && deep_bits > 16; n = (n + 1) / 2) --deep_bits;
+    }
     // Fewer tables, fewer threads: every searcher owns one.
+    size_t slots = 0;
     while (searchers != nullptr && threads >= 1) {
-        tables = static_cast<TableEntry*>(
-            std::calloc(size_t(threads) * TABLE_SLOTS, sizeof(TableEntry)));
+        slots = deep_bits ? (size_t(2) << deep_bits) + TABLE_SLOTS : TABLE_SLOTS;
+        tables = static_cast<TableEntry*>(std::calloc(size_t(threads) * slots, sizeof(TableEntry)));
         if (tables != nullptr) break;
         threads /= 2;
     }
@@ -256,9 +266,13 @@ int choose_move_with(const Game& game, int level, uint64_t seed, const int* canc
         return moves[0];
     }
     const double start = search_clock(); // the budget runs from here, after the allocation
-    for (int h = 0; h < threads; ++h)
-        search_init(searchers[h], game.variant, tables + size_t(h) * TABLE_SLOTS, cancel,
+    for (int h = 0; h < threads; ++h) {
+        search_init(searchers[h], game.variant, tables + size_t(h) * slots, cancel,
                     options.use_clock ? start + LEVELS[level].seconds : INFINITY);
+        if (deep_bits != 0)
+            search_deep_table(searchers[h], tables + size_t(h) * slots,
+                              tables + size_t(h) * slots + TABLE_SLOTS, deep_bits);
+    }
     const int best = with_variant(game.variant, [&](auto v) {
         return choose_in<decltype(v)::value>(game, moves, count, level, seed, searchers, threads,
                                              options, trace);
@@ -280,11 +294,11 @@ int choose_move_with(const Game& game, int level, uint64_t seed, const int* canc
 
 int choose_move_traced(const Game& game, int level, uint64_t seed, const int* cancel,
                        bool use_clock, int max_depth, SearchTrace* trace) {
-    const ChooseOptions options = {use_clock, max_depth, 1, false};
+    const ChooseOptions options = {use_clock, max_depth, 1, false, 0};
     return choose_move_with(game, level, seed, cancel, options, trace);
 }
 
 int choose_move(const Game& game, int level, uint64_t seed, const int* cancel) {
-    const ChooseOptions options = {true, 0, 0, true};
+    const ChooseOptions options = {true, 0, 0, true, 0};
     return choose_move_with(game, level, seed, cancel, options, nullptr);
 }

@@ -37,8 +37,15 @@ template <int V> struct Board {
     static constexpr bool rosette(int square) { return square <= L && is_rosette(V, square); }
 };
 
-inline uint32_t pos_slot(uint64_t key) {
-    return uint32_t((key * GOLDEN) >> (64 - TABLE_BITS));
+inline uint32_t pos_slot(uint64_t key, int shift) {
+    return uint32_t((key * GOLDEN) >> shift);
+}
+
+// The first table entry where `key` may be at depth d: its slot, or the first of its bucket
+// of two.
+inline TableEntry* table_at(const Search& S, uint64_t key, int d) {
+    if (S.table_buckets && d == 1) return S.shallow + pos_slot(key, 64 - TABLE_BITS);
+    return S.table + (size_t(pos_slot(key, S.table_shift)) << S.table_buckets);
 }
 
 template <int V> uint64_t pos_key(const Pos& p, int side) {

@@ -101,7 +101,7 @@ template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
     int first[6] = {};
     int n = 0;
     const uint64_t pass_key = pos_key<V>(p, r);
-    if (S.table != nullptr) __builtin_prefetch(&S.table[pos_slot(pass_key)]); // searched first
+    if (S.table != nullptr) __builtin_prefetch(table_at(S, pass_key, d - 1)); // searched first
     for (int t = 1; t <= 4; ++t) {
         first[t] = n;
         for_each_move<V>(p, s, t, [&](const Pos& q, int to) {
@@ -120,7 +120,7 @@ template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
     first[5] = n;
     if (S.table != nullptr) {
         for (int j = 0; j < n; ++j)
-            if (kids[j].key != 0) __builtin_prefetch(&S.table[pos_slot(kids[j].key)]);
+            if (kids[j].key != 0) __builtin_prefetch(table_at(S, kids[j].key, d - 1));
     }
 
     float total = 0.0f;
@@ -155,8 +155,9 @@ template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_
     if (S.aborted) return 0.0f;
     TableEntry* e = nullptr;
     if (S.table != nullptr) {
-        e = &S.table[pos_slot(key)];
+        e = table_at(S, key, d);
         if (e->key == key && e->depth == d) return e->value;
+        if (S.table_buckets && d > 1 && e[1].key == key && e[1].depth == d) return e[1].value;
     }
 #ifdef PELLANI_SEARCH_AVX2
     const float total = d != 1        ? expand_nodes<V>(S, p, s, d)
@@ -165,7 +166,17 @@ template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_
 #else
     const float total = d != 1 ? expand_nodes<V>(S, p, s, d) : expand_leaves<V>(S, p, s);
 #endif
-    if (e != nullptr && !S.aborted) *e = TableEntry{key, total, d};
+    if (e != nullptr && !S.aborted) {
+        if (S.table_buckets && d > 1) {
+            // The deeper entry keeps the first place, the newest takes the second.
+            if (e->depth > d && e->key != key) {
+                e[1] = TableEntry{key, total, d};
+                return total;
+            }
+            if (e->key != key) e[1] = *e;
+        }
+        *e = TableEntry{key, total, d};
+    }
     return total;
 }
 
@@ -225,6 +236,15 @@ void search_init(Search& search, int variant, TableEntry* table, const int* canc
     search.table = table;
     search.weights = EVAL_WEIGHTS[variant];
     search.throw_term = EVAL_THROW[variant];
+    search.table_shift = 64 - TABLE_BITS;
+    search.table_buckets = 0;
+}
+
+void search_deep_table(Search& search, TableEntry* shallow, TableEntry* deep, int bits) {
+    search.shallow = shallow;
+    search.table = deep;
+    search.table_shift = 64 - bits;
+    search.table_buckets = 1;
 }
 
 int search_move(const Search& search, const Position& p, int side, int from, int roll,

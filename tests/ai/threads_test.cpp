@@ -16,9 +16,9 @@ namespace {
 constexpr int EXPERT = 3;
 
 SearchTrace think(const Game& g, int threads, int depth, const int* cancel = nullptr,
-                  bool clock = false) {
+                  bool clock = false, int table_bits = 0) {
     SearchTrace t;
-    const ChooseOptions options = {clock, depth, threads, true};
+    const ChooseOptions options = {clock, depth, threads, true, table_bits};
     choose_move_with(g, EXPERT, 1, cancel, options, &t);
     return t;
 }
@@ -48,6 +48,28 @@ TEST(Threads, EveryPassEqualsOneThread) {
                     const SearchTrace t = think(g, threads, depth);
                     EXPECT_EQ(t.threads, threads);
                     expect_same_values(t, one, VARIANTS[v].key);
+                }
+            }
+        }
+    }
+}
+
+// Expert's split table (depth 1 apart, deeper entries in buckets of two that keep the deeper
+// one) changes node counts only: from a few buckets, where every store pushes another entry
+// out, to a roomy table, on one thread and on helpers.
+TEST(Threads, SplitTableGivesTheSameValues) {
+    for (int v = 0; v < VARIANT_COUNT; ++v) {
+        for (const Game& g : random_positions(v, 700 + uint64_t(v), 4, 9, 2)) {
+            for (int depth = 2; depth <= 4; ++depth) {
+                const SearchTrace one = think(g, 1, depth);
+                for (int bits : {1, 6, 16}) {
+                    for (int threads : {1, 3}) {
+                        const SearchTrace t = think(g, threads, depth, nullptr, false, bits);
+                        expect_same_values(t, one, VARIANTS[v].key);
+                        if (bits == 16 && threads == 1 && depth == 4) {
+                            EXPECT_LT(t.nodes, one.nodes);
+                        }
+                    }
                 }
             }
         }

@@ -73,7 +73,7 @@ double cancel_latency(const Game& game, int threads) {
         raised = search_clock();
         __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
     });
-    const ChooseOptions options = {false, 0, threads, false};
+    const ChooseOptions options = {false, 0, threads, false, DEEP_TABLE_BITS};
     choose_move_with(game, EXPERT, 1, &cancel, options, nullptr);
     const double returned = search_clock();
     canceller.join();
@@ -90,7 +90,7 @@ int run_expert(int threads) {
         auto game = std::make_unique<Game>();
         if (!bench_game(b, *game)) return 1;
         SearchTrace t;
-        const ChooseOptions options = {true, 0, threads, true};
+        const ChooseOptions options = {true, 0, threads, true, 0};
         choose_move_with(*game, EXPERT, 1, nullptr, options, &t);
         std::printf("%-8s %-12s moves %2d  depth %2d  nodes %11llu  %6.3f s  threads %2d",
                     VARIANTS[b.variant].key, b.label, t.count, t.depth, (unsigned long long)t.nodes,
@@ -98,7 +98,7 @@ int run_expert(int threads) {
         if (t.skipped) {
             // Whether the pass not begun would have finished in the whole budget after all.
             SearchTrace full;
-            const ChooseOptions all = {true, 0, threads, false};
+            const ChooseOptions all = {true, 0, threads, false, 0};
             choose_move_with(*game, EXPERT, 1, nullptr, all, &full);
             std::printf("  skipped depth %d (foreseen %.2f s, %.2f s left); without skipping "
                         "depth %d",
@@ -152,7 +152,7 @@ int play_game(int variant, uint64_t seed, const Player player[2]) {
         }
         const Player& p = player[game->turn];
         const uint64_t noise_seed = mix(seed * 4001 + uint64_t(game->moves_played));
-        const ChooseOptions options = {p.clock, p.depth, p.clock ? p.threads : 1, true};
+        const ChooseOptions options = {p.clock, p.depth, p.clock ? p.threads : 1, true, 0};
         game_play(*game, choose_move_with(*game, p.level, noise_seed, nullptr, options, nullptr));
     }
     return game->winner;
