@@ -152,7 +152,9 @@ int play_game(int variant, uint64_t seed, const Player player[2]) {
         }
         const Player& p = player[game->turn];
         const uint64_t noise_seed = mix(seed * 4001 + uint64_t(game->moves_played));
-        const ChooseOptions options = {p.clock, p.depth, p.clock ? p.threads : 1, true, 0};
+        // The split table for both sides: the same values, the capped side only sooner.
+        const ChooseOptions options = {p.clock, p.depth, p.clock ? p.threads : 1, true,
+                                       p.level == EXPERT ? DEEP_TABLE_BITS : 0};
         game_play(*game, choose_move_with(*game, p.level, noise_seed, nullptr, options, nullptr));
     }
     return game->winner;
