@@ -173,13 +173,17 @@ struct BoardSize {
     float w, h;
 };
 
-// The board's drop shadow, painted from the shadow area's corner.
+// The board's drop shadow, painted from the shadow area's corner. Its rectangles are painted
+// straight into the shadow's own copy: copies of each, used once, would cost a read-back
+// apiece and the first frame would wait for six.
 void paint_board_shadow(SDL_Renderer* renderer, const void* context, float x, float y) {
     const BoardSize& size = *static_cast<const BoardSize*>(context);
+    Mesh m;
     for (int n = SHADOW_LAYERS; n >= 1; n--) {
         const float d = SHADOW_STEP * float(n);
-        fill_round_rect(renderer, x + SHADOW_REACH - d, y + SHADOW_REACH - d, size.w + 2 * d,
+        round_rect_mesh(m, x + SHADOW_REACH - d, y + SHADOW_REACH - d, size.w + 2 * d,
                         size.h + 2 * d, d + 20, BOARD_SHADOW);
+        draw_mesh(renderer, m);
     }
 }
 
