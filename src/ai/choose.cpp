@@ -251,13 +251,17 @@ int choose_move_with(const Game& game, int level, uint64_t seed, const int* canc
         deep_bits = DEEP_TABLE_BITS;
         for (int n = threads; n > 8 && deep_bits > 16; n = (n + 1) / 2) --deep_bits;
     }
-    // Fewer tables, fewer threads: every searcher owns one.
+    // Fewer tables, fewer threads: every searcher owns one. Short of memory even for one, the
+    // large table gives way to the small one.
     size_t slots = 0;
     while (searchers != nullptr && threads >= 1) {
         slots = deep_bits ? (size_t(2) << deep_bits) + TABLE_SLOTS : TABLE_SLOTS;
         tables = static_cast<TableEntry*>(std::calloc(size_t(threads) * slots, sizeof(TableEntry)));
         if (tables != nullptr) break;
-        threads /= 2;
+        if (threads == 1 && deep_bits != 0)
+            deep_bits = 0;
+        else
+            threads /= 2;
     }
     if (searchers == nullptr || tables == nullptr) {
         std::free(tables);

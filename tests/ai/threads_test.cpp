@@ -2,7 +2,11 @@
 // choice of the single-threaded search at that depth, and cancelling stops every helper.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -74,6 +78,35 @@ TEST(Threads, SplitTableGivesTheSameValues) {
             }
         }
     }
+}
+
+// In a child process: room for the small table and little more, then Expert's choice with the
+// large one asked for. 0 when its pass equals `one`.
+int search_short_of_memory(const Game& g, const SearchTrace& one) {
+    unsigned long pages = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr || std::fscanf(f, "%lu", &pages) != 1) return 2;
+    std::fclose(f);
+    const rlim_t room = rlim_t(pages) * 4096 + rlim_t(TABLE_SLOTS * sizeof(TableEntry)) * 2;
+    const struct rlimit limit = {room, room};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+    const SearchTrace t = think(g, 1, 3, nullptr, false, DEEP_TABLE_BITS);
+    const bool same = t.depth == one.depth && t.choice == one.choice &&
+                      std::memcmp(t.value, one.value, sizeof(float) * size_t(t.count)) == 0;
+    return same ? 0 : 1;
+}
+
+// Where the large table cannot be had, the small one serves: the same finished passes, not a
+// move played unsearched.
+TEST(Threads, ShortOfMemoryTheSmallTableServes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own reservations leave no room to limit";
+#endif
+    auto g = std::make_unique<Game>();
+    ASSERT_TRUE(game_setup(*g, VARIANT_MASTERS, "1 4 6 8 10 11", "2 5 7 9 12", SIDE_DARK, "3"));
+    game_throw(*g);
+    const SearchTrace one = think(*g, 1, 3);
+    EXPECT_EXIT(std::_Exit(search_short_of_memory(*g, one)), testing::ExitedWithCode(0), "");
 }
 
 // A winning move and a single move are answered without helpers, as one thread does.
