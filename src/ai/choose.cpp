@@ -9,6 +9,10 @@
 #include <system_error>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include "ai/ai.h"
 #include "ai/recursion.h"
 
@@ -215,6 +219,41 @@ int choose_in(const Game& game, const int* moves, int count, int level, uint64_t
     }
 }
 
+constexpr size_t HUGE_PAGE = size_t(2) << 20;
+
+// Zeroed tables for `count` entries, or null. On Linux they are asked for in huge pages: a
+// probe lands anywhere in several megabytes, and with small pages most probes would also miss
+// the address cache.
+TableEntry* tables_alloc(size_t count) {
+#ifdef __linux__
+    // Mapped with room to spare, then trimmed to start on a huge page's boundary.
+    const size_t bytes = count * sizeof(TableEntry);
+    const size_t spare = HUGE_PAGE;
+    void* p =
+        mmap(nullptr, bytes + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t start = (base + HUGE_PAGE - 1) & ~uintptr_t(HUGE_PAGE - 1);
+    if (start > base) munmap(p, start - base);
+    if (start - base < spare)
+        munmap(reinterpret_cast<void*>(start + bytes), spare - (start - base));
+    madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE); // a hint: small pages do too
+    return reinterpret_cast<TableEntry*>(start);
+#else
+    return static_cast<TableEntry*>(std::calloc(count, sizeof(TableEntry)));
+#endif
+}
+
+void tables_free(TableEntry* tables, size_t count) {
+    if (tables == nullptr) return;
+#ifdef __linux__
+    munmap(tables, count * sizeof(TableEntry));
+#else
+    (void)count;
+    std::free(tables);
+#endif
+}
+
 int thread_count(int level, const ChooseOptions& o) {
     if (LEVELS[level].depth < 2) return 1; // a pass of depth 1 is too small to share
     int n = o.threads;
@@ -256,7 +295,7 @@ int choose_move_with(const Game& game, int level, uint64_t seed, const int* canc
     size_t slots = 0;
     while (searchers != nullptr && threads >= 1) {
         slots = deep_bits ? (size_t(2) << deep_bits) + TABLE_SLOTS : TABLE_SLOTS;
-        tables = static_cast<TableEntry*>(std::calloc(size_t(threads) * slots, sizeof(TableEntry)));
+        tables = tables_alloc(size_t(threads) * slots);
         if (tables != nullptr) break;
         if (threads == 1 && deep_bits != 0)
             deep_bits = 0;
@@ -264,7 +303,7 @@ int choose_move_with(const Game& game, int level, uint64_t seed, const int* canc
             threads /= 2;
     }
     if (searchers == nullptr || tables == nullptr) {
-        std::free(tables);
+        tables_free(tables, size_t(threads) * slots);
         std::free(searchers);
         if (trace != nullptr) trace->choice = moves[0];
         return moves[0];
@@ -291,7 +330,7 @@ int choose_move_with(const Game& game, int level, uint64_t seed, const int* canc
         trace->threads = threads;
         trace->seconds = search_clock() - called;
     }
-    std::free(tables);
+    tables_free(tables, size_t(threads) * slots);
     std::free(searchers);
     return best;
 }

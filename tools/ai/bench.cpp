@@ -1,6 +1,7 @@
 // pellani-bench: the computer player's speed and strength.
 //   (default)  every bench position searched at Expert to --depth D (4) without a deadline;
-//              prints nodes and time per rule set, then "Nodes searched: N", "Nodes/second: X"
+//              prints nodes and time per rule set, then "Nodes searched: N", "Nodes/second: X";
+//              --table-bits B: with Expert's split table of 2^B buckets (other node counts)
 //   --expert   every bench position with Expert's real time budget: the depth it completes,
 //              the passes it did not begin, its cancel latency (--threads N: 0, a core each)
 //   --arena    the levels play each other (--games N per pairing, --variant KEY, --seed S,
@@ -26,12 +27,13 @@
 namespace {
 
 constexpr int EXPERT = 3;
-constexpr const char* USAGE = "usage: pellani-bench [--depth D] | --expert [--threads N]"
-                              " | --arena [--games N] [--variant KEY] [--seed S]"
-                              " [--expert-depth D] [--versus-depth D] [--threads N] [--portable]"
-                              " | --versus-perfect TABLE [--games N]\n";
+constexpr const char* USAGE =
+    "usage: pellani-bench [--depth D] [--table-bits B] | --expert [--threads N]"
+    " | --arena [--games N] [--variant KEY] [--seed S]"
+    " [--expert-depth D] [--versus-depth D] [--threads N] [--portable]"
+    " | --versus-perfect TABLE [--games N]\n";
 
-int run_depth(int depth) {
+int run_depth(int depth, int table_bits) {
     // One untimed search first, so the figures leave out the process's first page faults.
     auto warm = std::make_unique<Game>();
     if (bench_game(BENCH_POSITIONS[0], *warm))
@@ -50,7 +52,8 @@ int run_depth(int depth) {
                 return 1;
             }
             SearchTrace t;
-            choose_move_traced(*game, EXPERT, 1, nullptr, false, depth, &t);
+            const ChooseOptions options = {false, depth, 1, false, table_bits};
+            choose_move_with(*game, EXPERT, 1, nullptr, options, &t);
             nodes += t.nodes;
             seconds += t.seconds;
         }
@@ -212,7 +215,7 @@ int run_arena(int variant, int games, uint64_t seed, int expert_depth, int versu
 } // namespace
 
 int main(int argc, char** argv) {
-    long depth = 4, games = 100, expert_depth = 3, threads = 0, versus_depth = 0;
+    long depth = 4, games = 100, expert_depth = 3, threads = 0, versus_depth = 0, table_bits = 0;
     bool expert = false, arena = false;
     uint64_t seed = 1;
     const char* variant_key = "royal";
@@ -238,6 +241,8 @@ int main(int argc, char** argv) {
             ok = read_long(argv[++i], 0, deepest, expert_depth);
         else if (std::strcmp(opt, "--versus-depth") == 0)
             ok = read_long(argv[++i], 1, deepest, versus_depth);
+        else if (std::strcmp(opt, "--table-bits") == 0)
+            ok = read_long(argv[++i], 0, DEEP_TABLE_BITS, table_bits);
         else if (std::strcmp(opt, "--threads") == 0)
             ok = read_long(argv[++i], 0, 64, threads);
         else if (std::strcmp(opt, "--seed") == 0)
@@ -269,5 +274,5 @@ int main(int argc, char** argv) {
                          int(threads));
     }
     if (expert) return run_expert(int(threads));
-    return run_depth(int(depth));
+    return run_depth(int(depth), int(table_bits));
 }
