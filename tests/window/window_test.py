@@ -61,6 +61,23 @@ class XServer:
             self.process.kill()
             raise Failure("Xvfb did not start")
         self.display = ":" + number
+        # Seen once on a loaded machine: the program found no server just after Xvfb named its
+        # display. Start it only once a client gets through.
+        try:
+            wait_for("Xvfb to accept a client on " + self.display, self.accepts, 10, 0.05)
+        except Failure:
+            self.stop()
+            raise
+
+    def accepts(self):
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        connection = x11.XOpenDisplay(self.display.encode())
+        if connection:
+            x11.XCloseDisplay(connection)
+        return bool(connection)
 
     def stop(self):
         self.process.terminate()
