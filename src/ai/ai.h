@@ -75,6 +75,8 @@ constexpr uint32_t TABLE_SLOTS = 1u << TABLE_BITS; // always-replace, golden-rat
 // depend on the table, only node counts do.
 constexpr int DEEP_TABLE_BITS = 20;
 
+enum LeafPath { LEAF_PORTABLE, LEAF_AVX2, LEAF_AVX512 }; // ways to value leaves, narrowest first
+
 struct Search {
     int32_t variant;               // rule-set index
     int32_t L;                     // path_length
@@ -94,6 +96,9 @@ struct Search {
                                    // buckets); 0: one always-replaced entry a slot
     TableEntry* shallow;           // with buckets: TABLE_SLOTS always-replaced entries for
                                    // depth 1, small enough to stay in the cache
+    // AVX-512 path: square i's term of the evaluation by the two bits "valued side there" and
+    // "rival there", four times over; filled from `weights` at each search call.
+    float leaf_terms[SQUARE_SLOTS][16];
 };
 
 void search_init(Search& search, int variant, TableEntry* table, const int* cancel,
@@ -111,13 +116,15 @@ float after_move_value(Search& search, const Position& p, int side, int to,
 float chance_value(Search& search, const Position& p, int side,
                    int depth); // value for `side` about to throw, `depth` throws ahead
 uint64_t position_key(const Position& p, int side, int L); // exact key of a position and side
-bool search_wide_leaves(bool on); // value leaves with AVX2 (default where the CPU has it) or
-                                  // the portable code, the same values either way; returns
-                                  // whether AVX2 is now used; call only while nothing searches
+LeafPath search_leaf_path(LeafPath want); // value leaves with `want`, or the widest path
+                                          // below it that the CPU has (by default the widest
+                                          // of all); the same values on every path; returns
+                                          // the path now used; call only while nothing
+                                          // searches
 bool search_wide_exp_agrees(float from, float to,
-                            uint32_t step); // whether the eight-lane exponential of the AVX2
-                                            // path equals expf on every step-th float of
-                                            // [from, to]; false without AVX2 and FMA
+                            uint32_t step); // whether the exponentials of the vector paths
+                                            // the CPU has equal expf on every step-th float
+                                            // of [from, to]; false without AVX2 and FMA
 
 // ---- Choosing a move -----------------------------------------------------------------------
 

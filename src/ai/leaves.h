@@ -81,23 +81,57 @@ template <int V> void leaf_values(Leaves& b, const float* w, float throw_term) {
     }
 }
 
-extern bool wide_leaves; // which of the two equal paths values the leaves
-extern bool wide_exp;    // expf eight lanes at a time on the AVX2 path
+extern int leaf_path; // the LeafPath that values the leaves of depth-1 nodes
+extern bool wide_exp; // expf eight lanes at a time on the vector paths
 
 #ifdef PELLANI_SEARCH_AVX2
-// leaf_values with AVX2; only while wide_leaves.
+// The C library's single-precision exponential on machines with FMA, step for step: 2^(k/32)
+// from a table times a cubic in the remainder, all in double precision with the same fused
+// operations, then one rounding to float. Same table, same coefficients, same order, so the
+// same bits; a self-check against expf at start-up keeps it off where the library differs.
+alignas(64) constexpr uint64_t EXP2_TABLE[32] = {
+    0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51,
+    0x3fef72b83c7d517b, 0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1,
+    0x3fef06fe0a31b715, 0x3feef1a7373aa9cb, 0x3feedea64c123422, 0x3feece086061892d,
+    0x3feebfdad5362a27, 0x3feeb42b569d4f82, 0x3feeab07dd485429, 0x3feea47eb03a5585,
+    0x3feea09e667f3bcd, 0x3fee9f75e8ec5f74, 0x3feea11473eb0187, 0x3feea589994cce13,
+    0x3feeace5422aa0db, 0x3feeb737b0cdc5e5, 0x3feec49182a3f090, 0x3feed503b23e255d,
+    0x3feee89f995ad3ad, 0x3feeff76f2fb5e47, 0x3fef199bdd85529c, 0x3fef3720dcef9069,
+    0x3fef5818dcfba487, 0x3fef7c97337b9b5f, 0x3fefa4afa2a490da, 0x3fefd0765b6e4540,
+};
+constexpr uint64_t EXP_INV_LN2_32 = 0x40471547652b82fe; // 32 / ln 2
+constexpr uint64_t EXP_SHIFT = 0x4338000000000000;      // 1.5 * 2^52: rounds to an integer
+constexpr uint64_t EXP_C0 = 0x3ebc6af84b912394;         // cubic, scaled for r = 32 x / ln 2 - k
+constexpr uint64_t EXP_C1 = 0x3f2ebfce50fac4f3;
+constexpr uint64_t EXP_C2 = 0x3f962e42ff0c52d6;
+constexpr uint32_t EXP_LARGE_TOP = 0x42a; // |x| from about 80 on: the library's own path
+
+// leaf_values with AVX2; only on the vector paths.
 template <int V>
 __attribute__((target("avx2,fma"))) void leaf_values_avx2(Leaves& b, const float* w,
                                                           float throw_term);
 // The value of side s about to throw at depth 1 with AVX2 (see expand_leaves in search.cpp);
-// only while wide_leaves.
+// only on the AVX2 path.
 template <int V>
 __attribute__((target("avx2,fma"))) float expand_leaves_avx2(Search& S, const Pos& p, int s);
+// The same with AVX-512, sixteen lanes a vector; only on the AVX-512 path, with the square
+// terms filled for the search's weights.
+template <int V>
+__attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,fma,bmi2"))) float
+expand_leaves_avx512(Search& S, const Pos& p, int s);
+// Fills S.leaf_terms from S.weights: before a search on the AVX-512 path.
+void leaf_terms_fill(Search& S);
+uint32_t float_order(float f);    // floats in ascending order as unsigned integers
+float float_of_order(uint32_t k); // and back
 #endif
+
+// Whether the exponential of the AVX-512 path equals expf on every step-th float of
+// [from, to]; only where the CPU has AVX-512 (false in a build without the vector paths).
+bool exp16_agrees(float from, float to, uint32_t step);
 
 template <int V> inline void leaf_values_any(Leaves& b, const float* w, float throw_term) {
 #ifdef PELLANI_SEARCH_AVX2
-    if (wide_leaves) {
+    if (leaf_path != LEAF_PORTABLE) {
         leaf_values_avx2<V>(b, w, throw_term);
         return;
     }

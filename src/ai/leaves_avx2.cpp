@@ -19,27 +19,6 @@ namespace search_detail {
 
 // ---- The exponential, eight lanes at a time -----------------------------------------------
 
-// The C library's single-precision exponential on machines with FMA, step for step: 2^(k/32)
-// from a table times a cubic in the remainder, all in double precision with the same fused
-// operations, then one rounding to float. Same table, same coefficients, same order, so the
-// same bits; a self-check against expf at start-up keeps it off where the library differs.
-constexpr uint64_t EXP2_TABLE[32] = {
-    0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51,
-    0x3fef72b83c7d517b, 0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1,
-    0x3fef06fe0a31b715, 0x3feef1a7373aa9cb, 0x3feedea64c123422, 0x3feece086061892d,
-    0x3feebfdad5362a27, 0x3feeb42b569d4f82, 0x3feeab07dd485429, 0x3feea47eb03a5585,
-    0x3feea09e667f3bcd, 0x3fee9f75e8ec5f74, 0x3feea11473eb0187, 0x3feea589994cce13,
-    0x3feeace5422aa0db, 0x3feeb737b0cdc5e5, 0x3feec49182a3f090, 0x3feed503b23e255d,
-    0x3feee89f995ad3ad, 0x3feeff76f2fb5e47, 0x3fef199bdd85529c, 0x3fef3720dcef9069,
-    0x3fef5818dcfba487, 0x3fef7c97337b9b5f, 0x3fefa4afa2a490da, 0x3fefd0765b6e4540,
-};
-constexpr uint64_t EXP_INV_LN2_32 = 0x40471547652b82fe; // 32 / ln 2
-constexpr uint64_t EXP_SHIFT = 0x4338000000000000;      // 1.5 * 2^52: rounds to an integer
-constexpr uint64_t EXP_C0 = 0x3ebc6af84b912394;         // cubic, scaled for r = 32 x / ln 2 - k
-constexpr uint64_t EXP_C1 = 0x3f2ebfce50fac4f3;
-constexpr uint64_t EXP_C2 = 0x3f962e42ff0c52d6;
-constexpr uint32_t EXP_LARGE_TOP = 0x42a; // |x| from about 80 on: the library's own path
-
 __attribute__((target("avx2,fma"), always_inline)) inline __m256d exp_half(__m128 x4) {
     const __m256d xd = _mm256_cvtps_pd(x4);
     const __m256d inv = _mm256_castsi256_pd(_mm256_set1_epi64x(int64_t(EXP_INV_LN2_32)));
@@ -130,11 +109,25 @@ bool cpu_has_avx2_fma() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
+// The parts of AVX-512 that the sixteen-lane kernel uses (the system keeps their registers).
+bool cpu_has_avx512() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+}
+
 const bool HAVE_AVX2 = cpu_has_avx2_fma();
+const bool HAVE_AVX512 = HAVE_AVX2 && cpu_has_avx512();
+const int WIDEST = HAVE_AVX512 ? LEAF_AVX512 : HAVE_AVX2 ? LEAF_AVX2 : LEAF_PORTABLE;
 // A sample across the evaluation's range and beyond; any difference keeps the library's expf.
 const bool EXP8_AGREES = HAVE_AVX2 && exp8_agrees(-100.0f, 100.0f, 1u << 17);
-bool wide_leaves = HAVE_AVX2;             // which of the two equal paths values the leaves
-bool wide_exp = HAVE_AVX2 && EXP8_AGREES; // expf eight lanes at a time on the AVX2 path
+const bool EXP16_AGREES = HAVE_AVX512 && exp16_agrees(-100.0f, 100.0f, 1u << 17);
+
+bool exp_agrees_on(int path) {
+    return path == LEAF_AVX512 ? EXP16_AGREES : path == LEAF_AVX2 && EXP8_AGREES;
+}
+
+int leaf_path = WIDEST;                // the widest path by default
+bool wide_exp = exp_agrees_on(WIDEST); // expf in vectors on the vector paths
 
 // The same with AVX2, chosen at run time: a square's term is picked rather than multiplied,
 // w where only the valued side stands, -w where only its rival does, a zero otherwise.
@@ -370,11 +363,20 @@ template float expand_leaves_avx2<VARIANT_TWENTY>(Search&, const Pos&, int);
 #else
 
 const bool HAVE_AVX2 = false;
-const bool EXP8_AGREES = false;
-bool wide_leaves = false;
+const int WIDEST = LEAF_PORTABLE;
+const bool HAVE_AVX512 = false;
+int leaf_path = LEAF_PORTABLE;
 bool wide_exp = false;
 
 bool exp8_agrees(float, float, uint32_t) {
+    return false;
+}
+
+bool exp_agrees_on(int) {
+    return false;
+}
+
+bool exp16_agrees(float, float, uint32_t) {
     return false;
 }
 
@@ -388,12 +390,13 @@ template <int V> void leaf_values_avx2(Leaves& b, const float* w, float throw_te
 
 using namespace search_detail;
 
-bool search_wide_leaves(bool on) {
-    wide_leaves = on && HAVE_AVX2;
-    wide_exp = wide_leaves && EXP8_AGREES;
-    return wide_leaves;
+LeafPath search_leaf_path(LeafPath want) {
+    leaf_path = want < WIDEST ? want : WIDEST;
+    wide_exp = exp_agrees_on(leaf_path);
+    return LeafPath(leaf_path);
 }
 
 bool search_wide_exp_agrees(float from, float to, uint32_t step) {
-    return HAVE_AVX2 && exp8_agrees(from, to, step);
+    return HAVE_AVX2 && exp8_agrees(from, to, step) &&
+           (!HAVE_AVX512 || exp16_agrees(from, to, step));
 }

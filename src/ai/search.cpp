@@ -4,8 +4,9 @@
 // Speed comes from things that keep every value and every node count as the plain recursion
 // gives them: positions are 12-byte bit sets handled by code compiled for each rule set
 // (compact.h); the leaves below a node of depth 1 (most of all nodes) are valued together
-// (leaves.h), with AVX2 where the CPU has it (leaves_avx2.cpp); and the table slots of a
-// node's children are prefetched before the first child is searched.
+// (leaves.h), with AVX-512 or AVX2 where the CPU has them (leaves_avx512.cpp,
+// leaves_avx2.cpp); and the table slots of a node's children are prefetched before the first
+// child is searched.
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -86,6 +87,30 @@ template <int V> float expand_leaves(Search& S, const Pos& p, int s) {
 
 template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_t key);
 
+// node_value at depth 1, inlined into the nodes of depth 2 that call it most: its count, check,
+// probe, leaves and store.
+template <int V>
+__attribute__((always_inline)) inline float depth_one_value(Search& S, const Pos& p, int s,
+                                                            uint64_t key) {
+    const uint64_t n = ++S.nodes;
+    if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
+    if (S.aborted) return 0.0f;
+    TableEntry* e = nullptr;
+    if (S.table != nullptr) {
+        e = table_at(S, key, 1);
+        if (e->key == key && e->depth == 1) return e->value;
+    }
+#ifdef PELLANI_SEARCH_AVX2
+    const float total = leaf_path == LEAF_AVX512 ? expand_leaves_avx512<V>(S, p, s)
+                        : leaf_path == LEAF_AVX2 ? expand_leaves_avx2<V>(S, p, s)
+                                                 : expand_leaves<V>(S, p, s);
+#else
+    const float total = expand_leaves<V>(S, p, s);
+#endif
+    if (e != nullptr) *e = TableEntry{key, total, 1};
+    return total;
+}
+
 struct Child {
     Pos p;
     uint64_t key; // of the child's position and side to throw; 0 for a winning move
@@ -123,12 +148,15 @@ template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
             if (kids[j].key != 0) __builtin_prefetch(table_at(S, kids[j].key, d - 1));
     }
 
+    const auto child = [&](const Pos& q, int side, uint64_t key) {
+        return d == 2 ? depth_one_value<V>(S, q, side, key) : node_value<V>(S, q, side, d - 1, key);
+    };
     float total = 0.0f;
-    total = total + (1.0f - node_value<V>(S, p, r, d - 1, pass_key)) * THROW_ODDS[0];
+    total = total + (1.0f - child(p, r, pass_key)) * THROW_ODDS[0];
     for (int t = 1; t <= 4; ++t) {
         float c;
         if (first[t] == first[t + 1]) {
-            c = 1.0f - node_value<V>(S, p, r, d - 1, pass_key);
+            c = 1.0f - child(p, r, pass_key);
         } else {
             c = -1.0f;
             for (int j = first[t]; j < first[t + 1]; ++j) {
@@ -137,9 +165,9 @@ template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
                 if (k.key == 0)
                     v = 1.0f;
                 else if (k.flip)
-                    v = 1.0f - node_value<V>(S, k.p, k.side, d - 1, k.key);
+                    v = 1.0f - child(k.p, k.side, k.key);
                 else
-                    v = node_value<V>(S, k.p, k.side, d - 1, k.key);
+                    v = child(k.p, k.side, k.key);
                 c = c < v ? v : c;
             }
         }
@@ -150,6 +178,7 @@ template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
 
 // chance_value at depth d >= 1 for the position p with side s to throw; key is theirs.
 template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_t key) {
+    if (d == 1) return depth_one_value<V>(S, p, s, key);
     const uint64_t n = ++S.nodes;
     if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
     if (S.aborted) return 0.0f;
@@ -157,17 +186,11 @@ template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_
     if (S.table != nullptr) {
         e = table_at(S, key, d);
         if (e->key == key && e->depth == d) return e->value;
-        if (S.table_buckets && d > 1 && e[1].key == key && e[1].depth == d) return e[1].value;
+        if (S.table_buckets && e[1].key == key && e[1].depth == d) return e[1].value;
     }
-#ifdef PELLANI_SEARCH_AVX2
-    const float total = d != 1        ? expand_nodes<V>(S, p, s, d)
-                        : wide_leaves ? expand_leaves_avx2<V>(S, p, s)
-                                      : expand_leaves<V>(S, p, s);
-#else
-    const float total = d != 1 ? expand_nodes<V>(S, p, s, d) : expand_leaves<V>(S, p, s);
-#endif
+    const float total = expand_nodes<V>(S, p, s, d);
     if (e != nullptr && !S.aborted) {
-        if (S.table_buckets && d > 1) {
+        if (S.table_buckets) {
             // The deeper entry keeps the first place, the newest takes the second.
             if (e->depth > d && e->key != key) {
                 e[1] = TableEntry{key, total, d};
@@ -193,6 +216,9 @@ template <int V> float leaf_value(Search& S, const Pos& p, int s) {
 
 template <int V> float chance_at(Search& S, const Pos& p, int s, int d) {
     if (d < 1) return leaf_value<V>(S, p, s);
+#ifdef PELLANI_SEARCH_AVX2
+    if (leaf_path == LEAF_AVX512) leaf_terms_fill(S); // the weights may have changed since
+#endif
     return node_value<V>(S, p, s, d, pos_key<V>(p, s));
 }
 

@@ -117,12 +117,13 @@ TEST(TrainWeights, PrintsARowAndRepeatsWithTheSeed) {
 
 namespace {
 
-// The search's eight-lane exponential must be the library's expf bit for bit: on a stride
+// The search's vector exponentials must be the library's expf bit for bit: on a stride
 // through the range the evaluation reaches and on the edges where its rounding is hardest.
 TEST(Evaluate, WideExponentialEqualsExpf) {
     if (!search_wide_exp_agrees(-1.0f, 1.0f, 1u << 20)) {
-        EXPECT_FALSE(search_wide_leaves(true) && search_wide_exp_agrees(0.0f, 0.0f, 1))
-            << "the AVX2 path is on but its exponential differs from expf";
+        EXPECT_FALSE(search_leaf_path(LEAF_AVX512) != LEAF_PORTABLE &&
+                     search_wide_exp_agrees(0.0f, 0.0f, 1))
+            << "a vector path is on but its exponential differs from expf";
         GTEST_SKIP() << "no AVX2 and FMA here";
     }
     EXPECT_TRUE(search_wide_exp_agrees(-12.0f, 12.0f, 997));

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int EASY = 0, MEDIUM = 1, HARD = 2, EXPERT = 3;
+constexpr LeafPath LEAF_PATHS[] = {LEAF_PORTABLE, LEAF_AVX2, LEAF_AVX512};
+constexpr const char* LEAF_NAMES[] = {"portable", "AVX2", "AVX-512"};
 
 std::unique_ptr<Game> setup(int variant, const char* light, const char* dark, int side, int roll) {
     auto g = std::make_unique<Game>();
@@ -63,10 +65,10 @@ TEST(Search, ValuesEqualPlainExpectimax) {
 }
 
 // Depth-1 nodes list their replies in code of their own: many positions of every rule set,
-// either side to throw, both leaf paths, against the plain recursion.
+// either side to throw, every leaf path this CPU has, against the plain recursion.
 TEST(Search, DepthOneNodesEqualPlainRecursion) {
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool wide = search_wide_leaves(pass == 0);
+    for (LeafPath path : LEAF_PATHS) {
+        if (search_leaf_path(path) != path) continue; // the CPU lacks it
         for (int v = 0; v < VARIANT_COUNT; ++v) {
             for (const Game& g : random_positions(v, 600 + uint64_t(v), 1500, 1)) {
                 const Position p = position_of(g);
@@ -75,22 +77,22 @@ TEST(Search, DepthOneNodesEqualPlainRecursion) {
                     search_init(S, v, nullptr, nullptr, INFINITY);
                     ref::Search plain(v, false);
                     ASSERT_EQ(chance_value(S, p, side, 1), plain.chance(p, side, 1))
-                        << VARIANTS[v].key << (wide ? " AVX2" : " portable");
+                        << VARIANTS[v].key << " leaves " << LEAF_NAMES[path];
                     ASSERT_EQ(S.nodes, plain.nodes);
                 }
             }
         }
     }
-    search_wide_leaves(true);
+    search_leaf_path(LEAF_AVX512);
 }
 
 // With the table, deeper: every value, every node count and every choice as the plain
-// recursion gives them, for every level, on both ways of valuing the leaves.
+// recursion gives them, for every level, on every way of valuing the leaves.
 TEST(Search, EqualsPlainRecursionWithTable) {
-    for (int pass = 0; pass < 2; ++pass)
+    for (LeafPath path : LEAF_PATHS)
         for (int v = 0; v < VARIANT_COUNT; ++v) {
-            const bool wide = search_wide_leaves(pass == 0);
-            SCOPED_TRACE(wide ? "AVX2 leaves" : "portable leaves");
+            if (search_leaf_path(path) != path) continue; // the CPU lacks it
+            SCOPED_TRACE(LEAF_NAMES[path]);
             int i = 0;
             for (const Game& g : random_positions(v, 70 + uint64_t(v), 8, 11, 2)) {
                 const int depth = 3 + i++ % 2;
@@ -101,7 +103,7 @@ TEST(Search, EqualsPlainRecursionWithTable) {
                                 LEVELS[level].name);
             }
         }
-    search_wide_leaves(true);
+    search_leaf_path(LEAF_AVX512);
 }
 
 // The cancel flag is read at the first node of depth 1 or more whose count is a multiple of

@@ -9,7 +9,8 @@
 //              --versus-depth D: only Expert on its clock against Expert at depth D)
 //   --versus-perfect TABLE  every level against the perfect player of a solved table
 //              (--games N per level, --seed S, --expert-depth D as in the arena)
-//   --portable values leaves without AVX2, as on a CPU that lacks it (same values, slower)
+//   --leaves P values leaves on path P (portable, avx2 or avx512) or the widest below it the
+//              CPU has, as on a CPU that lacks the wider ones (same values, slower)
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -30,8 +31,19 @@ constexpr int EXPERT = 3;
 constexpr const char* USAGE =
     "usage: pellani-bench [--depth D] [--table-bits B] | --expert [--threads N]"
     " | --arena [--games N] [--variant KEY] [--seed S]"
-    " [--expert-depth D] [--versus-depth D] [--threads N] [--portable]"
+    " [--expert-depth D] [--versus-depth D] [--threads N] [--leaves P]"
     " | --versus-perfect TABLE [--games N]\n";
+
+bool set_leaf_path(const char* name) {
+    constexpr const char* NAMES[] = {"portable", "avx2", "avx512"};
+    for (int k = 0; k < 3; ++k)
+        if (std::strcmp(name, NAMES[k]) == 0) {
+            const LeafPath got = search_leaf_path(LeafPath(k));
+            if (got != k) std::printf("Leaves: %s (the CPU has no %s)\n", NAMES[got], name);
+            return true;
+        }
+    return false;
+}
 
 int run_depth(int depth, int table_bits) {
     // One untimed search first, so the figures leave out the process's first page faults.
@@ -229,10 +241,10 @@ int main(int argc, char** argv) {
             expert = true;
         else if (std::strcmp(opt, "--arena") == 0)
             arena = true;
-        else if (std::strcmp(opt, "--portable") == 0)
-            search_wide_leaves(false);
         else if (val == nullptr)
             known = false;
+        else if (std::strcmp(opt, "--leaves") == 0)
+            ok = set_leaf_path(argv[++i]);
         else if (std::strcmp(opt, "--depth") == 0)
             ok = read_long(argv[++i], 1, deepest, depth);
         else if (std::strcmp(opt, "--games") == 0)

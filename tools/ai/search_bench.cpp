@@ -63,15 +63,27 @@ void BM_PlainTranscription(benchmark::State& state) {
 
 void BM_Search(benchmark::State& state) {
     const std::vector<Game> games = bench_games();
-    search_wide_leaves(state.range(0) != 0);
+    const LeafPath want = LeafPath(state.range(0));
+    if (search_leaf_path(want) != want) {
+        search_leaf_path(LEAF_AVX512);
+        state.SkipWithError("this CPU lacks the instructions");
+        return;
+    }
     uint64_t nodes = 0;
     for (auto _ : state) benchmark::DoNotOptimize(nodes = search_all(games));
-    search_wide_leaves(true);
+    search_leaf_path(LEAF_AVX512);
     report(state, nodes);
 }
 
 BENCHMARK(BM_PlainTranscription)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Search)->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Leaves on each path: 0 portable, 1 AVX2, 2 AVX-512.
+BENCHMARK(BM_Search)
+    ->ArgName("leaves")
+    ->Arg(LEAF_PORTABLE)
+    ->Arg(LEAF_AVX2)
+    ->Arg(LEAF_AVX512)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
