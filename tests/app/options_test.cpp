@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -121,7 +122,10 @@ TEST(Options, ScreenNames) {
             EXPECT_EQ(menu, c.menu);
         }
 
+        // "play" starts a game, whose autosave goes to a folder of the test's own.
+        TempDir data;
         auto app = std::make_unique<App>();
+        std::snprintf(app->data_dir, sizeof(app->data_dir), "%s/", data.str().c_str());
         app->screen = SCREEN_SETUP;
         prepare_from_options(*app, parse({"--screen", c.name}));
         EXPECT_EQ(app->screen, c.screen >= 0 ? c.screen : SCREEN_SETUP);
