@@ -96,8 +96,9 @@ struct Search {
                                    // buckets); 0: one always-replaced entry a slot
     TableEntry* shallow;           // with buckets: TABLE_SLOTS always-replaced entries for
                                    // depth 1, small enough to stay in the cache
-    // AVX-512 path: square i's term of the evaluation by the two bits "valued side there" and
-    // "rival there", four times over; filled from `weights` at each search call.
+    // AVX-512 path: square i's term of the evaluation by four bits, its two ("valued side
+    // there", "rival there") the low or the high pair; filled from `weights` at each search
+    // call.
     float leaf_terms[SQUARE_SLOTS][16];
 };
 

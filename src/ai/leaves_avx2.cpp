@@ -109,10 +109,12 @@ bool cpu_has_avx2_fma() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
-// The parts of AVX-512 that the sixteen-lane kernel uses (the system keeps their registers).
+// The parts of AVX-512 that the sixteen-lane kernel uses (the system keeps their registers),
+// and BMI2 for its bit spreading.
 bool cpu_has_avx512() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("bmi2");
 }
 
 const bool HAVE_AVX2 = cpu_has_avx2_fma();

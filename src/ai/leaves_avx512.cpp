@@ -26,11 +26,15 @@ namespace search_detail {
 
 #ifdef PELLANI_SEARCH_AVX2
 
+// A permute takes its index from the low four bits of a lane, which after one shift hold the
+// pairs of two squares: squares share a shift two by two, square i reading the low pair where
+// L - i is even and the high pair where it is odd.
 void leaf_terms_fill(Search& S) {
     for (int i = 1; i <= S.L; ++i) {
         const float w = S.weights[i];
         for (int j = 0; j < 16; ++j) {
-            const int code = j & 3; // bit 0: the valued side there; bit 1: its rival
+            // bit 0: the valued side there; bit 1: its rival
+            const int code = (S.L - i) % 2 == 0 ? j & 3 : j >> 2;
             S.leaf_terms[i][j] = code == 1 ? w : code == 2 ? -w : 0.0f;
         }
     }
@@ -259,8 +263,8 @@ value16(Search& S, const Node16& n) {
     for (int i = 1; i <= L; ++i) {
         const __m512 terms = _mm512_loadu_ps(S.leaf_terms[i]);
         for (int q = 0; q < 2; ++q)
-            x[q] = _mm512_add_ps(
-                x[q], _mm512_permutexvar_ps(_mm512_srli_epi32(n.code[q], 2 * (L - i)), terms));
+            x[q] = _mm512_add_ps(x[q], _mm512_permutexvar_ps(
+                                           _mm512_srli_epi32(n.code[q], 4 * ((L - i) / 2)), terms));
     }
     const __m512 sign = _mm512_castsi512_ps(_mm512_set1_epi32(int32_t(0x80000000u)));
     const __m512 one = _mm512_set1_ps(1.0f);
