@@ -124,8 +124,9 @@ const int WIDEST = HAVE_AVX512 ? LEAF_AVX512 : HAVE_AVX2 ? LEAF_AVX2 : LEAF_PORT
 const bool EXP8_AGREES = HAVE_AVX2 && exp8_agrees(-100.0f, 100.0f, 1u << 17);
 const bool EXP16_AGREES = HAVE_AVX512 && exp16_agrees(-100.0f, 100.0f, 1u << 17);
 
+// The AVX-512 path values single leaves with the AVX2 kernels, so it needs both to agree.
 bool exp_agrees_on(int path) {
-    return path == LEAF_AVX512 ? EXP16_AGREES : path == LEAF_AVX2 && EXP8_AGREES;
+    return path == LEAF_AVX512 ? EXP16_AGREES && EXP8_AGREES : path == LEAF_AVX2 && EXP8_AGREES;
 }
 
 int leaf_path = WIDEST;                // the widest path by default
