@@ -316,10 +316,13 @@ int choose_move_with(const Game& game, int level, uint64_t seed, const int* canc
             search_deep_table(searchers[h], tables + size_t(h) * slots,
                               tables + size_t(h) * slots + TABLE_SLOTS, deep_bits);
     }
+    const bool piped =
+        options.pipeline && threads == 1 && deep_bits == 0 && search_pipe_start(searchers[0]);
     const int best = with_variant(game.variant, [&](auto v) {
         return choose_in<decltype(v)::value>(game, moves, count, level, seed, searchers, threads,
                                              options, trace);
     });
+    if (piped) search_pipe_stop(searchers[0]);
     if (trace != nullptr) {
         trace->choice = best;
         for (int h = 0; h < threads; ++h) {
@@ -337,11 +340,11 @@ int choose_move_with(const Game& game, int level, uint64_t seed, const int* canc
 
 int choose_move_traced(const Game& game, int level, uint64_t seed, const int* cancel,
                        bool use_clock, int max_depth, SearchTrace* trace) {
-    const ChooseOptions options = {use_clock, max_depth, 1, false, 0};
+    const ChooseOptions options = {use_clock, max_depth, 1, false, 0, false};
     return choose_move_with(game, level, seed, cancel, options, trace);
 }
 
 int choose_move(const Game& game, int level, uint64_t seed, const int* cancel) {
-    const ChooseOptions options = {true, 0, 0, true, 0};
+    const ChooseOptions options = {true, 0, 0, true, 0, false};
     return choose_move_with(game, level, seed, cancel, options, nullptr);
 }

@@ -85,6 +85,20 @@ template <int V> float expand_leaves(Search& S, const Pos& p, int s) {
     return total;
 }
 
+// expand_any, inlined into depth_one_value.
+template <int V>
+__attribute__((always_inline)) inline float expand_on_path(Search& S, const Pos& p, int s) {
+#ifdef PELLANI_SEARCH_AVX2
+    if (leaf_path == LEAF_AVX512) return expand_leaves_avx512<V>(S, p, s);
+    if (leaf_path == LEAF_AVX2) return expand_leaves_avx2<V>(S, p, s);
+#endif
+    return expand_leaves<V>(S, p, s);
+}
+
+template <int V> float expand_any(Search& S, const Pos& p, int s) {
+    return expand_on_path<V>(S, p, s);
+}
+
 template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_t key);
 
 // node_value at depth 1, inlined into the nodes of depth 2 that call it most: its count, check,
@@ -100,49 +114,19 @@ __attribute__((always_inline)) inline float depth_one_value(Search& S, const Pos
         e = table_at(S, key, 1);
         if (e->key == key && e->depth == 1) return e->value;
     }
-#ifdef PELLANI_SEARCH_AVX2
-    const float total = leaf_path == LEAF_AVX512 ? expand_leaves_avx512<V>(S, p, s)
-                        : leaf_path == LEAF_AVX2 ? expand_leaves_avx2<V>(S, p, s)
-                                                 : expand_leaves<V>(S, p, s);
-#else
-    const float total = expand_leaves<V>(S, p, s);
-#endif
+    const float total = expand_on_path<V>(S, p, s);
     if (e != nullptr) *e = TableEntry{key, total, 1};
     return total;
 }
 
-struct Child {
-    Pos p;
-    uint64_t key; // of the child's position and side to throw; 0 for a winning move
-    int8_t side;  // side to throw in the child
-    int8_t flip;  // 1: the node takes 1 - the child's value
-};
-
 // The value of side s about to throw at depth d >= 2, its own count, check and probe done.
 template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
-    using B = Board<V>;
     const int r = 1 - s;
     Child kids[MAX_CHILDREN];
     int first[6] = {};
-    int n = 0;
     const uint64_t pass_key = pos_key<V>(p, r);
     if (S.table != nullptr) __builtin_prefetch(table_at(S, pass_key, d - 1)); // searched first
-    for (int t = 1; t <= 4; ++t) {
-        first[t] = n;
-        for_each_move<V>(p, s, t, [&](const Pos& q, int to) {
-            Child& k = kids[n++];
-            k.p = q;
-            if (k.p.home[s] == B::PIECES) {
-                k.key = 0;
-            } else {
-                const bool again = B::rosette(to);
-                k.side = int8_t(again ? s : r);
-                k.flip = !again;
-                k.key = pos_key<V>(k.p, k.side);
-            }
-        });
-    }
-    first[5] = n;
+    const int n = list_children<V>(p, s, kids, first);
     if (S.table != nullptr) {
         for (int j = 0; j < n; ++j)
             if (kids[j].key != 0) __builtin_prefetch(table_at(S, kids[j].key, d - 1));
@@ -219,6 +203,7 @@ template <int V> float chance_at(Search& S, const Pos& p, int s, int d) {
 #ifdef PELLANI_SEARCH_AVX2
     if (leaf_path == LEAF_AVX512) leaf_terms_fill(S); // the weights may have changed since
 #endif
+    if (S.pipe != nullptr) return piped_chance<V>(S, p, s, d, pos_key<V>(p, s));
     return node_value<V>(S, p, s, d, pos_key<V>(p, s));
 }
 
@@ -235,6 +220,9 @@ template float chance_at<VARIANT_TWENTY>(Search&, const Pos&, int, int);
 template float after_move_at<VARIANT_ROYAL>(Search&, const Pos&, int, int, int);
 template float after_move_at<VARIANT_MASTERS>(Search&, const Pos&, int, int, int);
 template float after_move_at<VARIANT_TWENTY>(Search&, const Pos&, int, int, int);
+template float expand_any<VARIANT_ROYAL>(Search&, const Pos&, int);
+template float expand_any<VARIANT_MASTERS>(Search&, const Pos&, int);
+template float expand_any<VARIANT_TWENTY>(Search&, const Pos&, int);
 
 } // namespace search_detail
 

@@ -151,7 +151,7 @@ TEST(Search, CancelEndsAtTheNextCheckedNode) {
     // deeper pass before the flag is read; its pick is that pass's.
     auto g = setup(VARIANT_ROYAL, "5 7 9 13", "6 8 10 3", SIDE_LIGHT, 2);
     SearchTrace game_trace;
-    const ChooseOptions as_game = {true, 0, 0, true, 0};
+    const ChooseOptions as_game = {true, 0, 0, true, 0, false};
     const int pick = choose_move_with(*g, EXPERT, 1, &on, as_game, &game_trace);
     EXPECT_EQ(pick, game_trace.choice);
     ASSERT_GE(game_trace.depth, 1);

@@ -20,9 +20,9 @@ namespace {
 constexpr int EXPERT = 3;
 
 SearchTrace think(const Game& g, int threads, int depth, const int* cancel = nullptr,
-                  bool clock = false, int table_bits = 0) {
+                  bool clock = false, int table_bits = 0, bool pipeline = false) {
     SearchTrace t;
-    const ChooseOptions options = {clock, depth, threads, true, table_bits};
+    const ChooseOptions options = {clock, depth, threads, true, table_bits, pipeline};
     choose_move_with(g, EXPERT, 1, cancel, options, &t);
     return t;
 }
@@ -77,6 +77,83 @@ TEST(Threads, SplitTableGivesTheSameValues) {
                 }
             }
         }
+    }
+}
+
+// A second thread valuing what the first walks: every pass and every count as the plain
+// recursion gives them, from single depth-1 nodes up, for every rule set and leaf path.
+TEST(Threads, PipelineEqualsPlainRecursion) {
+    for (LeafPath path : {LEAF_PORTABLE, LEAF_AVX2, LEAF_AVX512}) {
+        if (search_leaf_path(path) != path) continue; // the CPU lacks it
+        for (int v = 0; v < VARIANT_COUNT; ++v) {
+            int i = 0;
+            for (const Game& g : random_positions(v, 900 + uint64_t(v), 6, 7, 2)) {
+                const int depth = 1 + i++ % 4;
+                SearchTrace t = think(g, 1, depth, nullptr, false, 0, true);
+                const ref::Choice r = ref::choose(g, EXPERT, 1, nullptr, depth);
+                EXPECT_EQ(t.nodes, r.nodes) << VARIANTS[v].key << " depth " << depth;
+                EXPECT_EQ(t.choice, r.choice);
+                EXPECT_EQ(std::memcmp(t.value, r.value, sizeof(float) * size_t(t.count)), 0)
+                    << VARIANTS[v].key << " depth " << depth;
+            }
+        }
+    }
+    search_leaf_path(LEAF_AVX512);
+}
+
+// The cancel flag is read at the same nodes as alone, so a search cancelled before it began
+// gives up at the same node, with the same passes finished; raised from another thread during
+// a deep search, it ends the search and the valuing thread with it.
+TEST(Threads, PipelineCancels) {
+    for (int v = 0; v < VARIANT_COUNT; ++v) {
+        for (const Game& g : random_positions(v, 1300 + uint64_t(v), 3, 9, 2)) {
+            const int raised = 1;
+            const SearchTrace alone = think(g, 1, 6, &raised);
+            const SearchTrace piped = think(g, 1, 6, &raised, false, 0, true);
+            EXPECT_GT(piped.aborted_at, 0u);
+            EXPECT_EQ(piped.aborted_at, alone.aborted_at);
+            EXPECT_EQ(piped.depth, alone.depth);
+            EXPECT_EQ(piped.choice, alone.choice);
+        }
+    }
+    auto g = std::make_unique<Game>();
+    ASSERT_TRUE(game_setup(*g, VARIANT_MASTERS, "1 4 6 8 10 11", "2 5 7 9 12", SIDE_DARK, "3"));
+    game_throw(*g);
+    int flag = 0;
+    SearchTrace t;
+    std::thread worker([&] { t = think(*g, 1, 12, &flag, false, 0, true); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    __atomic_store_n(&flag, 1, __ATOMIC_RELAXED);
+    worker.join();
+    ASSERT_GT(t.aborted_at, 0u);
+    if (t.depth >= 1) expect_same_values(t, think(*g, 1, t.depth), "cancelled");
+}
+
+// Through Position, call after call on one table, the pipe started and stopped between calls:
+// the same values and counts as a search alone, and the table it leaves behind serves the next
+// calls as the lone search's would.
+TEST(Threads, PipelineKeepsTheTable) {
+    auto table = std::make_unique<TableEntry[]>(TABLE_SLOTS);
+    for (int v = 0; v < VARIANT_COUNT; ++v) {
+        std::memset(table.get(), 0, sizeof(TableEntry) * TABLE_SLOTS);
+        Search piped;
+        search_init(piped, v, table.get(), nullptr, INFINITY);
+        ref::Search plain(v, true);
+        int i = 0;
+        for (const Game& g : random_positions(v, 1100 + uint64_t(v), 9, 5, 1)) {
+            if (i % 3 == 0) {
+                ASSERT_TRUE(search_pipe_start(piped));
+            }
+            const Position p = position_of(g);
+            for (int depth = 1; depth <= 3; ++depth) {
+                EXPECT_EQ(chance_value(piped, p, g.turn, depth), plain.chance(p, g.turn, depth))
+                    << VARIANTS[v].key << " position " << i << " depth " << depth;
+                EXPECT_EQ(piped.nodes, plain.nodes);
+            }
+            if (i % 3 == 1) search_pipe_stop(piped);
+            ++i;
+        }
+        search_pipe_stop(piped);
     }
 }
 

@@ -1,7 +1,8 @@
 // pellani-bench: the computer player's speed and strength.
 //   (default)  every bench position searched at Expert to --depth D (4) without a deadline;
 //              prints nodes and time per rule set, then "Nodes searched: N", "Nodes/second: X";
-//              --table-bits B: with Expert's split table of 2^B buckets (other node counts)
+//              --table-bits B: with Expert's split table of 2^B buckets (other node counts);
+//              --pipeline: a second thread values what the first walks (the same node counts)
 //   --expert   every bench position with Expert's real time budget: the depth it completes,
 //              the passes it did not begin, its cancel latency (--threads N: 0, a core each)
 //   --arena    the levels play each other (--games N per pairing, --variant KEY, --seed S,
@@ -29,7 +30,7 @@ namespace {
 
 constexpr int EXPERT = 3;
 constexpr const char* USAGE =
-    "usage: pellani-bench [--depth D] [--table-bits B] | --expert [--threads N]"
+    "usage: pellani-bench [--depth D] [--table-bits B] [--pipeline] | --expert [--threads N]"
     " | --arena [--games N] [--variant KEY] [--seed S]"
     " [--expert-depth D] [--versus-depth D] [--threads N] [--leaves P]"
     " | --versus-perfect TABLE [--games N]\n";
@@ -45,7 +46,7 @@ bool set_leaf_path(const char* name) {
     return false;
 }
 
-int run_depth(int depth, int table_bits) {
+int run_depth(int depth, int table_bits, bool pipeline) {
     // One untimed search first, so the figures leave out the process's first page faults.
     auto warm = std::make_unique<Game>();
     if (bench_game(BENCH_POSITIONS[0], *warm))
@@ -64,7 +65,7 @@ int run_depth(int depth, int table_bits) {
                 return 1;
             }
             SearchTrace t;
-            const ChooseOptions options = {false, depth, 1, false, table_bits};
+            const ChooseOptions options = {false, depth, 1, false, table_bits, pipeline};
             choose_move_with(*game, EXPERT, 1, nullptr, options, &t);
             nodes += t.nodes;
             seconds += t.seconds;
@@ -88,7 +89,7 @@ double cancel_latency(const Game& game, int threads) {
         raised = search_clock();
         __atomic_store_n(&cancel, 1, __ATOMIC_RELAXED);
     });
-    const ChooseOptions options = {false, 0, threads, false, DEEP_TABLE_BITS};
+    const ChooseOptions options = {false, 0, threads, false, DEEP_TABLE_BITS, false};
     choose_move_with(game, EXPERT, 1, &cancel, options, nullptr);
     const double returned = search_clock();
     canceller.join();
@@ -105,7 +106,7 @@ int run_expert(int threads) {
         auto game = std::make_unique<Game>();
         if (!bench_game(b, *game)) return 1;
         SearchTrace t;
-        const ChooseOptions options = {true, 0, threads, true, 0};
+        const ChooseOptions options = {true, 0, threads, true, 0, false};
         choose_move_with(*game, EXPERT, 1, nullptr, options, &t);
         std::printf("%-8s %-12s moves %2d  depth %2d  nodes %11llu  %6.3f s  threads %2d",
                     VARIANTS[b.variant].key, b.label, t.count, t.depth, (unsigned long long)t.nodes,
@@ -113,7 +114,7 @@ int run_expert(int threads) {
         if (t.skipped) {
             // Whether the pass not begun would have finished in the whole budget after all.
             SearchTrace full;
-            const ChooseOptions all = {true, 0, threads, false, 0};
+            const ChooseOptions all = {true, 0, threads, false, 0, false};
             choose_move_with(*game, EXPERT, 1, nullptr, all, &full);
             std::printf("  skipped depth %d (foreseen %.2f s, %.2f s left); without skipping "
                         "depth %d",
@@ -168,8 +169,12 @@ int play_game(int variant, uint64_t seed, const Player player[2]) {
         const Player& p = player[game->turn];
         const uint64_t noise_seed = mix(seed * 4001 + uint64_t(game->moves_played));
         // The split table for both sides: the same values, the capped side only sooner.
-        const ChooseOptions options = {p.clock, p.depth, p.clock ? p.threads : 1, true,
-                                       p.level == EXPERT ? DEEP_TABLE_BITS : 0};
+        const ChooseOptions options = {p.clock,
+                                       p.depth,
+                                       p.clock ? p.threads : 1,
+                                       true,
+                                       p.level == EXPERT ? DEEP_TABLE_BITS : 0,
+                                       false};
         game_play(*game, choose_move_with(*game, p.level, noise_seed, nullptr, options, nullptr));
     }
     return game->winner;
@@ -228,7 +233,7 @@ int run_arena(int variant, int games, uint64_t seed, int expert_depth, int versu
 
 int main(int argc, char** argv) {
     long depth = 4, games = 100, expert_depth = 3, threads = 0, versus_depth = 0, table_bits = 0;
-    bool expert = false, arena = false;
+    bool expert = false, arena = false, pipeline = false;
     uint64_t seed = 1;
     const char* variant_key = "royal";
     const char* perfect = nullptr;
@@ -241,6 +246,8 @@ int main(int argc, char** argv) {
             expert = true;
         else if (std::strcmp(opt, "--arena") == 0)
             arena = true;
+        else if (std::strcmp(opt, "--pipeline") == 0)
+            pipeline = true;
         else if (val == nullptr)
             known = false;
         else if (std::strcmp(opt, "--leaves") == 0)
@@ -286,5 +293,5 @@ int main(int argc, char** argv) {
                          int(threads));
     }
     if (expert) return run_expert(int(threads));
-    return run_depth(int(depth), int(table_bits));
+    return run_depth(int(depth), int(table_bits), pipeline);
 }

@@ -1,7 +1,7 @@
 // The search against the tests' plain transcription of it, side by side in one run: every
 // bench position searched to a fixed depth without a deadline, as `pellani-bench --depth D`
-// does. Both report nodes per second; the node counts must agree, or the fast search has
-// changed what it computes and the comparison means nothing.
+// does. Both report nodes per second; the node counts, values and choices must agree, or the
+// fast search has changed what it computes and the comparison means nothing.
 //   bench_search [--depth D]   (6 by default; Google Benchmark's own flags also apply)
 #include <benchmark/benchmark.h>
 
@@ -28,37 +28,59 @@ std::vector<Game> bench_games() {
     return games;
 }
 
-uint64_t search_all(const std::vector<Game>& games) {
+// What a run found: its node count, and a hash of every move's value and every choice.
+struct Found {
     uint64_t nodes = 0;
+    uint64_t values = 0;
+};
+
+void found_add(Found& f, uint64_t nodes, int choice, const float* values, int count) {
+    f.nodes += nodes;
+    f.values = f.values * 0x100000001b3ull ^ uint64_t(choice);
+    for (int i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &values[i], sizeof bits);
+        f.values = f.values * 0x100000001b3ull ^ bits;
+    }
+}
+
+Found search_all(const std::vector<Game>& games, bool pipeline) {
+    Found f;
     for (const Game& g : games) {
         SearchTrace t;
-        choose_move_traced(g, EXPERT, 1, nullptr, false, depth, &t);
-        nodes += t.nodes;
+        const ChooseOptions options = {false, depth, 1, false, 0, pipeline};
+        choose_move_with(g, EXPERT, 1, nullptr, options, &t);
+        found_add(f, t.nodes, t.choice, t.value, t.count);
     }
-    return nodes;
+    return f;
 }
 
-uint64_t plain_all(const std::vector<Game>& games) {
-    uint64_t nodes = 0;
-    for (const Game& g : games) nodes += ref::choose(g, EXPERT, 1, nullptr, depth).nodes;
-    return nodes;
+Found plain_all(const std::vector<Game>& games) {
+    Found f;
+    for (const Game& g : games) {
+        const ref::Choice r = ref::choose(g, EXPERT, 1, nullptr, depth);
+        int moves[MAX_LEGAL];
+        found_add(f, r.nodes, r.choice, r.value, legal_moves(g, moves));
+    }
+    return f;
 }
 
-uint64_t expected_nodes = 0;
+Found expected;
 
-void report(benchmark::State& state, uint64_t nodes) {
-    if (expected_nodes == 0) expected_nodes = nodes;
-    if (nodes != expected_nodes) state.SkipWithError("node counts differ between the two");
-    state.counters["nodes"] = double(nodes);
+void report(benchmark::State& state, const Found& found) {
+    if (expected.nodes == 0) expected = found;
+    if (found.nodes != expected.nodes) state.SkipWithError("node counts differ between runs");
+    if (found.values != expected.values) state.SkipWithError("values differ between runs");
+    state.counters["nodes"] = double(found.nodes);
     state.counters["nodes/s"] =
-        benchmark::Counter(double(nodes), benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(double(found.nodes), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_PlainTranscription(benchmark::State& state) {
     const std::vector<Game> games = bench_games();
-    uint64_t nodes = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(nodes = plain_all(games));
-    report(state, nodes);
+    Found found;
+    for (auto _ : state) benchmark::DoNotOptimize(found = plain_all(games));
+    report(state, found);
 }
 
 void BM_Search(benchmark::State& state) {
@@ -69,19 +91,18 @@ void BM_Search(benchmark::State& state) {
         state.SkipWithError("this CPU lacks the instructions");
         return;
     }
-    uint64_t nodes = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(nodes = search_all(games));
+    Found found;
+    for (auto _ : state) benchmark::DoNotOptimize(found = search_all(games, state.range(1) != 0));
     search_leaf_path(LEAF_AVX512);
-    report(state, nodes);
+    report(state, found);
 }
 
 BENCHMARK(BM_PlainTranscription)->Unit(benchmark::kMillisecond)->UseRealTime();
-// Leaves on each path: 0 portable, 1 AVX2, 2 AVX-512.
+// Leaves on each path: 0 portable, 1 AVX2, 2 AVX-512; alone, or with a second thread that
+// values what the first walks.
 BENCHMARK(BM_Search)
-    ->ArgName("leaves")
-    ->Arg(LEAF_PORTABLE)
-    ->Arg(LEAF_AVX2)
-    ->Arg(LEAF_AVX512)
+    ->ArgNames({"leaves", "pipeline"})
+    ->ArgsProduct({{LEAF_PORTABLE, LEAF_AVX2, LEAF_AVX512}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
