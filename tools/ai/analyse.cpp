@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <thread>
+
 #include "ai/ai.h"
 #include "options.h"
 #include "perfect.h"
@@ -82,7 +84,10 @@ int main(int argc, char** argv) {
     if (depth == 0) depth = EXPERT_DEFAULT_DEPTH;
 
     SearchTrace trace;
-    choose_move_traced(*game, int(level), seed, nullptr, false, int(depth), &trace);
+    // Two threads where there are two cores: the same values, sooner.
+    const ChooseOptions options = {false, int(depth), 1,
+                                   false, 0,          std::thread::hardware_concurrency() >= 2};
+    choose_move_with(*game, int(level), seed, nullptr, options, &trace);
     if (perfect) {
         PerfectTable table;
         const bool ok = perfect_load(perfect, table);
