@@ -285,20 +285,29 @@ inline uint64_t* key_at(const Search& S, uint64_t key) {
     return S.pipe->keys + pos_slot(key, S.table_shift);
 }
 
+// A node's count, check and probe: true when that is all (given up, or found in the table);
+// else k and slot are its table place.
+__attribute__((always_inline)) inline bool
+visit_ends(Search& S, uint64_t key, int d, uint64_t flags, uint64_t*& k, uint64_t& slot) {
+    SearchPipe& P = *S.pipe;
+    const uint64_t n = ++S.nodes;
+    if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
+    if (S.aborted) return true;
+    k = key_at(S, key);
+    slot = uint64_t(k - P.keys) << SLOT_SHIFT;
+    if (*k != walker_key(key, d)) return false;
+    emit(P, OP_HIT | flags | slot);
+    return true;
+}
+
 // depth_one_value, walked.
 template <int V>
 __attribute__((always_inline)) inline void walk_one(Search& S, const Pos& p, int s, uint64_t key,
                                                     uint64_t flags) {
     SearchPipe& P = *S.pipe;
-    const uint64_t n = ++S.nodes;
-    if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
-    if (S.aborted) return;
-    uint64_t* k = key_at(S, key);
-    const uint64_t slot = uint64_t(k - P.keys) << SLOT_SHIFT;
-    if (*k == walker_key(key, 1)) {
-        emit(P, OP_HIT | flags | slot);
-        return;
-    }
+    uint64_t* k;
+    uint64_t slot;
+    if (visit_ends(S, key, 1, flags, k, slot)) return;
     *k = walker_key(key, 1);
     if (send_job(P, job_word(V, p, s))) {
         S.nodes += leaf_count<V>(p, s);
@@ -356,15 +365,9 @@ template <int V> void walk_children(Search& S, const Pos& p, int s, int d) {
 template <int V>
 void walk_node(Search& S, const Pos& p, int s, int d, uint64_t key, uint64_t flags) {
     SearchPipe& P = *S.pipe;
-    const uint64_t n = ++S.nodes;
-    if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
-    if (S.aborted) return;
-    uint64_t* k = key_at(S, key);
-    const uint64_t slot = uint64_t(k - P.keys) << SLOT_SHIFT;
-    if (*k == walker_key(key, d)) {
-        emit(P, OP_HIT | flags | slot);
-        return;
-    }
+    uint64_t* k;
+    uint64_t slot;
+    if (visit_ends(S, key, d, flags, k, slot)) return;
     emit(P, OP_NODE | flags | slot);
     walk_children<V>(S, p, s, d);
     if (!S.aborted) *k = walker_key(key, d);
