@@ -5,11 +5,12 @@
 // the values that have come back.
 //
 // Expectimax prunes nothing, so which nodes are searched depends on the table's keys alone,
-// never on a value: the walk keeps the keys and depths of the table's entries, the replay their
-// values, and the replay changes each slot at the point of the stream where the walk did. The
-// values are the same bits as alone, and so are the counts. Only the depth-1 nodes and their
-// values cross between the threads; when the valuer falls behind, the walker values depth-1
-// nodes itself.
+// never on a value: in the one table, the walk reads and writes the entries' keys and depths
+// only, the replay their values only, and the replay changes each value at the point of the
+// stream where the walk changed the key. The values are the same bits as alone, and so are the
+// counts; once a call's replay is done, the table is the one the search alone would leave. Only the
+// depth-1 nodes and their values cross between the threads; when the valuer falls behind, the
+// walker values depth-1 nodes itself.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,10 +21,6 @@
 #include <new>
 #include <thread>
 #include <vector>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 #include "ai/ai.h"
 #include "ai/leaves.h"
@@ -49,12 +46,11 @@ constexpr uint64_t LAST = 32; // the last reply of its throw
 constexpr int SLOT_SHIFT = 6;
 constexpr uint64_t SLOT_MASK = (uint64_t(1) << 24) - 1;
 static_assert(TABLE_SLOTS - 1 <= SLOT_MASK, "a slot fits its bits");
-constexpr int DEPTH_SHIFT = 56; // a walker's key: the table key, and its depth above
-static_assert(2 * 16 + 8 <= DEPTH_SHIFT, "keys of the longest path fit below the depth");
 
 constexpr uint64_t STREAM_WORDS = uint64_t(1) << 14; // the walk's lead over the replay
 constexpr uint64_t STREAM_MASK = STREAM_WORDS - 1;
-constexpr uint64_t JOB_SLOTS = 1024; // depth-1 nodes on their way to the valuer and back
+constexpr uint64_t REPLAY_AHEAD = 24; // words between a slot's fetch and its use in the replay
+constexpr uint64_t JOB_SLOTS = 1024;  // depth-1 nodes on their way to the valuer and back
 constexpr uint64_t JOB_MASK = JOB_SLOTS - 1;
 // While this many jobs are out, the walker values depth-1 nodes itself.
 constexpr uint64_t BEHIND = JOB_SLOTS / 2;
@@ -108,11 +104,10 @@ using search_detail::Frame;
 
 // The walker's fields first, then the shared slots, then the valuer's, each on lines of its own.
 struct SearchPipe {
-    uint64_t* stream = nullptr; // STREAM_WORDS words written by the walk for the replay
-    uint64_t* keys = nullptr;   // TABLE_SLOTS: key | depth << DEPTH_SHIFT, 0 when empty
-    float* values = nullptr;    // TABLE_SLOTS: each slot's value
-    uint64_t written = 0;       // words the walk wrote
-    uint64_t replayed = 0;      // words the replay took
+    uint64_t* stream = nullptr;  // STREAM_WORDS words written by the walk for the replay
+    TableEntry* table = nullptr; // the search's
+    uint64_t written = 0;        // words the walk wrote
+    uint64_t replayed = 0;       // words the replay took
     uint64_t jobs_sent = 0;
     uint64_t jobs_back = 0;    // jobs whose value the replay took
     float result = 0.0f;       // the value of the call's top node, once replayed
@@ -202,7 +197,7 @@ inline void deliver(SearchPipe& P, float v, uint64_t flags) {
         if (++f.t <= 4) return;
         v = f.total;
         flags = f.flags;
-        P.values[f.slot] = v;
+        P.table[f.slot].value = v;
         P.frames.pop_back();
     }
 }
@@ -211,11 +206,16 @@ inline void deliver(SearchPipe& P, float v, uint64_t flags) {
 // waiting for them.
 void replay(SearchPipe& P, bool wait, uint64_t until) {
     while (P.replayed < until) {
+        // The slot a word a little further on reads or writes, fetched now.
+        if (P.replayed + REPLAY_AHEAD < P.written) {
+            const uint64_t ahead = P.stream[(P.replayed + REPLAY_AHEAD) & STREAM_MASK];
+            if ((ahead & OP_MASK) <= OP_NODE) __builtin_prefetch(P.table + slot_of(ahead));
+        }
         const uint64_t w = P.stream[P.replayed & STREAM_MASK];
         float v;
         switch (w & OP_MASK) {
         case OP_HIT:
-            v = P.values[slot_of(w)];
+            v = P.table[slot_of(w)].value;
             break;
         case OP_JOB: {
             if (P.jobs_back == P.values_seen) {
@@ -230,13 +230,13 @@ void replay(SearchPipe& P, bool wait, uint64_t until) {
             }
             v = P.back[P.jobs_back & JOB_MASK];
             ++P.jobs_back;
-            P.values[slot_of(w)] = v;
+            P.table[slot_of(w)].value = v;
             break;
         }
         case OP_READY: {
             const uint32_t bits = uint32_t(w >> 32);
             std::memcpy(&v, &bits, sizeof v);
-            P.values[slot_of(w)] = v;
+            P.table[slot_of(w)].value = v;
             break;
         }
         case OP_NODE:
@@ -277,25 +277,17 @@ inline bool send_job(SearchPipe& P, uint64_t word) {
     return true;
 }
 
-inline uint64_t walker_key(uint64_t key, int d) {
-    return key | uint64_t(d) << DEPTH_SHIFT;
-}
-
-inline uint64_t* key_at(const Search& S, uint64_t key) {
-    return S.pipe->keys + pos_slot(key, S.table_shift);
-}
-
 // A node's count, check and probe: true when that is all (given up, or found in the table);
-// else k and slot are its table place.
+// else e and slot are its table entry.
 __attribute__((always_inline)) inline bool
-visit_ends(Search& S, uint64_t key, int d, uint64_t flags, uint64_t*& k, uint64_t& slot) {
+visit_ends(Search& S, uint64_t key, int d, uint64_t flags, TableEntry*& e, uint64_t& slot) {
     SearchPipe& P = *S.pipe;
     const uint64_t n = ++S.nodes;
     if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
     if (S.aborted) return true;
-    k = key_at(S, key);
-    slot = uint64_t(k - P.keys) << SLOT_SHIFT;
-    if (*k != walker_key(key, d)) return false;
+    e = table_at(S, key, d);
+    slot = uint64_t(e - S.table) << SLOT_SHIFT;
+    if (e->key != key || e->depth != d) return false;
     emit(P, OP_HIT | flags | slot);
     return true;
 }
@@ -305,10 +297,11 @@ template <int V>
 __attribute__((always_inline)) inline void walk_one(Search& S, const Pos& p, int s, uint64_t key,
                                                     uint64_t flags) {
     SearchPipe& P = *S.pipe;
-    uint64_t* k;
+    TableEntry* e;
     uint64_t slot;
-    if (visit_ends(S, key, 1, flags, k, slot)) return;
-    *k = walker_key(key, 1);
+    if (visit_ends(S, key, 1, flags, e, slot)) return;
+    e->key = key; // the value follows in the replay
+    e->depth = 1;
     if (send_job(P, job_word(V, p, s))) {
         S.nodes += leaf_count<V>(p, s);
         emit(P, OP_JOB | flags | slot);
@@ -339,10 +332,10 @@ template <int V> void walk_children(Search& S, const Pos& p, int s, int d) {
     Child kids[MAX_CHILDREN];
     int first[6] = {};
     const uint64_t pass_key = pos_key<V>(p, r);
-    __builtin_prefetch(key_at(S, pass_key));
+    __builtin_prefetch(table_at(S, pass_key, d - 1));
     const int n = list_children<V>(p, s, kids, first);
     for (int j = 0; j < n; ++j)
-        if (kids[j].key != 0) __builtin_prefetch(key_at(S, kids[j].key));
+        if (kids[j].key != 0) __builtin_prefetch(table_at(S, kids[j].key, d - 1));
     walk<V>(S, p, r, d - 1, pass_key, FLIP | LAST);
     for (int t = 1; t <= 4; ++t) {
         if (first[t] == first[t + 1]) {
@@ -365,12 +358,15 @@ template <int V> void walk_children(Search& S, const Pos& p, int s, int d) {
 template <int V>
 void walk_node(Search& S, const Pos& p, int s, int d, uint64_t key, uint64_t flags) {
     SearchPipe& P = *S.pipe;
-    uint64_t* k;
+    TableEntry* e;
     uint64_t slot;
-    if (visit_ends(S, key, d, flags, k, slot)) return;
+    if (visit_ends(S, key, d, flags, e, slot)) return;
     emit(P, OP_NODE | flags | slot);
     walk_children<V>(S, p, s, d);
-    if (!S.aborted) *k = walker_key(key, d);
+    if (!S.aborted) {
+        e->key = key;
+        e->depth = d;
+    }
 }
 
 } // namespace
@@ -396,24 +392,8 @@ using namespace search_detail;
 
 namespace {
 
-// Zeroed memory on a 2 MB boundary, in huge pages where Linux gives them: the walk's probes land
-// anywhere in its keys.
-void* pipe_alloc(size_t bytes) {
-    constexpr size_t HUGE_PAGE = size_t(2) << 20;
-    const size_t rounded = (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-    void* p = std::aligned_alloc(HUGE_PAGE, rounded);
-    if (p == nullptr) return nullptr;
-#ifdef __linux__
-    madvise(p, rounded, MADV_HUGEPAGE); // a hint: small pages do too
-#endif
-    std::memset(p, 0, rounded);
-    return p;
-}
-
 void pipe_free(SearchPipe* P) {
     std::free(P->stream);
-    std::free(P->keys);
-    std::free(P->values);
     delete P;
 }
 
@@ -424,19 +404,12 @@ bool search_pipe_start(Search& S) {
     if (S.table == nullptr || S.table_buckets != 0) return false;
     SearchPipe* P = new (std::nothrow) SearchPipe;
     if (P == nullptr) return false;
-    P->stream = static_cast<uint64_t*>(pipe_alloc(STREAM_WORDS * sizeof(uint64_t)));
-    P->keys = static_cast<uint64_t*>(pipe_alloc(TABLE_SLOTS * sizeof(uint64_t)));
-    P->values = static_cast<float*>(pipe_alloc(TABLE_SLOTS * sizeof(float)));
-    if (P->stream == nullptr || P->keys == nullptr || P->values == nullptr) {
+    P->stream = static_cast<uint64_t*>(std::calloc(STREAM_WORDS, sizeof(uint64_t)));
+    if (P->stream == nullptr) {
         pipe_free(P);
         return false;
     }
-    // The table as it stands, keys for the walk and values for the replay.
-    for (uint32_t i = 0; i < TABLE_SLOTS; ++i) {
-        const TableEntry& e = S.table[i];
-        P->keys[i] = e.key == 0 ? 0 : walker_key(e.key, e.depth);
-        P->values[i] = e.value;
-    }
+    P->table = S.table;
     try {
         P->frames.reserve(64); // deeper than any level looks; more are made room for as met
         P->thread = std::thread(valuer_main, P);
@@ -455,11 +428,6 @@ void search_pipe_stop(Search& S) {
     ++P->jobs_sent;
     hand_over(*P);
     P->thread.join();
-    constexpr uint64_t KEY_MASK = (uint64_t(1) << DEPTH_SHIFT) - 1;
-    for (uint32_t i = 0; i < TABLE_SLOTS; ++i) {
-        const uint64_t k = P->keys[i];
-        S.table[i] = TableEntry{k & KEY_MASK, P->values[i], int32_t(k >> DEPTH_SHIFT)};
-    }
     pipe_free(P);
     S.pipe = nullptr;
 }
