@@ -7,10 +7,10 @@
 // Expectimax prunes nothing, so which nodes are searched depends on the table's keys alone,
 // never on a value: in the one table, the walk reads and writes the entries' keys and depths
 // only, the replay their values only, and the replay changes each value at the point of the
-// stream where the walk changed the key. The values are the same bits as alone, and so are the
-// counts; once a call's replay is done, the table is the one the search alone would leave. Only the
-// depth-1 nodes and their values cross between the threads; when the valuer falls behind, the
-// walker values depth-1 nodes itself.
+// stream where the walk changed the key. The values are the same bits as alone, and so are
+// the counts; once a call's replay is done, the table is the one the search alone would leave.
+// Only the depth-1 nodes and their values cross between the threads; when the valuer falls
+// behind, the walker values depth-1 nodes itself.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
