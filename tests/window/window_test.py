@@ -139,9 +139,23 @@ class Game:
                     "XDG_DATA_HOME": os.path.join(folder, "home", "data"),
                     "SDL_VIDEODRIVER": "x11", "SDL_RENDER_DRIVER": "software",
                     "SDL_AUDIO_DRIVER": "dummy"}
-        self.process = subprocess.Popen([pellani, "--saves", self.saves] + arguments,
-                                        env=self.env, stdout=self.log, stderr=self.log)
-        self.window = int(wait_for("the window", self.find_window, 20, 0.1))
+        # Seen about once in ten runs with several servers starting at once: the program's
+        # first connection is refused by a server that has just accepted one. That is the
+        # machine's doing, not the game's, so such a start is tried again, and said so.
+        for attempt in range(3):
+            self.process = subprocess.Popen([pellani, "--saves", self.saves] + arguments,
+                                            env=self.env, stdout=self.log, stderr=self.log)
+            try:
+                self.window = int(wait_for("the window", self.find_window, 20, 0.1))
+                return
+            except Failure:
+                if attempt == 2 or self.process.poll() is None or \
+                        "x11 not available" not in self.output():
+                    raise
+            print("the program found no X server on %s; starting it again" % server.display)
+            wait_for("Xvfb to accept a client on " + server.display, server.accepts, 10, 0.05)
+            self.log.seek(0)
+            self.log.truncate()
 
     def find_window(self):
         check(self.process.poll() is None, "the program ended early:\n" + self.output())
