@@ -273,7 +273,11 @@ inline bool send_job(SearchPipe& P, uint64_t word) {
     }
     P.jobs[P.jobs_sent & JOB_MASK] = word;
     ++P.jobs_sent;
-    if (P.jobs_sent % JOBS_A_LINE == 0) P.jobs_ready.store(P.jobs_sent, std::memory_order_release);
+    if (P.jobs_sent % JOBS_A_LINE == 0) {
+        P.jobs_ready.store(P.jobs_sent, std::memory_order_release);
+        // A valuer asleep since the last call would otherwise wake on its own clock only.
+        if (P.sleeping.load(std::memory_order_relaxed)) wake_valuer(P);
+    }
     return true;
 }
 
