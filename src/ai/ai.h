@@ -103,6 +103,10 @@ struct Search {
     // call.
     float leaf_terms[SQUARE_SLOTS][16];
     SearchPipe* pipe; // null: the search runs on the caller's thread alone
+    int32_t count_only; // 1: the search counts nodes and keeps the table's keys and depths
+                        // only, as it would with values; every value it returns is 0
+    uint64_t salt;      // or-ed into every key the table keeps and compares: a table kept from
+                        // call to call keeps each call's entries apart
 };
 
 void search_init(Search& search, int variant, TableEntry* table, const int* cancel,
@@ -163,8 +167,9 @@ struct ChooseOptions {
     int table_bits;     // Expert's split table of 2^n buckets when n > 0; 0: the split table
                         // of DEEP_TABLE_BITS on the clock, else one small table (the node
                         // counts of the plain recursion)
-    bool pipeline;      // one searcher with the one small table: a second thread values what
-                        // it walks (search_pipe_start), the same values and node counts
+    bool pipeline;      // one searcher with the one small table and no clock, Expert: a
+                        // second thread values the passes with a larger table while the
+                        // caller's counts them, the same values and node counts
 };
 
 int choose_move(const Game& game, int level, uint64_t seed,

@@ -1,11 +1,13 @@
 // The level's choice of a move: passes of growing depth over the root's moves, shared among
 // threads for Expert, with the noise of the weakest levels and the clock's rules.
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -30,6 +32,14 @@ constexpr int MAX_THREADS = 64;
 // on every bench position, so such a pass would not finish.
 constexpr double SKIP_MARGIN = 2.0;
 constexpr uint64_t SKIP_MIN_NODES = 4096; // passes smaller than this say little about growth
+constexpr int MAX_PASSES = 13;            // depths 0..12
+static_assert(LEVELS[LEVEL_COUNT - 1].depth < MAX_PASSES, "every pass has its place");
+// The value search beside a count (choose_split): depth 1 in TABLE_SLOTS entries, deeper in
+// 2^VALUE_TABLE_BITS buckets of two, small enough to share the cache with the count's table.
+constexpr int VALUE_TABLE_BITS = 18;
+constexpr size_t VALUE_TABLE_SLOTS = TABLE_SLOTS + (size_t(2) << VALUE_TABLE_BITS);
+constexpr int KEY_BITS = 40;                     // every rule set's keys are below 2^40
+constexpr uint64_t GENERATIONS = uint64_t(1) << (64 - KEY_BITS);
 
 // The term of throw t in the value of side s about to throw at depth d >= 2: the best reply's
 // value for s (or the pass's), as expand_nodes computes it; the node's value is the sum of
@@ -136,9 +146,20 @@ template <int V> bool run_pass(Pass<V>& pass, Search* searchers, int threads) {
     return finished;
 }
 
+// The passes of a value search that runs beside a counting one (choose_split): each finished
+// pass is logged, and the search ends once it has logged the last pass the count finished.
+struct Follow {
+    std::atomic<int> limit{INT_MAX}; // the count's last finished pass, once it has ended
+    std::atomic<int> logged{-1};     // the last pass logged
+    int cancel = 0;                  // the value search's flag: raised once it is past `limit`
+    float value[MAX_PASSES][MAX_LEGAL];
+    int best[MAX_PASSES];
+};
+
 template <int V>
 int choose_in(const Game& game, const int* moves, int count, int level, uint64_t seed,
-              Search* searchers, int threads, const ChooseOptions& o, SearchTrace* trace) {
+              Search* searchers, int threads, const ChooseOptions& o, SearchTrace* trace,
+              Follow* follow = nullptr) {
     const Level& lv = LEVELS[level];
     Rng rng;
     rng_seed(rng, seed);
@@ -191,6 +212,12 @@ int choose_in(const Game& game, const int* moves, int count, int level, uint64_t
         if (trace != nullptr) {
             std::memcpy(trace->value, values, sizeof(float) * size_t(count));
             trace->depth = d;
+        }
+        if (follow != nullptr) {
+            std::memcpy(follow->value[d], values, sizeof(float) * size_t(count));
+            follow->best[d] = best;
+            follow->logged.store(d, std::memory_order_seq_cst);
+            if (d >= follow->limit.load(std::memory_order_seq_cst)) return best;
         }
         if (count == 1 || d == D) return best;
 
@@ -261,6 +288,100 @@ int thread_count(int level, const ChooseOptions& o) {
     return n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
 }
 
+// The value search's table, kept from call to call so that no call pays to map or clear it:
+// each call stamps its keys with a generation of its own above the key bits, so no entry of an
+// earlier call (perhaps of another rule set) matches. One call at a time takes it; a call that
+// finds it taken maps one of its own.
+struct ValueTable {
+    std::mutex lock;
+    TableEntry* entries = nullptr;
+    bool taken = false;
+    uint64_t generation = 0;
+};
+ValueTable value_table;
+static_assert(2 * (SQUARE_SLOTS - 2) + 8 <= KEY_BITS, "keys leave room for the generation");
+
+// Entries for a value search and the stamp of its keys, or null; `own` when the caller is to
+// free them.
+TableEntry* value_table_take(uint64_t& stamp, bool& own) {
+    {
+        const std::lock_guard<std::mutex> hold(value_table.lock);
+        if (!value_table.taken && value_table.entries == nullptr)
+            value_table.entries = tables_alloc(VALUE_TABLE_SLOTS);
+        if (!value_table.taken && value_table.entries != nullptr) {
+            if (++value_table.generation == GENERATIONS) {
+                std::memset(value_table.entries, 0, VALUE_TABLE_SLOTS * sizeof(TableEntry));
+                value_table.generation = 1;
+            }
+            value_table.taken = true;
+            own = false;
+            stamp = value_table.generation << KEY_BITS;
+            return value_table.entries;
+        }
+    }
+    own = true;
+    stamp = 0;
+    return tables_alloc(VALUE_TABLE_SLOTS);
+}
+
+void value_table_give(TableEntry* entries, bool own) {
+    if (own) {
+        tables_free(entries, VALUE_TABLE_SLOTS);
+        return;
+    }
+    const std::lock_guard<std::mutex> hold(value_table.lock);
+    value_table.taken = false;
+}
+
+// The deadline-free search on two threads with the node counts of one. Expectimax prunes
+// nothing, so which nodes are searched depends on the table's keys alone, never on a value:
+// this thread walks the passes with the small table, keeping its keys and counting, as the
+// search alone would (the same nodes, the flag read at the same ones), while a second thread
+// values the same passes with a larger table, which finds more of the tree there already.
+// Values do not depend on the table, so the answer is the lone search's: the choice and values
+// of the last pass the count finished. False, with nothing done, when no thread or table was to
+// be had.
+template <int V>
+bool choose_split(const Game& game, const int* moves, int count, int level, uint64_t seed,
+                  Search& S, const ChooseOptions& o, SearchTrace* trace, int& best) {
+    uint64_t stamp = 0;
+    bool own = false;
+    TableEntry* entries = value_table_take(stamp, own);
+    if (entries == nullptr) return false;
+    auto follow = std::make_unique<Follow>();
+    Search valuer;
+    search_init(valuer, game.variant, entries, &follow->cancel, INFINITY);
+    search_deep_table(valuer, entries, entries + TABLE_SLOTS, VALUE_TABLE_BITS);
+    valuer.salt = stamp;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            choose_in<V>(game, moves, count, level, seed, &valuer, 1, o, nullptr, follow.get());
+        });
+    } catch (const std::system_error&) {
+        value_table_give(entries, own);
+        return false;
+    }
+    SearchTrace counted = {};
+    counted.depth = -1;
+    SearchTrace* t = trace != nullptr ? trace : &counted;
+    S.count_only = 1;
+    best = choose_in<V>(game, moves, count, level, seed, &S, 1, o, t);
+    S.count_only = 0;
+    // The value search stops once it has logged the count's last pass, at once if it has.
+    const int k = t->depth;
+    follow->limit.store(k, std::memory_order_seq_cst);
+    if (follow->logged.load(std::memory_order_seq_cst) >= k)
+        __atomic_store_n(&follow->cancel, 1, __ATOMIC_RELAXED);
+    helper.join();
+    value_table_give(entries, own);
+    if (k >= 0) {
+        best = follow->best[k];
+        std::memcpy(t->value, follow->value[k], sizeof(float) * size_t(count));
+    }
+    return true;
+}
+
 } // namespace
 
 int choose_move_with(const Game& game, int level, uint64_t seed, const int* cancel,
@@ -316,11 +437,17 @@ int choose_move_with(const Game& game, int level, uint64_t seed, const int* canc
             search_deep_table(searchers[h], tables + size_t(h) * slots,
                               tables + size_t(h) * slots + TABLE_SLOTS, deep_bits);
     }
-    const bool piped =
-        options.pipeline && threads == 1 && deep_bits == 0 && search_pipe_start(searchers[0]);
+    const bool paired = options.pipeline && threads == 1 && deep_bits == 0 &&
+                        !options.use_clock && LEVELS[level].depth >= 2;
+    const bool piped = options.pipeline && !paired && threads == 1 && deep_bits == 0 &&
+                       search_pipe_start(searchers[0]);
     const int best = with_variant(game.variant, [&](auto v) {
-        return choose_in<decltype(v)::value>(game, moves, count, level, seed, searchers, threads,
-                                             options, trace);
+        constexpr int V = decltype(v)::value;
+        int chosen;
+        if (paired && choose_split<V>(game, moves, count, level, seed, searchers[0], options,
+                                      trace, chosen))
+            return chosen;
+        return choose_in<V>(game, moves, count, level, seed, searchers, threads, options, trace);
     });
     if (piped) search_pipe_stop(searchers[0]);
     if (trace != nullptr) {

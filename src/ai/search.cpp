@@ -110,12 +110,13 @@ __attribute__((always_inline)) inline float depth_one_value(Search& S, const Pos
     if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
     if (S.aborted) return 0.0f;
     TableEntry* e = nullptr;
+    const uint64_t tag = key | S.salt;
     if (S.table != nullptr) {
         e = table_at(S, key, 1);
-        if (e->key == key && e->depth == 1) return e->value;
+        if (e->key == tag && e->depth == 1) return e->value;
     }
     const float total = expand_on_path<V>(S, p, s);
-    if (e != nullptr) *e = TableEntry{key, total, 1};
+    if (e != nullptr) *e = TableEntry{tag, total, 1};
     return total;
 }
 
@@ -167,24 +168,84 @@ template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_
     if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
     if (S.aborted) return 0.0f;
     TableEntry* e = nullptr;
+    const uint64_t tag = key | S.salt;
     if (S.table != nullptr) {
         e = table_at(S, key, d);
-        if (e->key == key && e->depth == d) return e->value;
-        if (S.table_buckets && e[1].key == key && e[1].depth == d) return e[1].value;
+        if (e->key == tag && e->depth == d) return e->value;
+        if (S.table_buckets && e[1].key == tag && e[1].depth == d) return e[1].value;
     }
     const float total = expand_nodes<V>(S, p, s, d);
     if (e != nullptr && !S.aborted) {
         if (S.table_buckets) {
             // The deeper entry keeps the first place, the newest takes the second.
-            if (e->depth > d && e->key != key) {
-                e[1] = TableEntry{key, total, d};
+            if (e->depth > d && e->key != tag) {
+                e[1] = TableEntry{tag, total, d};
                 return total;
             }
-            if (e->key != key) e[1] = *e;
+            if (e->key != tag) e[1] = *e;
         }
-        *e = TableEntry{key, total, d};
+        *e = TableEntry{tag, total, d};
     }
     return total;
+}
+
+// node_value's count alone: the same probes, the same keys and depths stored, no value.
+template <int V> void count_node(Search& S, const Pos& p, int s, int d, uint64_t key);
+
+template <int V>
+__attribute__((always_inline)) inline void count_one(Search& S, const Pos& p, int s,
+                                                     uint64_t key) {
+    const uint64_t n = ++S.nodes;
+    if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
+    if (S.aborted) return;
+    TableEntry* e = table_at(S, key, 1);
+    if (e->key == key && e->depth == 1) return;
+    S.nodes += leaf_count<V>(p, s);
+    e->key = key;
+    e->depth = 1;
+}
+
+template <int V> void count_children(Search& S, const Pos& p, int s, int d) {
+    const int r = 1 - s;
+    Child kids[MAX_CHILDREN];
+    int first[6] = {};
+    const uint64_t pass_key = pos_key<V>(p, r);
+    __builtin_prefetch(table_at(S, pass_key, d - 1));
+    const int n = list_children<V>(p, s, kids, first);
+    for (int j = 0; j < n; ++j)
+        if (kids[j].key != 0) __builtin_prefetch(table_at(S, kids[j].key, d - 1));
+    const auto child = [&](const Pos& q, int side, uint64_t key) {
+        if (d == 2)
+            count_one<V>(S, q, side, key);
+        else
+            count_node<V>(S, q, side, d - 1, key);
+    };
+    child(p, r, pass_key);
+    for (int t = 1; t <= 4; ++t) {
+        if (first[t] == first[t + 1]) {
+            child(p, r, pass_key);
+            continue;
+        }
+        for (int j = first[t]; j < first[t + 1]; ++j)
+            if (kids[j].key != 0) child(kids[j].p, kids[j].side, kids[j].key);
+    }
+}
+
+template <int V> void count_node(Search& S, const Pos& p, int s, int d, uint64_t key) {
+    if (d == 1) {
+        count_one<V>(S, p, s, key);
+        return;
+    }
+    const uint64_t n = ++S.nodes;
+    if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
+    if (S.aborted) return;
+    TableEntry* e = table_at(S, key, d);
+    if (e->key == key && e->depth == d) return;
+    count_children<V>(S, p, s, d);
+    if (!S.aborted) {
+        e->key = key;
+        e->depth = d;
+    }
 }
 
 // A single leaf, as chance_value below depth 1 sees it.
@@ -203,6 +264,10 @@ template <int V> float chance_at(Search& S, const Pos& p, int s, int d) {
 #ifdef PELLANI_SEARCH_AVX2
     if (leaf_path == LEAF_AVX512) leaf_terms_fill(S); // the weights may have changed since
 #endif
+    if (S.count_only) {
+        count_node<V>(S, p, s, d, pos_key<V>(p, s));
+        return 0.0f;
+    }
     if (S.pipe != nullptr) return piped_chance<V>(S, p, s, d, pos_key<V>(p, s));
     return node_value<V>(S, p, s, d, pos_key<V>(p, s));
 }

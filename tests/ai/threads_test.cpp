@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "ai/ai.h"
@@ -99,6 +100,31 @@ TEST(Threads, PipelineEqualsPlainRecursion) {
         }
     }
     search_leaf_path(LEAF_AVX512);
+}
+
+// The second thread's table is kept from call to call. The long way round with two pieces home
+// a side and twenty squares give the same keys to the same pieces, with other values: a call
+// must never find the entries of the call before, nor of a call that holds the table meanwhile
+// (which then maps its own).
+TEST(Threads, PipelineCallsKeepApart) {
+    const char* setups[][2] = {{"1 4 6", "2 5 7"}, {"3 9", "4 13 14"}, {"", "1"}};
+    for (const auto& setup : setups) {
+        for (int v : {VARIANT_MASTERS, VARIANT_TWENTY, VARIANT_MASTERS}) {
+            const std::string home = v == VARIANT_MASTERS ? "17 17 " : "";
+            auto g = std::make_unique<Game>();
+            ASSERT_TRUE(game_setup(*g, v, (home + setup[0]).c_str(), (home + setup[1]).c_str(),
+                                   SIDE_LIGHT, "2"));
+            game_throw(*g);
+            const SearchTrace alone = think(*g, 1, 4);
+            SearchTrace meanwhile;
+            std::thread other([&] { meanwhile = think(*g, 1, 3, nullptr, false, 0, true); });
+            const SearchTrace piped = think(*g, 1, 4, nullptr, false, 0, true);
+            other.join();
+            EXPECT_EQ(piped.nodes, alone.nodes) << VARIANTS[v].key << " " << setup[0];
+            expect_same_values(piped, alone, VARIANTS[v].key);
+            expect_same_values(meanwhile, think(*g, 1, 3), VARIANTS[v].key);
+        }
+    }
 }
 
 // The cancel flag is read at the same nodes as alone, so a search cancelled before it began
