@@ -75,8 +75,6 @@ constexpr uint32_t TABLE_SLOTS = 1u << TABLE_BITS; // always-replace, golden-rat
 // depend on the table, only node counts do.
 constexpr int DEEP_TABLE_BITS = 20;
 
-struct SearchPipe; // a second thread that values what the search's own thread walks
-
 enum LeafPath { LEAF_PORTABLE, LEAF_AVX2, LEAF_AVX512 }; // ways to value leaves, narrowest first
 
 struct Search {
@@ -102,7 +100,6 @@ struct Search {
     // there", "rival there") the low or the high pair; filled from `weights` at each search
     // call.
     float leaf_terms[SQUARE_SLOTS][16];
-    SearchPipe* pipe; // null: the search runs on the caller's thread alone
     int32_t count_only; // 1: the search counts nodes and keeps the table's keys and depths
                         // only, as it would with values; every value it returns is 0
     uint64_t salt;      // or-ed into every key the table keeps and compares: a table kept from
@@ -112,18 +109,9 @@ struct Search {
 void search_init(Search& search, int variant, TableEntry* table, const int* cancel,
                  double deadline); // fill a record for a rule set; built-in weights
 void search_deep_table(Search& search, TableEntry* shallow, TableEntry* deep,
-                       int bits);       // depth 1 in `shallow` (TABLE_SLOTS entries), deeper in
-                                        // `deep`: 2^bits buckets of two, the deeper entry kept
-double search_clock();                  // the deadline's clock, in seconds
-bool search_pipe_start(Search& search); // from now on the caller's thread walks the tree and a
-                                        // second thread values it: the same values, node
-                                        // counts and table as alone; needs a table of one
-                                        // always-replaced entry a slot, and is used by calls of
-                                        // depth 1 or more; false when no thread or memory was
-                                        // to be had (the search then runs alone)
-void search_pipe_stop(Search& search);  // ends the second thread; the search runs alone, its
-                                        // table as it would have been
-
+                       int bits); // depth 1 in `shallow` (TABLE_SLOTS entries), deeper in
+                                  // `deep`: 2^bits buckets of two, the deeper entry kept
+double search_clock();            // the deadline's clock, in seconds
 int search_move(const Search& search, const Position& p, int side, int from, int roll,
                 Position& out); // square reached by the side's piece on `from`, with `out`
                                 // the position after the move; -1 when not legal

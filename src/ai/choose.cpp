@@ -38,7 +38,7 @@ static_assert(LEVELS[LEVEL_COUNT - 1].depth < MAX_PASSES, "every pass has its pl
 // 2^VALUE_TABLE_BITS buckets of two, small enough to share the cache with the count's table.
 constexpr int VALUE_TABLE_BITS = 18;
 constexpr size_t VALUE_TABLE_SLOTS = TABLE_SLOTS + (size_t(2) << VALUE_TABLE_BITS);
-constexpr int KEY_BITS = 40;                     // every rule set's keys are below 2^40
+constexpr int KEY_BITS = 40; // every rule set's keys are below 2^40
 constexpr uint64_t GENERATIONS = uint64_t(1) << (64 - KEY_BITS);
 
 // The term of throw t in the value of side s about to throw at depth d >= 2: the best reply's
@@ -437,19 +437,16 @@ int choose_move_with(const Game& game, int level, uint64_t seed, const int* canc
             search_deep_table(searchers[h], tables + size_t(h) * slots,
                               tables + size_t(h) * slots + TABLE_SLOTS, deep_bits);
     }
-    const bool paired = options.pipeline && threads == 1 && deep_bits == 0 &&
-                        !options.use_clock && LEVELS[level].depth >= 2;
-    const bool piped = options.pipeline && !paired && threads == 1 && deep_bits == 0 &&
-                       search_pipe_start(searchers[0]);
+    const bool paired = options.pipeline && threads == 1 && deep_bits == 0 && !options.use_clock &&
+                        LEVELS[level].depth >= 2;
     const int best = with_variant(game.variant, [&](auto v) {
         constexpr int V = decltype(v)::value;
         int chosen;
-        if (paired && choose_split<V>(game, moves, count, level, seed, searchers[0], options,
-                                      trace, chosen))
+        if (paired &&
+            choose_split<V>(game, moves, count, level, seed, searchers[0], options, trace, chosen))
             return chosen;
         return choose_in<V>(game, moves, count, level, seed, searchers, threads, options, trace);
     });
-    if (piped) search_pipe_stop(searchers[0]);
     if (trace != nullptr) {
         trace->choice = best;
         for (int h = 0; h < threads; ++h) {

@@ -19,6 +19,66 @@ namespace search_detail {
 
 // ---- The recursion -------------------------------------------------------------------------
 
+struct Child {
+    Pos p;
+    uint64_t key; // of the child's position and side to throw; 0 for a winning move
+    int8_t side;  // side to throw in the child
+    int8_t flip;  // 1: the node takes 1 - the child's value
+};
+
+// The replies of side s for throws 1..4 in the plain rules' order, throw t's in
+// kids[first[t]] up to kids[first[t + 1]]; returns how many.
+template <int V> inline int list_children(const Pos& p, int s, Child* kids, int first[6]) {
+    using B = Board<V>;
+    const int r = 1 - s;
+    int n = 0;
+    for (int t = 1; t <= 4; ++t) {
+        first[t] = n;
+        for_each_move<V>(p, s, t, [&](const Pos& q, int to) {
+            Child& k = kids[n++];
+            k.p = q;
+            if (k.p.home[s] == B::PIECES) {
+                k.key = 0;
+            } else {
+                const bool again = B::rosette(to);
+                k.side = int8_t(again ? s : r);
+                k.flip = !again;
+                k.key = pos_key<V>(k.p, k.side);
+            }
+        });
+    }
+    first[5] = n;
+    return n;
+}
+
+// The leaves below side s about to throw at depth 1, as expand_leaves counts them: for each throw
+// its moves (a winning move ends the game and is not a leaf), or the pass when it has none,
+// and the pass of throw 0. The four throws' landing squares are counted together, sixteen bits
+// each (a path has at most 16 squares), with no instruction a baseline x86 lacks.
+template <int V> inline uint64_t leaf_count(const Pos& p, int s) {
+    using B = Board<V>;
+    using M = Masks<V>;
+    static_assert(B::L <= 16, "a throw's landing squares fit in sixteen bits");
+    const uint32_t own = p.m[s];
+    const uint32_t open = ~own & ~(rival_view<V>(p.m[1 - s]) & M::SAFE);
+    uint64_t x = uint64_t((own >> 1) & open) | uint64_t((own >> 2) & open) << 16 |
+                 uint64_t((own >> 3) & open) << 32 | uint64_t((own >> 4) & open) << 48;
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    x = (x + (x >> 8)) & 0x00ff00ff00ff00ffull; // lane t - 1: throw t's path moves
+    uint64_t leaves = 1;
+    for (int t = 1; t <= 4; ++t) {
+        int listed = int(x >> (16 * (t - 1)) & 0xff);
+        listed += p.wait[s] != 0 && (own & B::bit(t)) == 0;
+        const bool goes_home = own & (1u << (t - 1));
+        const bool wins = goes_home && p.home[s] + 1 == B::PIECES;
+        listed += goes_home && !wins;
+        leaves += listed == 0 && !wins ? 1 : uint64_t(listed);
+    }
+    return leaves;
+}
+
 void check_stop(Search& S) {
     if (S.aborted) return;
     const bool cancelled = S.cancel != nullptr && __atomic_load_n(S.cancel, __ATOMIC_RELAXED) != 0;
@@ -85,7 +145,8 @@ template <int V> float expand_leaves(Search& S, const Pos& p, int s) {
     return total;
 }
 
-// expand_any, inlined into depth_one_value.
+// The value of side s about to throw at depth 1, its count, check and probe done, on the leaf
+// path in use.
 template <int V>
 __attribute__((always_inline)) inline float expand_on_path(Search& S, const Pos& p, int s) {
 #ifdef PELLANI_SEARCH_AVX2
@@ -93,10 +154,6 @@ __attribute__((always_inline)) inline float expand_on_path(Search& S, const Pos&
     if (leaf_path == LEAF_AVX2) return expand_leaves_avx2<V>(S, p, s);
 #endif
     return expand_leaves<V>(S, p, s);
-}
-
-template <int V> float expand_any(Search& S, const Pos& p, int s) {
-    return expand_on_path<V>(S, p, s);
 }
 
 template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_t key);
@@ -193,8 +250,7 @@ template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_
 template <int V> void count_node(Search& S, const Pos& p, int s, int d, uint64_t key);
 
 template <int V>
-__attribute__((always_inline)) inline void count_one(Search& S, const Pos& p, int s,
-                                                     uint64_t key) {
+__attribute__((always_inline)) inline void count_one(Search& S, const Pos& p, int s, uint64_t key) {
     const uint64_t n = ++S.nodes;
     if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
     if (S.aborted) return;
@@ -268,7 +324,6 @@ template <int V> float chance_at(Search& S, const Pos& p, int s, int d) {
         count_node<V>(S, p, s, d, pos_key<V>(p, s));
         return 0.0f;
     }
-    if (S.pipe != nullptr) return piped_chance<V>(S, p, s, d, pos_key<V>(p, s));
     return node_value<V>(S, p, s, d, pos_key<V>(p, s));
 }
 
@@ -285,9 +340,6 @@ template float chance_at<VARIANT_TWENTY>(Search&, const Pos&, int, int);
 template float after_move_at<VARIANT_ROYAL>(Search&, const Pos&, int, int, int);
 template float after_move_at<VARIANT_MASTERS>(Search&, const Pos&, int, int, int);
 template float after_move_at<VARIANT_TWENTY>(Search&, const Pos&, int, int, int);
-template float expand_any<VARIANT_ROYAL>(Search&, const Pos&, int);
-template float expand_any<VARIANT_MASTERS>(Search&, const Pos&, int);
-template float expand_any<VARIANT_TWENTY>(Search&, const Pos&, int);
 
 } // namespace search_detail
 

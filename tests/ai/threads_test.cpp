@@ -81,8 +81,9 @@ TEST(Threads, SplitTableGivesTheSameValues) {
     }
 }
 
-// A second thread valuing what the first walks: every pass and every count as the plain
-// recursion gives them, from single depth-1 nodes up, for every rule set and leaf path.
+// One thread counting, a second valuing the passes with its own table: every pass and every
+// count as the plain recursion gives them, from single depth-1 nodes up, for every rule set and
+// leaf path.
 TEST(Threads, PipelineEqualsPlainRecursion) {
     for (LeafPath path : {LEAF_PORTABLE, LEAF_AVX2, LEAF_AVX512}) {
         if (search_leaf_path(path) != path) continue; // the CPU lacks it
@@ -153,34 +154,6 @@ TEST(Threads, PipelineCancels) {
     worker.join();
     ASSERT_GT(t.aborted_at, 0u);
     if (t.depth >= 1) expect_same_values(t, think(*g, 1, t.depth), "cancelled");
-}
-
-// Through Position, call after call on one table, the pipe started and stopped between calls:
-// the same values and counts as a search alone, and the table it leaves behind serves the next
-// calls as the lone search's would.
-TEST(Threads, PipelineKeepsTheTable) {
-    auto table = std::make_unique<TableEntry[]>(TABLE_SLOTS);
-    for (int v = 0; v < VARIANT_COUNT; ++v) {
-        std::memset(table.get(), 0, sizeof(TableEntry) * TABLE_SLOTS);
-        Search piped;
-        search_init(piped, v, table.get(), nullptr, INFINITY);
-        ref::Search plain(v, true);
-        int i = 0;
-        for (const Game& g : random_positions(v, 1100 + uint64_t(v), 9, 5, 1)) {
-            if (i % 3 == 0) {
-                ASSERT_TRUE(search_pipe_start(piped));
-            }
-            const Position p = position_of(g);
-            for (int depth = 1; depth <= 3; ++depth) {
-                EXPECT_EQ(chance_value(piped, p, g.turn, depth), plain.chance(p, g.turn, depth))
-                    << VARIANTS[v].key << " position " << i << " depth " << depth;
-                EXPECT_EQ(piped.nodes, plain.nodes);
-            }
-            if (i % 3 == 1) search_pipe_stop(piped);
-            ++i;
-        }
-        search_pipe_stop(piped);
-    }
 }
 
 // In a child process: room for the small table and little more, then Expert's choice with the

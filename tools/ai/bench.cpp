@@ -2,7 +2,7 @@
 //   (default)  every bench position searched at Expert to --depth D (4) without a deadline;
 //              prints nodes and time per rule set, then "Nodes searched: N", "Nodes/second: X";
 //              --table-bits B: with Expert's split table of 2^B buckets (other node counts);
-//              --pipeline: a second thread values what the first walks (the same node counts)
+//              --pipeline: one thread counts, a second values (the same node counts)
 //   --expert   every bench position with Expert's real time budget: the depth it completes,
 //              the passes it did not begin, its cancel latency (--threads N: 0, a core each)
 //   --arena    the levels play each other (--games N per pairing, --variant KEY, --seed S,

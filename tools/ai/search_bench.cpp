@@ -98,8 +98,8 @@ void BM_Search(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainTranscription)->Unit(benchmark::kMillisecond)->UseRealTime();
-// Leaves on each path: 0 portable, 1 AVX2, 2 AVX-512; alone, or with a second thread that
-// values what the first walks.
+// Leaves on each path: 0 portable, 1 AVX2, 2 AVX-512; alone, or with one thread counting the
+// nodes and a second valuing the passes.
 BENCHMARK(BM_Search)
     ->ArgNames({"leaves", "pipeline"})
     ->ArgsProduct({{LEAF_PORTABLE, LEAF_AVX2, LEAF_AVX512}, {0, 1}})
