@@ -101,7 +101,8 @@ struct Search {
     // call.
     float leaf_terms[SQUARE_SLOTS][16];
     int32_t count_only; // 1: the search counts nodes and keeps the table's keys and depths
-                        // only, as it would with values; every value it returns is 0
+                        // only, as it would with values; every value it returns is 0; needs
+                        // a table of one entry a slot and no salt
     uint64_t salt;      // or-ed into every key the table keeps and compares: a table kept from
                         // call to call keeps each call's entries apart
 };
@@ -112,6 +113,7 @@ void search_deep_table(Search& search, TableEntry* shallow, TableEntry* deep,
                        int bits); // depth 1 in `shallow` (TABLE_SLOTS entries), deeper in
                                   // `deep`: 2^bits buckets of two, the deeper entry kept
 double search_clock();            // the deadline's clock, in seconds
+
 int search_move(const Search& search, const Position& p, int side, int from, int roll,
                 Position& out); // square reached by the side's piece on `from`, with `out`
                                 // the position after the move; -1 when not legal
