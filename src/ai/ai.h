@@ -69,6 +69,10 @@ struct TableEntry {
 };
 
 constexpr int TABLE_BITS = 18;
+// A shared table's word keeps the bits of a key's hash that its slot does not give.
+constexpr int SHARED_MIN_BITS = 18;
+constexpr int SHARED_MAX_BITS = 30;
+constexpr uint32_t SHARED_STAMPS = 64;             // a word's stamp is 6 bits; 0 marks it empty
 constexpr uint32_t TABLE_SLOTS = 1u << TABLE_BITS; // always-replace, golden-ratio slot
 // Expert on its clock keeps its entries of depth 2 and more apart, in a larger table of 2^bits
 // buckets of two: the deeper entry stays, the newest takes the other place. Values do not
@@ -102,9 +106,14 @@ struct Search {
     float leaf_terms[SQUARE_SLOTS][16];
     int32_t count_only; // 1: the search counts nodes and keeps the table's keys and depths
                         // only, as it would with values; every value it returns is 0; needs
-                        // a table of one entry a slot and no salt
-    uint64_t salt;      // or-ed into every key the table keeps and compares: a table kept from
-                        // call to call keeps each call's entries apart
+                        // a table of one entry a slot
+    // A table that searchers on several threads share, in place of `table`: an entry is one
+    // word, read and written whole. Depth 1 in 2^shared_bits words, deeper in 2^shared_deep_bits
+    // buckets of two after them; null when not in use.
+    uint64_t* shared;
+    int32_t shared_bits;
+    int32_t shared_deep_bits;
+    uint32_t shared_stamp; // the words of this call carry it: 1..SHARED_STAMPS - 1
 };
 
 void search_init(Search& search, int variant, TableEntry* table, const int* cancel,
@@ -112,7 +121,12 @@ void search_init(Search& search, int variant, TableEntry* table, const int* canc
 void search_deep_table(Search& search, TableEntry* shallow, TableEntry* deep,
                        int bits); // depth 1 in `shallow` (TABLE_SLOTS entries), deeper in
                                   // `deep`: 2^bits buckets of two, the deeper entry kept
-double search_clock();            // the deadline's clock, in seconds
+void search_shared_table(Search& search, uint64_t* words, int bits, int deep_bits,
+                         uint32_t stamp); // `words` as the shared table: depth 1 in 2^bits
+                                          // words, deeper in 2^deep_bits buckets of two, both
+                                          // bits from SHARED_MIN_BITS to SHARED_MAX_BITS
+size_t shared_table_words(int bits, int deep_bits); // the words such a table takes
+double search_clock();                              // the deadline's clock, in seconds
 
 int search_move(const Search& search, const Position& p, int side, int from, int roll,
                 Position& out); // square reached by the side's piece on `from`, with `out`

@@ -1,7 +1,6 @@
 // The level's choice of a move: passes of growing depth over the root's moves, shared among
 // threads for Expert, with the noise of the weakest levels and the clock's rules.
 #include <atomic>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +24,7 @@ using namespace search_detail;
 namespace {
 
 constexpr int THROWS = 5;                     // 0..4 tips
-constexpr int MAX_TASKS = MAX_LEGAL * THROWS; // a pass split by root move and reply throw
+constexpr int MAX_TASKS = MAX_LEGAL * THROWS; // a root move and reply throw each
 constexpr int MAX_THREADS = 64;
 // A pass is not started when the last pass's time times its growth in nodes exceeds the time
 // left by this factor: the growth from one depth to the next is steady within a factor of two
@@ -34,12 +33,12 @@ constexpr double SKIP_MARGIN = 2.0;
 constexpr uint64_t SKIP_MIN_NODES = 4096; // passes smaller than this say little about growth
 constexpr int MAX_PASSES = 13;            // depths 0..12
 static_assert(LEVELS[LEVEL_COUNT - 1].depth < MAX_PASSES, "every pass has its place");
-// The value search beside a count (choose_split): depth 1 in TABLE_SLOTS entries, deeper in
-// 2^VALUE_TABLE_BITS buckets of two, small enough to share the cache with the count's table.
-constexpr int VALUE_TABLE_BITS = 18;
-constexpr size_t VALUE_TABLE_SLOTS = TABLE_SLOTS + (size_t(2) << VALUE_TABLE_BITS);
-constexpr int KEY_BITS = 40; // every rule set's keys are below 2^40
-constexpr uint64_t GENERATIONS = uint64_t(1) << (64 - KEY_BITS);
+// The value search beside a count (choose_split) shares a table of one word an entry: depth 1
+// in 2^VALUE_BITS words, deeper in 2^VALUE_DEEP_BITS buckets of two, 8 MB, small enough to
+// share the cache with the count's table.
+constexpr int VALUE_BITS = 19;
+constexpr int VALUE_DEEP_BITS = 18;
+constexpr size_t VALUE_WORDS = (size_t(1) << VALUE_BITS) + (size_t(2) << VALUE_DEEP_BITS);
 
 // The term of throw t in the value of side s about to throw at depth d >= 2: the best reply's
 // value for s (or the pass's), as expand_nodes computes it; the node's value is the sum of
@@ -75,60 +74,147 @@ struct RootMove {
     bool won;
 };
 
-// One pass of the choice spread over threads: task k is root move k / THROWS and reply throw
-// k % THROWS (or the whole move, in task k * THROWS, when the pass is too shallow to split).
-// Each thread searches with its own record and table; the values do not depend on the table,
-// so every move's value is bit for bit the single thread's.
+// How a pass is cut into tasks (Pass::cut).
+enum Cut : int {
+    CUT_THROWS,  // a task a root move and reply throw: each thread keeps a subtree in its table
+    CUT_REPLIES, // a task a reply of a root move's reply throw: finer, for a thread that comes late
+};
+
+// What a task values (PassTask::kind).
+enum TaskKind : int8_t {
+    TASK_WHOLE,  // the root move's position, at the pass's depth (a pass of depth 1)
+    TASK_THROW,  // the term of throw t below the root move's position (throw_term)
+    TASK_CHANCE, // the position p, one less deep: its value for the root's child, or 1 - it
+    TASK_WON,    // a reply that takes the last piece home: worth 1, nothing to search
+};
+
+struct PassTask {
+    Pos p;
+    int8_t kind;
+    int8_t side;  // side to throw in p
+    int8_t flip;  // TASK_CHANCE: the term takes 1 - the value
+    int8_t t;     // TASK_THROW: the throw
+    int16_t move; // the root move
+};
+
+constexpr int MAX_PASS_TASKS = MAX_LEGAL * MAX_CHILDREN; // cut by replies: a pass and every reply
+
+// One pass of the choice spread over threads. The tasks of root move i and throw t are
+// group[i * THROWS + t] up to the next group's first task, in the order the search alone
+// meets them, and the throw's term is their maximum, taken in that order. Each thread searches
+// with its own record and table; the values do not depend on the table, so every move's value
+// is bit for bit the single thread's.
 template <int V> struct Pass {
     const RootMove* moves;
     int count;
     int depth;
-    int tasks[MAX_TASKS]; // task numbers in the order they are handed out
-    int task_count;
+    int cut;
+    PassTask task[MAX_PASS_TASKS];
+    float value[MAX_PASS_TASKS];
+    int group[MAX_TASKS + 1];
+    int order[MAX_PASS_TASKS]; // the tasks to hand out, in order
+    int order_count;
     std::atomic<int> next;
-    float term[MAX_TASKS]; // a split move's throw terms, or a whole move's value
 };
+
+template <int V> float task_value(Search& S, const Pass<V>& pass, const PassTask& k) {
+    const RootMove& m = pass.moves[k.move];
+    switch (k.kind) {
+    case TASK_WHOLE:
+        return chance_at<V>(S, m.p, m.side, pass.depth);
+    case TASK_THROW:
+        return throw_term<V>(S, m.p, m.side, k.t, pass.depth);
+    case TASK_CHANCE: {
+        const float v = chance_at<V>(S, k.p, k.side, pass.depth - 1);
+        return k.flip ? 1.0f - v : v;
+    }
+    default:
+        return 1.0f;
+    }
+}
 
 template <int V> void run_tasks(Pass<V>& pass, Search& S) {
     for (;;) {
         const int n = pass.next.fetch_add(1, std::memory_order_relaxed);
-        if (n >= pass.task_count || S.aborted) return;
-        const int k = pass.tasks[n], i = k / THROWS, t = k % THROWS;
-        const RootMove& m = pass.moves[i];
-        if (pass.depth >= 2)
-            pass.term[k] = throw_term<V>(S, m.p, m.side, t, pass.depth);
-        else
-            pass.term[k] = chance_at<V>(S, m.p, m.side, pass.depth);
+        if (n >= pass.order_count || S.aborted) return;
+        const int k = pass.order[n];
+        pass.value[k] = task_value<V>(S, pass, pass.task[k]);
         if (S.aborted) return;
     }
+}
+
+// The term of root move i's group g: its tasks' maximum, in order, as throw_term takes it.
+template <int V> float group_term(const Pass<V>& pass, int g) {
+    float c = -1.0f;
+    for (int k = pass.group[g]; k < pass.group[g + 1]; ++k) {
+        const float v = pass.value[k];
+        c = c < v ? v : c;
+    }
+    return c;
 }
 
 template <int V> float move_value(const Pass<V>& pass, int i) {
     const RootMove& m = pass.moves[i];
     if (m.won) return 1.0f;
-    float total = pass.term[i * THROWS];
+    float total = group_term(pass, i * THROWS);
     if (pass.depth >= 2) {
         total = 0.0f;
-        for (int t = 0; t < THROWS; ++t) total = total + pass.term[i * THROWS + t] * THROW_ODDS[t];
+        for (int t = 0; t < THROWS; ++t)
+            total = total + group_term(pass, i * THROWS + t) * THROW_ODDS[t];
     }
     return m.flip ? 1.0f - total : total;
+}
+
+// Lists the pass's tasks in order, none handed out yet.
+template <int V> void pass_tasks(Pass<V>& pass) {
+    using B = Board<V>;
+    int n = 0;
+    pass.order_count = 0;
+    const auto add = [&](const PassTask& k) {
+        pass.task[n] = k;
+        if (k.kind != TASK_WON) pass.order[pass.order_count++] = n;
+        ++n;
+    };
+    for (int i = 0; i < pass.count; ++i) {
+        const RootMove& m = pass.moves[i];
+        const int s = m.side, r = 1 - s;
+        const int16_t move = int16_t(i);
+        for (int t = 0; t < THROWS; ++t) {
+            pass.group[i * THROWS + t] = n;
+            if (m.won || (pass.depth < 2 && t > 0)) continue;
+            if (pass.depth < 2) {
+                add(PassTask{m.p, TASK_WHOLE, int8_t(s), 0, 0, move});
+                continue;
+            }
+            if (pass.cut == CUT_THROWS) {
+                add(PassTask{m.p, TASK_THROW, int8_t(s), 0, int8_t(t), move});
+                continue;
+            }
+            const int before = n;
+            if (t > 0) {
+                for_each_move<V>(m.p, s, t, [&](const Pos& q, int to) {
+                    if (q.home[s] == B::PIECES)
+                        add(PassTask{q, TASK_WON, 0, 0, 0, move});
+                    else if (B::rosette(to))
+                        add(PassTask{q, TASK_CHANCE, int8_t(s), 0, 0, move});
+                    else
+                        add(PassTask{q, TASK_CHANCE, int8_t(r), 1, 0, move});
+                });
+            }
+            if (n == before) add(PassTask{m.p, TASK_CHANCE, int8_t(r), 1, 0, move}); // the pass
+        }
+    }
+    pass.group[pass.count * THROWS] = n;
+    pass.next.store(0, std::memory_order_relaxed);
 }
 
 // Runs one pass on `threads` searchers (searchers[0] on this thread); true when every task
 // finished.
 template <int V> bool run_pass(Pass<V>& pass, Search* searchers, int threads) {
-    pass.task_count = 0;
-    for (int i = 0; i < pass.count; ++i) {
-        if (pass.moves[i].won) continue;
-        if (pass.depth >= 2)
-            for (int t = 0; t < THROWS; ++t) pass.tasks[pass.task_count++] = i * THROWS + t;
-        else
-            pass.tasks[pass.task_count++] = i * THROWS;
-    }
-    pass.next.store(0, std::memory_order_relaxed);
+    pass_tasks(pass);
     std::thread helpers[MAX_THREADS];
     int started = 0;
-    for (int h = 1; h < threads && h < pass.task_count; ++h) {
+    for (int h = 1; h < threads && h < pass.order_count; ++h) {
         try {
             helpers[h] = std::thread(run_tasks<V>, std::ref(pass), std::ref(searchers[h]));
         } catch (const std::system_error&) {
@@ -146,29 +232,79 @@ template <int V> bool run_pass(Pass<V>& pass, Search* searchers, int threads) {
     return finished;
 }
 
-// The passes of a value search that runs beside a counting one (choose_split): each finished
-// pass is logged, and the search ends once it has logged the last pass the count finished.
-struct Follow {
-    std::atomic<int> limit{INT_MAX}; // the count's last finished pass, once it has ended
-    std::atomic<int> logged{-1};     // the last pass logged
-    int cancel = 0;                  // the value search's flag: raised once it is past `limit`
-    float value[MAX_PASSES][MAX_LEGAL];
-    int best[MAX_PASSES];
+// Where a value pass stands for a second searcher that may take part of it (Share::state).
+enum ShareState : int {
+    SHARE_AHEAD,  // the pass has not begun
+    SHARE_OPEN,   // its tasks are on offer
+    SHARE_JOINED, // a second searcher takes them too
+    SHARE_CLOSED, // no tasks left to take, and no second searcher came
+    SHARE_DONE,   // the second searcher has finished its tasks
 };
+
+// The one pass a value search makes beside a count (choose_split), shared out by root move and
+// throw so that the counting thread, its count done, can take tasks from it too.
+template <int V> struct Share {
+    int depth = 0;
+    int cancel = 0; // the value search's flag
+    std::atomic<int> state{SHARE_AHEAD};
+    Pass<V>* pass = nullptr; // written before `state` turns SHARE_OPEN
+    float value[MAX_LEGAL];
+    int best = -1;
+};
+
+// Offers the pass's tasks and takes them on searcher S; true when every task finished.
+template <int V> bool run_shared_pass(Pass<V>& pass, Search& S, Share<V>& share) {
+    pass_tasks(pass);
+    share.pass = &pass;
+    share.state.store(SHARE_OPEN);
+    share.state.notify_all();
+    run_tasks<V>(pass, S);
+    int open = SHARE_OPEN;
+    if (!share.state.compare_exchange_strong(open, SHARE_CLOSED)) {
+        // The second searcher is at its last task, which it always finishes.
+        for (int now = share.state.load(); now != SHARE_DONE; now = share.state.load())
+            share.state.wait(now);
+    }
+    return S.aborted == 0;
+}
+
+// Takes tasks of the shared pass on searcher H, first waiting for the pass to begin; returns at
+// once when the value search has already ended.
+template <int V> void help_shared_pass(Share<V>& share, Search& H) {
+    int now = share.state.load();
+    for (; now == SHARE_AHEAD; now = share.state.load()) share.state.wait(now);
+    if (now != SHARE_OPEN || !share.state.compare_exchange_strong(now, SHARE_JOINED)) return;
+    run_tasks<V>(*share.pass, H);
+    share.state.store(SHARE_DONE);
+    share.state.notify_all();
+}
+
+// Ends the value search's offer: a thread waiting for its pass to begin stops waiting.
+template <int V> void close_shared_pass(Share<V>& share) {
+    int ahead = SHARE_AHEAD;
+    share.state.compare_exchange_strong(ahead, SHARE_CLOSED);
+    share.state.notify_all();
+}
+
+// The deepest pass of the level's choice.
+int last_depth(int level, const ChooseOptions& o) {
+    const int D = LEVELS[level].depth;
+    return o.max_depth >= 1 && o.max_depth < D ? o.max_depth : D;
+}
 
 template <int V>
 int choose_in(const Game& game, const int* moves, int count, int level, uint64_t seed,
               Search* searchers, int threads, const ChooseOptions& o, SearchTrace* trace,
-              Follow* follow = nullptr) {
+              Share<V>* share = nullptr) {
     const Level& lv = LEVELS[level];
     Rng rng;
     rng_seed(rng, seed);
     const Pos root = pos_from<V>(position_of(game));
     const int s = game.turn;
     int best = moves[0];
-    int D = lv.depth;
-    if (o.max_depth >= 1 && o.max_depth < D) D = o.max_depth;
+    int D = last_depth(level, o);
     int d = D != 0 ? 1 : 0;
+    if (share != nullptr) d = D = share->depth; // the one pass asked for
     Search& S = searchers[0];
 
     auto pass = std::make_unique<Pass<V>>();
@@ -188,7 +324,13 @@ int choose_in(const Game& game, const int* moves, int count, int level, uint64_t
         float values[MAX_LEGAL];
         if (threads > 1 && d >= 1) {
             pass->depth = d;
+            pass->cut = CUT_THROWS;
             if (!run_pass<V>(*pass, searchers, threads)) return best;
+            for (int i = 0; i < count; ++i) values[i] = move_value<V>(*pass, i);
+        } else if (share != nullptr && d >= 1) {
+            pass->depth = d;
+            pass->cut = CUT_REPLIES;
+            if (!run_shared_pass<V>(*pass, S, *share)) return best;
             for (int i = 0; i < count; ++i) values[i] = move_value<V>(*pass, i);
         } else {
             for (int i = 0; i < count; ++i) {
@@ -213,11 +355,9 @@ int choose_in(const Game& game, const int* moves, int count, int level, uint64_t
             std::memcpy(trace->value, values, sizeof(float) * size_t(count));
             trace->depth = d;
         }
-        if (follow != nullptr) {
-            std::memcpy(follow->value[d], values, sizeof(float) * size_t(count));
-            follow->best[d] = best;
-            follow->logged.store(d, std::memory_order_seq_cst);
-            if (d >= follow->limit.load(std::memory_order_seq_cst)) return best;
+        if (share != nullptr) {
+            std::memcpy(share->value, values, sizeof(float) * size_t(count));
+            share->best = best;
         }
         if (count == 1 || d == D) return best;
 
@@ -248,13 +388,12 @@ int choose_in(const Game& game, const int* moves, int count, int level, uint64_t
 
 constexpr size_t HUGE_PAGE = size_t(2) << 20;
 
-// Zeroed tables for `count` entries, or null. On Linux they are asked for in huge pages: a
-// probe lands anywhere in several megabytes, and with small pages most probes would also miss
-// the address cache.
-TableEntry* tables_alloc(size_t count) {
+// Zeroed memory of `bytes`, or null. On Linux it is asked for in huge pages: a probe lands
+// anywhere in several megabytes, and with small pages most probes would also miss the address
+// cache.
+void* pages_alloc(size_t bytes) {
 #ifdef __linux__
     // Mapped with room to spare, then trimmed to start on a huge page's boundary.
-    const size_t bytes = count * sizeof(TableEntry);
     const size_t spare = HUGE_PAGE;
     void* p =
         mmap(nullptr, bytes + spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -265,20 +404,28 @@ TableEntry* tables_alloc(size_t count) {
     if (start - base < spare)
         munmap(reinterpret_cast<void*>(start + bytes), spare - (start - base));
     madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE); // a hint: small pages do too
-    return reinterpret_cast<TableEntry*>(start);
+    return reinterpret_cast<void*>(start);
 #else
-    return static_cast<TableEntry*>(std::calloc(count, sizeof(TableEntry)));
+    return std::calloc(bytes, 1);
 #endif
 }
 
-void tables_free(TableEntry* tables, size_t count) {
-    if (tables == nullptr) return;
+void pages_free(void* p, size_t bytes) {
+    if (p == nullptr) return;
 #ifdef __linux__
-    munmap(tables, count * sizeof(TableEntry));
+    munmap(p, bytes);
 #else
-    (void)count;
-    std::free(tables);
+    (void)bytes;
+    std::free(p);
 #endif
+}
+
+TableEntry* tables_alloc(size_t count) {
+    return static_cast<TableEntry*>(pages_alloc(count * sizeof(TableEntry)));
+}
+
+void tables_free(TableEntry* tables, size_t count) {
+    pages_free(tables, count * sizeof(TableEntry));
 }
 
 int thread_count(int level, const ChooseOptions& o) {
@@ -288,78 +435,90 @@ int thread_count(int level, const ChooseOptions& o) {
     return n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
 }
 
-// The value search's table, kept from call to call so that no call pays to map or clear it:
-// each call stamps its keys with a generation of its own above the key bits, so no entry of an
-// earlier call (perhaps of another rule set) matches. One call at a time takes it; a call that
-// finds it taken maps one of its own.
+// The value search's shared table, kept from call to call so that no call pays to map or
+// clear it: each call stamps its words with a stamp of its own, so no word of an earlier call
+// (perhaps of another rule set) matches; it is cleared once the stamps run out. One call at a
+// time takes it; a call that finds it taken maps one of its own.
 struct ValueTable {
     std::mutex lock;
-    TableEntry* entries = nullptr;
+    uint64_t* words = nullptr;
     bool taken = false;
-    uint64_t generation = 0;
+    uint32_t stamp = 0;
 };
 ValueTable value_table;
-static_assert(2 * (SQUARE_SLOTS - 2) + 8 <= KEY_BITS, "keys leave room for the generation");
 
-// Entries for a value search and the stamp of its keys, or null; `own` when the caller is to
+uint64_t* words_alloc() {
+    return static_cast<uint64_t*>(pages_alloc(VALUE_WORDS * sizeof(uint64_t)));
+}
+
+// Words for a value search and the stamp of its entries, or null; `own` when the caller is to
 // free them.
-TableEntry* value_table_take(uint64_t& stamp, bool& own) {
+uint64_t* value_table_take(uint32_t& stamp, bool& own) {
     {
         const std::lock_guard<std::mutex> hold(value_table.lock);
-        if (!value_table.taken && value_table.entries == nullptr)
-            value_table.entries = tables_alloc(VALUE_TABLE_SLOTS);
-        if (!value_table.taken && value_table.entries != nullptr) {
-            if (++value_table.generation == GENERATIONS) {
-                std::memset(value_table.entries, 0, VALUE_TABLE_SLOTS * sizeof(TableEntry));
-                value_table.generation = 1;
+        if (!value_table.taken && value_table.words == nullptr) value_table.words = words_alloc();
+        if (!value_table.taken && value_table.words != nullptr) {
+            if (++value_table.stamp == SHARED_STAMPS) {
+                std::memset(value_table.words, 0, VALUE_WORDS * sizeof(uint64_t));
+                value_table.stamp = 1;
             }
             value_table.taken = true;
             own = false;
-            stamp = value_table.generation << KEY_BITS;
-            return value_table.entries;
+            stamp = value_table.stamp;
+            return value_table.words;
         }
     }
     own = true;
-    stamp = 0;
-    return tables_alloc(VALUE_TABLE_SLOTS);
+    stamp = 1;
+    return words_alloc();
 }
 
-void value_table_give(TableEntry* entries, bool own) {
+void value_table_give(uint64_t* words, bool own) {
     if (own) {
-        tables_free(entries, VALUE_TABLE_SLOTS);
+        pages_free(words, VALUE_WORDS * sizeof(uint64_t));
         return;
     }
     const std::lock_guard<std::mutex> hold(value_table.lock);
     value_table.taken = false;
 }
 
+// Values the pass of `share` on one searcher with the shared table, as choose_split's second
+// thread does; the choice and values go to `share`.
+template <int V>
+void value_pass(const Game& game, const int* moves, int count, int level, uint64_t seed,
+                uint64_t* words, uint32_t stamp, const ChooseOptions& o, Share<V>& share) {
+    Search valuer;
+    search_init(valuer, game.variant, nullptr, &share.cancel, INFINITY);
+    search_shared_table(valuer, words, VALUE_BITS, VALUE_DEEP_BITS, stamp);
+    choose_in<V>(game, moves, count, level, seed, &valuer, 1, o, nullptr, &share);
+    close_shared_pass(share);
+}
+
 // The deadline-free search on two threads with the node counts of one. Expectimax prunes
 // nothing, so which nodes are searched depends on the table's keys alone, never on a value:
 // this thread walks the passes with the small table, keeping its keys and counting, as the
-// search alone would (the same nodes, the flag read at the same ones), while a second thread
-// values the same passes with a larger table, which finds more of the tree there already.
-// Values do not depend on the table, so the answer is the lone search's: the choice and values
-// of the last pass the count finished. False, with nothing done, when no thread or table was to
-// be had.
+// search alone would (the same nodes, the flag read at the same ones). Values do not depend on
+// the table, and without noise no pass's values bear on the next, so a second thread values
+// the last pass alone, with a larger table, and this thread takes part of that pass once its
+// count is done. When a cancel stops the count short, the pass it finished last is valued
+// afterwards on the value table. The answer is the lone search's: the choice and values of the
+// last pass the count finished. False, with nothing done, when no thread or table was to be
+// had.
 template <int V>
 bool choose_split(const Game& game, const int* moves, int count, int level, uint64_t seed,
                   Search& S, const ChooseOptions& o, SearchTrace* trace, int& best) {
-    uint64_t stamp = 0;
+    uint32_t stamp = 0;
     bool own = false;
-    TableEntry* entries = value_table_take(stamp, own);
-    if (entries == nullptr) return false;
-    auto follow = std::make_unique<Follow>();
-    Search valuer;
-    search_init(valuer, game.variant, entries, &follow->cancel, INFINITY);
-    search_deep_table(valuer, entries, entries + TABLE_SLOTS, VALUE_TABLE_BITS);
-    valuer.salt = stamp;
+    uint64_t* words = value_table_take(stamp, own);
+    if (words == nullptr) return false;
+    auto share = std::make_unique<Share<V>>();
+    share->depth = count == 1 ? 1 : last_depth(level, o); // as the passes below end
     std::thread helper;
     try {
-        helper = std::thread([&] {
-            choose_in<V>(game, moves, count, level, seed, &valuer, 1, o, nullptr, follow.get());
-        });
+        helper = std::thread(value_pass<V>, std::cref(game), moves, count, level, seed, words,
+                             stamp, std::cref(o), std::ref(*share));
     } catch (const std::system_error&) {
-        value_table_give(entries, own);
+        value_table_give(words, own);
         return false;
     }
     SearchTrace counted = {};
@@ -368,16 +527,27 @@ bool choose_split(const Game& game, const int* moves, int count, int level, uint
     S.count_only = 1;
     best = choose_in<V>(game, moves, count, level, seed, &S, 1, o, t);
     S.count_only = 0;
-    // The value search stops once it has logged the count's last pass, at once if it has.
     const int k = t->depth;
-    follow->limit.store(k, std::memory_order_seq_cst);
-    if (follow->logged.load(std::memory_order_seq_cst) >= k)
-        __atomic_store_n(&follow->cancel, 1, __ATOMIC_RELAXED);
+    if (k == share->depth) {
+        // This thread's part of the pass, on the same shared table.
+        Search second;
+        search_init(second, game.variant, nullptr, nullptr, INFINITY);
+        search_shared_table(second, words, VALUE_BITS, VALUE_DEEP_BITS, stamp);
+        help_shared_pass(*share, second);
+    } else {
+        __atomic_store_n(&share->cancel, 1, __ATOMIC_RELAXED);
+    }
     helper.join();
-    value_table_give(entries, own);
+    if (k >= 0 && k != share->depth) {
+        auto last = std::make_unique<Share<V>>();
+        last->depth = k;
+        value_pass<V>(game, moves, count, level, seed, words, stamp, o, *last);
+        share = std::move(last);
+    }
+    value_table_give(words, own);
     if (k >= 0) {
-        best = follow->best[k];
-        std::memcpy(t->value, follow->value[k], sizeof(float) * size_t(count));
+        best = share->best;
+        std::memcpy(t->value, share->value, sizeof(float) * size_t(count));
     }
     return true;
 }
@@ -437,8 +607,9 @@ int choose_move_with(const Game& game, int level, uint64_t seed, const int* canc
             search_deep_table(searchers[h], tables + size_t(h) * slots,
                               tables + size_t(h) * slots + TABLE_SLOTS, deep_bits);
     }
+    // Without noise: the pair values only the last pass, and noise would draw for every pass.
     const bool paired = options.pipeline && threads == 1 && deep_bits == 0 && !options.use_clock &&
-                        LEVELS[level].depth >= 2;
+                        LEVELS[level].depth >= 2 && LEVELS[level].noise == 0.0f;
     const int best = with_variant(game.variant, [&](auto v) {
         constexpr int V = decltype(v)::value;
         int chosen;

@@ -79,6 +79,54 @@ template <int V> inline uint64_t leaf_count(const Pos& p, int s) {
     return leaves;
 }
 
+// ---- The shared table ----------------------------------------------------------------------
+//
+// An entry is one word: the value's bits low; above them the bits of the key's hash that the
+// slot does not give, then the depth, then the call's stamp. The hash is an odd multiple of
+// the key modulo 2^40, which takes every key below 2^40 to a hash of its own, and the slot is
+// the hash's high bits; so a word matches one key, depth and call only. A word is read and
+// written whole, so a thread never sees half of another's entry. Two threads may store in one
+// slot at once; one of the entries is lost, which costs time but changes no value.
+constexpr int HASH_BITS = 40;
+constexpr uint64_t HASH_MASK = (uint64_t(1) << HASH_BITS) - 1;
+
+struct SharedSlot {
+    uint64_t* at;
+    uint32_t tag; // the word's high half when it holds this key and depth
+};
+
+inline SharedSlot shared_slot(const Search& S, uint64_t key, int d) {
+    const uint64_t h = (key * GOLDEN) & HASH_MASK;
+    const int bits = d == 1 ? S.shared_bits : S.shared_deep_bits;
+    const uint64_t slot = h >> (HASH_BITS - bits);
+    const uint32_t check = uint32_t(h & ((uint64_t(1) << (HASH_BITS - bits)) - 1));
+    uint64_t* at = d == 1 ? S.shared + slot : S.shared + (size_t(1) << S.shared_bits) + 2 * slot;
+    return {at, S.shared_stamp << 26 | uint32_t(d) << 22 | check};
+}
+
+inline uint64_t shared_load(const uint64_t* at) {
+    return __atomic_load_n(at, __ATOMIC_RELAXED);
+}
+
+inline void shared_store(uint64_t* at, uint32_t tag, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    __atomic_store_n(at, uint64_t(tag) << 32 | bits, __ATOMIC_RELAXED);
+}
+
+inline bool shared_found(uint64_t word, uint32_t tag, float& value) {
+    if (uint32_t(word >> 32) != tag) return false;
+    const uint32_t bits = uint32_t(word);
+    std::memcpy(&value, &bits, sizeof value);
+    return true;
+}
+
+// Where the entry of `key` at depth d would be, for a prefetch.
+inline const void* entry_at(const Search& S, uint64_t key, int d) {
+    if (S.shared != nullptr) return shared_slot(S, key, d).at;
+    return table_at(S, key, d);
+}
+
 void check_stop(Search& S) {
     if (S.aborted) return;
     const bool cancelled = S.cancel != nullptr && __atomic_load_n(S.cancel, __ATOMIC_RELAXED) != 0;
@@ -166,14 +214,21 @@ __attribute__((always_inline)) inline float depth_one_value(Search& S, const Pos
     const uint64_t n = ++S.nodes;
     if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
     if (S.aborted) return 0.0f;
+    if (S.shared != nullptr) {
+        const SharedSlot q = shared_slot(S, key, 1);
+        float found;
+        if (shared_found(shared_load(q.at), q.tag, found)) return found;
+        const float total = expand_on_path<V>(S, p, s);
+        shared_store(q.at, q.tag, total);
+        return total;
+    }
     TableEntry* e = nullptr;
-    const uint64_t tag = key | S.salt;
     if (S.table != nullptr) {
         e = table_at(S, key, 1);
-        if (e->key == tag && e->depth == 1) return e->value;
+        if (e->key == key && e->depth == 1) return e->value;
     }
     const float total = expand_on_path<V>(S, p, s);
-    if (e != nullptr) *e = TableEntry{tag, total, 1};
+    if (e != nullptr) *e = TableEntry{key, total, 1};
     return total;
 }
 
@@ -183,11 +238,12 @@ template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
     Child kids[MAX_CHILDREN];
     int first[6] = {};
     const uint64_t pass_key = pos_key<V>(p, r);
-    if (S.table != nullptr) __builtin_prefetch(table_at(S, pass_key, d - 1)); // searched first
+    const bool tabled = S.table != nullptr || S.shared != nullptr;
+    if (tabled) __builtin_prefetch(entry_at(S, pass_key, d - 1)); // searched first
     const int n = list_children<V>(p, s, kids, first);
-    if (S.table != nullptr) {
+    if (tabled) {
         for (int j = 0; j < n; ++j)
-            if (kids[j].key != 0) __builtin_prefetch(table_at(S, kids[j].key, d - 1));
+            if (kids[j].key != 0) __builtin_prefetch(entry_at(S, kids[j].key, d - 1));
     }
 
     const auto child = [&](const Pos& q, int side, uint64_t key) {
@@ -218,30 +274,53 @@ template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
     return total;
 }
 
+// node_value at depth d >= 2 on the shared table, its count and check done.
+template <int V> float shared_node_value(Search& S, const Pos& p, int s, int d, uint64_t key) {
+    const SharedSlot q = shared_slot(S, key, d);
+    float found;
+    if (shared_found(shared_load(q.at), q.tag, found)) return found;
+    if (shared_found(shared_load(q.at + 1), q.tag, found)) return found;
+    const float total = expand_nodes<V>(S, p, s, d);
+    if (S.aborted) return total;
+    // The deeper entry keeps the first place, the newest takes the second; a word of another
+    // call counts as empty.
+    const uint64_t first = shared_load(q.at);
+    const uint32_t high = uint32_t(first >> 32);
+    if (high == q.tag) return total; // stored meanwhile by another thread
+    const int first_depth = high >> 26 == S.shared_stamp ? int(high >> 22 & 15) : 0;
+    if (first_depth > d) {
+        shared_store(q.at + 1, q.tag, total);
+        return total;
+    }
+    __atomic_store_n(q.at + 1, first, __ATOMIC_RELAXED);
+    shared_store(q.at, q.tag, total);
+    return total;
+}
+
 // chance_value at depth d >= 1 for the position p with side s to throw; key is theirs.
 template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_t key) {
     if (d == 1) return depth_one_value<V>(S, p, s, key);
     const uint64_t n = ++S.nodes;
     if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
     if (S.aborted) return 0.0f;
+    if (S.shared != nullptr) return shared_node_value<V>(S, p, s, d, key);
     TableEntry* e = nullptr;
-    const uint64_t tag = key | S.salt;
     if (S.table != nullptr) {
         e = table_at(S, key, d);
-        if (e->key == tag && e->depth == d) return e->value;
-        if (S.table_buckets && e[1].key == tag && e[1].depth == d) return e[1].value;
+        if (e->key == key && e->depth == d) return e->value;
+        if (S.table_buckets && e[1].key == key && e[1].depth == d) return e[1].value;
     }
     const float total = expand_nodes<V>(S, p, s, d);
     if (e != nullptr && !S.aborted) {
         if (S.table_buckets) {
             // The deeper entry keeps the first place, the newest takes the second.
-            if (e->depth > d && e->key != tag) {
-                e[1] = TableEntry{tag, total, d};
+            if (e->depth > d && e->key != key) {
+                e[1] = TableEntry{key, total, d};
                 return total;
             }
-            if (e->key != tag) e[1] = *e;
+            if (e->key != key) e[1] = *e;
         }
-        *e = TableEntry{tag, total, d};
+        *e = TableEntry{key, total, d};
     }
     return total;
 }
@@ -369,6 +448,18 @@ void search_init(Search& search, int variant, TableEntry* table, const int* canc
     search.throw_term = EVAL_THROW[variant];
     search.table_shift = 64 - TABLE_BITS;
     search.table_buckets = 0;
+}
+
+void search_shared_table(Search& search, uint64_t* words, int bits, int deep_bits, uint32_t stamp) {
+    search.table = nullptr;
+    search.shared = words;
+    search.shared_bits = bits;
+    search.shared_deep_bits = deep_bits;
+    search.shared_stamp = stamp;
+}
+
+size_t shared_table_words(int bits, int deep_bits) {
+    return (size_t(1) << bits) + (size_t(2) << deep_bits);
 }
 
 void search_deep_table(Search& search, TableEntry* shallow, TableEntry* deep, int bits) {

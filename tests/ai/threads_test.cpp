@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ai/ai.h"
 #include "positions.h"
@@ -125,6 +126,41 @@ TEST(Threads, PipelineCallsKeepApart) {
             expect_same_values(piped, alone, VARIANTS[v].key);
             expect_same_values(meanwhile, think(*g, 1, 3), VARIANTS[v].key);
         }
+    }
+}
+
+// Searchers on three threads share one table of the smallest size, searching the same
+// positions at once in different orders, so that they read and write the same words: every
+// value is the search's without a table.
+TEST(Threads, SharedTableServesThreadsAtOnce) {
+    constexpr int THREADS = 3, DEPTH = 3;
+    for (int v = 0; v < VARIANT_COUNT; ++v) {
+        const std::vector<Game> games = random_positions(v, 700 + uint64_t(v), 8, 7, 2);
+        std::vector<float> alone;
+        for (const Game& g : games) {
+            Search S;
+            search_init(S, v, nullptr, nullptr, INFINITY);
+            alone.push_back(chance_value(S, position_of(g), g.turn, DEPTH));
+        }
+        const size_t words = shared_table_words(SHARED_MIN_BITS, SHARED_MIN_BITS);
+        std::vector<uint64_t> table(words, 0);
+        float found[THREADS][8] = {};
+        std::thread threads[THREADS];
+        for (int h = 0; h < THREADS; ++h) {
+            threads[h] = std::thread([&, h] {
+                Search S;
+                search_init(S, v, nullptr, nullptr, INFINITY);
+                search_shared_table(S, table.data(), SHARED_MIN_BITS, SHARED_MIN_BITS, 1);
+                for (size_t n = 0; n < games.size(); ++n) {
+                    const size_t i = h % 2 == 0 ? n : games.size() - 1 - n;
+                    found[h][i] = chance_value(S, position_of(games[i]), games[i].turn, DEPTH);
+                }
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        for (int h = 0; h < THREADS; ++h)
+            for (size_t i = 0; i < games.size(); ++i)
+                EXPECT_EQ(found[h][i], alone[i]) << VARIANTS[v].key << " thread " << h;
     }
 }
 
