@@ -104,9 +104,10 @@ struct Search {
     // there", "rival there") the low or the high pair; filled from `weights` at each search
     // call.
     float leaf_terms[SQUARE_SLOTS][16];
-    int32_t count_only; // 1: the search counts nodes and keeps the table's keys and depths
-                        // only, as it would with values; every value it returns is 0; needs
-                        // a table of one entry a slot
+    // When set, the search counts nodes and keeps only the keys and depths it would store, in
+    // these TABLE_SLOTS words (the key, the depth above bit 40), zero-filled at the start: the
+    // same probes and counts as with `table`; every value it returns is 0.
+    uint64_t* count_words;
     // A table that searchers on several threads share, in place of `table`: an entry is one
     // word, read and written whole. Depth 1 in 2^shared_bits words, deeper in 2^shared_deep_bits
     // buckets of two after them; null when not in use.
@@ -172,8 +173,8 @@ struct ChooseOptions {
                         // of DEEP_TABLE_BITS on the clock, else one small table (the node
                         // counts of the plain recursion)
     bool pipeline;      // one searcher with the one small table and no clock, Expert: a
-                        // second thread values the passes with a larger table while the
-                        // caller's counts them, the same values and node counts
+                        // second thread values the last pass while the caller's counts the
+                        // passes, then helps it; the same values and node counts
 };
 
 int choose_move(const Game& game, int level, uint64_t seed,

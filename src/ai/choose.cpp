@@ -496,14 +496,14 @@ void value_pass(const Game& game, const int* moves, int count, int level, uint64
 
 // The deadline-free search on two threads with the node counts of one. Expectimax prunes
 // nothing, so which nodes are searched depends on the table's keys alone, never on a value:
-// this thread walks the passes with the small table, keeping its keys and counting, as the
-// search alone would (the same nodes, the flag read at the same ones). Values do not depend on
-// the table, and without noise no pass's values bear on the next, so a second thread values
-// the last pass alone, with a larger table, and this thread takes part of that pass once its
-// count is done. When a cancel stops the count short, the pass it finished last is valued
-// afterwards on the value table. The answer is the lone search's: the choice and values of the
-// last pass the count finished. False, with nothing done, when no thread or table was to be
-// had.
+// this thread walks the passes keeping the keys and depths the small table would hold, and
+// counts, as the search alone would (the same nodes, the flag read at the same ones). Values
+// do not depend on the table, and without noise no pass's values bear on the next, so a
+// second thread values the last pass alone on a larger shared table, and this thread takes
+// part of that pass once its count is done. When a cancel stops the count short, the pass it
+// finished last is valued afterwards on the same table. The answer is the lone search's: the choice
+// and values of the last pass the count finished. False, with nothing done, when no thread or table
+// was to be had.
 template <int V>
 bool choose_split(const Game& game, const int* moves, int count, int level, uint64_t seed,
                   Search& S, const ChooseOptions& o, SearchTrace* trace, int& best) {
@@ -511,6 +511,12 @@ bool choose_split(const Game& game, const int* moves, int count, int level, uint
     bool own = false;
     uint64_t* words = value_table_take(stamp, own);
     if (words == nullptr) return false;
+    const size_t count_bytes = TABLE_SLOTS * sizeof(uint64_t);
+    uint64_t* keys = static_cast<uint64_t*>(pages_alloc(count_bytes));
+    if (keys == nullptr) {
+        value_table_give(words, own);
+        return false;
+    }
     auto share = std::make_unique<Share<V>>();
     share->depth = count == 1 ? 1 : last_depth(level, o); // as the passes below end
     std::thread helper;
@@ -518,15 +524,17 @@ bool choose_split(const Game& game, const int* moves, int count, int level, uint
         helper = std::thread(value_pass<V>, std::cref(game), moves, count, level, seed, words,
                              stamp, std::cref(o), std::ref(*share));
     } catch (const std::system_error&) {
+        pages_free(keys, count_bytes);
         value_table_give(words, own);
         return false;
     }
     SearchTrace counted = {};
     counted.depth = -1;
     SearchTrace* t = trace != nullptr ? trace : &counted;
-    S.count_only = 1;
+    S.count_words = keys;
     best = choose_in<V>(game, moves, count, level, seed, &S, 1, o, t);
-    S.count_only = 0;
+    S.count_words = nullptr;
+    pages_free(keys, count_bytes);
     const int k = t->depth;
     if (k == share->depth) {
         // This thread's part of the pass, on the same shared table.

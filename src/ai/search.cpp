@@ -325,7 +325,16 @@ template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_
     return total;
 }
 
-// node_value's count alone: the same probes, the same keys and depths stored, no value.
+// node_value's count alone: the same probes, the same keys and depths stored, no value. A word
+// holds what the table's entry would hold of them, so each probe compares one word, and the
+// table takes half the cache.
+constexpr int COUNT_DEPTH_SHIFT = 40; // every rule set's keys are below 2^40
+static_assert(2 * (SQUARE_SLOTS - 2) + 8 <= COUNT_DEPTH_SHIFT, "keys leave room for the depth");
+
+inline uint64_t* count_at(const Search& S, uint64_t key) {
+    return S.count_words + pos_slot(key, 64 - TABLE_BITS);
+}
+
 template <int V> void count_node(Search& S, const Pos& p, int s, int d, uint64_t key);
 
 template <int V>
@@ -333,11 +342,11 @@ __attribute__((always_inline)) inline void count_one(Search& S, const Pos& p, in
     const uint64_t n = ++S.nodes;
     if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
     if (S.aborted) return;
-    TableEntry* e = table_at(S, key, 1);
-    if (e->key == key && e->depth == 1) return;
+    uint64_t* w = count_at(S, key);
+    const uint64_t tag = key | uint64_t(1) << COUNT_DEPTH_SHIFT;
+    if (*w == tag) return;
     S.nodes += leaf_count<V>(p, s);
-    e->key = key;
-    e->depth = 1;
+    *w = tag;
 }
 
 template <int V> void count_children(Search& S, const Pos& p, int s, int d) {
@@ -345,10 +354,10 @@ template <int V> void count_children(Search& S, const Pos& p, int s, int d) {
     Child kids[MAX_CHILDREN];
     int first[6] = {};
     const uint64_t pass_key = pos_key<V>(p, r);
-    __builtin_prefetch(table_at(S, pass_key, d - 1));
+    __builtin_prefetch(count_at(S, pass_key));
     const int n = list_children<V>(p, s, kids, first);
     for (int j = 0; j < n; ++j)
-        if (kids[j].key != 0) __builtin_prefetch(table_at(S, kids[j].key, d - 1));
+        if (kids[j].key != 0) __builtin_prefetch(count_at(S, kids[j].key));
     const auto child = [&](const Pos& q, int side, uint64_t key) {
         if (d == 2)
             count_one<V>(S, q, side, key);
@@ -374,13 +383,11 @@ template <int V> void count_node(Search& S, const Pos& p, int s, int d, uint64_t
     const uint64_t n = ++S.nodes;
     if ((n & CHECK_EVERY_MASK) == 0) check_stop(S);
     if (S.aborted) return;
-    TableEntry* e = table_at(S, key, d);
-    if (e->key == key && e->depth == d) return;
+    uint64_t* w = count_at(S, key);
+    const uint64_t tag = key | uint64_t(d) << COUNT_DEPTH_SHIFT;
+    if (*w == tag) return;
     count_children<V>(S, p, s, d);
-    if (!S.aborted) {
-        e->key = key;
-        e->depth = d;
-    }
+    if (!S.aborted) *w = tag;
 }
 
 // A single leaf, as chance_value below depth 1 sees it.
@@ -399,7 +406,7 @@ template <int V> float chance_at(Search& S, const Pos& p, int s, int d) {
 #ifdef PELLANI_SEARCH_AVX2
     if (leaf_path == LEAF_AVX512) leaf_terms_fill(S); // the weights may have changed since
 #endif
-    if (S.count_only) {
+    if (S.count_words != nullptr) {
         count_node<V>(S, p, s, d, pos_key<V>(p, s));
         return 0.0f;
     }
