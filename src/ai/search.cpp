@@ -89,6 +89,9 @@ template <int V> inline uint64_t leaf_count(const Pos& p, int s) {
 // slot at once; one of the entries is lost, which costs time but changes no value.
 constexpr int HASH_BITS = 40;
 constexpr uint64_t HASH_MASK = (uint64_t(1) << HASH_BITS) - 1;
+static_assert(2 * (SQUARE_SLOTS - 2) + 8 <= HASH_BITS, "every key is below 2^40");
+static_assert(HASH_BITS - SHARED_MIN_BITS <= 22, "the hash's rest fits below the depth");
+static_assert(LEVELS[LEVEL_COUNT - 1].depth < 16 && SHARED_STAMPS <= 64, "depth and stamp fit");
 
 struct SharedSlot {
     uint64_t* at;
@@ -459,6 +462,10 @@ void search_init(Search& search, int variant, TableEntry* table, const int* canc
 
 void search_shared_table(Search& search, uint64_t* words, int bits, int deep_bits, uint32_t stamp) {
     search.table = nullptr;
+    const auto fits = [](int b) { return b >= SHARED_MIN_BITS && b <= SHARED_MAX_BITS; };
+    if (!fits(bits) || !fits(deep_bits) || stamp == 0 || stamp >= SHARED_STAMPS) {
+        words = nullptr; // a word could not tell its key: search without a table instead
+    }
     search.shared = words;
     search.shared_bits = bits;
     search.shared_deep_bits = deep_bits;
