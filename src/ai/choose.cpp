@@ -241,8 +241,8 @@ enum ShareState : int {
     SHARE_DONE,   // the second searcher has finished its tasks
 };
 
-// The one pass a value search makes beside a count (choose_split), shared out by root move and
-// throw so that the counting thread, its count done, can take tasks from it too.
+// The one pass a value search makes beside a count (choose_split), cut into a task a reply
+// (CUT_REPLIES) so that the counting thread, its count done, can take small tasks from it too.
 template <int V> struct Share {
     int depth = 0;
     int cancel = 0; // the value search's flag
