@@ -39,6 +39,8 @@ static_assert(LEVELS[LEVEL_COUNT - 1].depth < MAX_PASSES, "every pass has its pl
 constexpr int VALUE_BITS = 19;
 constexpr int VALUE_DEEP_BITS = 18;
 constexpr size_t VALUE_WORDS = (size_t(1) << VALUE_BITS) + (size_t(2) << VALUE_DEEP_BITS);
+// After them, the count's TABLE_SLOTS words (Search.count_words), cleared for every call.
+constexpr size_t PAIR_WORDS = VALUE_WORDS + TABLE_SLOTS;
 
 // The term of throw t in the value of side s about to throw at depth d >= 2: the best reply's
 // value for s (or the pass's), as expand_nodes computes it; the node's value is the sum of
@@ -435,10 +437,11 @@ int thread_count(int level, const ChooseOptions& o) {
     return n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
 }
 
-// The value search's shared table, kept from call to call so that no call pays to map or
-// clear it: each call stamps its words with a stamp of its own, so no word of an earlier call
-// (perhaps of another rule set) matches; it is cleared once the stamps run out. One call at a
-// time takes it; a call that finds it taken maps one of its own.
+// The two-thread search's words, kept from call to call so that no call pays to map them or
+// to clear the value search's table: each call stamps its words with a stamp of its own, so no
+// word of an earlier call (perhaps of another rule set) matches, and the table is cleared once
+// the stamps run out. Only the count's words are cleared every call. One call at a time takes
+// them; a call that finds them taken maps its own.
 struct ValueTable {
     std::mutex lock;
     uint64_t* words = nullptr;
@@ -448,7 +451,7 @@ struct ValueTable {
 ValueTable value_table;
 
 uint64_t* words_alloc() {
-    return static_cast<uint64_t*>(pages_alloc(VALUE_WORDS * sizeof(uint64_t)));
+    return static_cast<uint64_t*>(pages_alloc(PAIR_WORDS * sizeof(uint64_t)));
 }
 
 // Words for a value search and the stamp of its entries, or null; `own` when the caller is to
@@ -462,6 +465,7 @@ uint64_t* value_table_take(uint32_t& stamp, bool& own) {
                 std::memset(value_table.words, 0, VALUE_WORDS * sizeof(uint64_t));
                 value_table.stamp = 1;
             }
+            std::memset(value_table.words + VALUE_WORDS, 0, TABLE_SLOTS * sizeof(uint64_t));
             value_table.taken = true;
             own = false;
             stamp = value_table.stamp;
@@ -475,7 +479,7 @@ uint64_t* value_table_take(uint32_t& stamp, bool& own) {
 
 void value_table_give(uint64_t* words, bool own) {
     if (own) {
-        pages_free(words, VALUE_WORDS * sizeof(uint64_t));
+        pages_free(words, PAIR_WORDS * sizeof(uint64_t));
         return;
     }
     const std::lock_guard<std::mutex> hold(value_table.lock);
@@ -511,12 +515,7 @@ bool choose_split(const Game& game, const int* moves, int count, int level, uint
     bool own = false;
     uint64_t* words = value_table_take(stamp, own);
     if (words == nullptr) return false;
-    const size_t count_bytes = TABLE_SLOTS * sizeof(uint64_t);
-    uint64_t* keys = static_cast<uint64_t*>(pages_alloc(count_bytes));
-    if (keys == nullptr) {
-        value_table_give(words, own);
-        return false;
-    }
+    uint64_t* const keys = words + VALUE_WORDS;
     auto share = std::make_unique<Share<V>>();
     share->depth = count == 1 ? 1 : last_depth(level, o); // as the passes below end
     std::thread helper;
@@ -524,7 +523,6 @@ bool choose_split(const Game& game, const int* moves, int count, int level, uint
         helper = std::thread(value_pass<V>, std::cref(game), moves, count, level, seed, words,
                              stamp, std::cref(o), std::ref(*share));
     } catch (const std::system_error&) {
-        pages_free(keys, count_bytes);
         value_table_give(words, own);
         return false;
     }
@@ -534,7 +532,6 @@ bool choose_split(const Game& game, const int* moves, int count, int level, uint
     S.count_words = keys;
     best = choose_in<V>(game, moves, count, level, seed, &S, 1, o, t);
     S.count_words = nullptr;
-    pages_free(keys, count_bytes);
     const int k = t->depth;
     if (k == share->depth) {
         // This thread's part of the pass, on the same shared table.
