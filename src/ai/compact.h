@@ -48,6 +48,14 @@ inline TableEntry* table_at(const Search& S, uint64_t key, int d) {
     return S.table + (size_t(pos_slot(key, S.table_shift)) << S.table_buckets);
 }
 
+// The count's word of `key` (Search.count_words): the key with the depth above it.
+constexpr int COUNT_DEPTH_SHIFT = 40; // every rule set's keys are below 2^40
+static_assert(2 * (SQUARE_SLOTS - 2) + 8 <= COUNT_DEPTH_SHIFT, "keys leave room for the depth");
+
+inline uint64_t* count_at(const Search& S, uint64_t key) {
+    return S.count_words + pos_slot(key, 64 - TABLE_BITS);
+}
+
 template <int V> uint64_t pos_key(const Pos& p, int side) {
     constexpr int L = Board<V>::L;
     return (uint64_t(side + 1) << (2 * L + 6)) | (uint64_t(p.m[0]) << (L + 6)) |
@@ -160,6 +168,39 @@ template <int V, class F> inline void for_each_move(const Pos& p, int s, int t, 
     if (own & (1u << (t - 1)))
         f(pos_of_sides(s, own & ~(1u << (t - 1)), opp, wait_s, wait_r, home_s + 1, home_r),
           B::L + 1);
+}
+
+// A reply in a node's list of children.
+struct Child {
+    Pos p;
+    uint64_t key; // of the child's position and side to throw; 0 for a winning move
+    int8_t side;  // side to throw in the child
+    int8_t flip;  // 1: the node takes 1 - the child's value
+};
+
+// The replies of side s for throws 1..4 in the plain rules' order, throw t's in
+// kids[first[t]] up to kids[first[t + 1]]; returns how many.
+template <int V> inline int list_children(const Pos& p, int s, Child* kids, int first[6]) {
+    using B = Board<V>;
+    const int r = 1 - s;
+    int n = 0;
+    for (int t = 1; t <= 4; ++t) {
+        first[t] = n;
+        for_each_move<V>(p, s, t, [&](const Pos& q, int to) {
+            Child& k = kids[n++];
+            k.p = q;
+            if (k.p.home[s] == B::PIECES) {
+                k.key = 0;
+            } else {
+                const bool again = B::rosette(to);
+                k.side = int8_t(again ? s : r);
+                k.flip = !again;
+                k.key = pos_key<V>(k.p, k.side);
+            }
+        });
+    }
+    first[5] = n;
+    return n;
 }
 
 // The one move of side s's piece on `from` with throw t: the square reached and the position

@@ -81,8 +81,9 @@ template <int V> void leaf_values(Leaves& b, const float* w, float throw_term) {
     }
 }
 
-extern int leaf_path; // the LeafPath that values the leaves of depth-1 nodes
-extern bool wide_exp; // expf eight lanes at a time on the vector paths
+extern int leaf_path;       // the LeafPath that values the leaves of depth-1 nodes
+void check_stop(Search& S); // reads the flag and the clock: every CHECK_EVERY_MASK + 1 nodes
+extern bool wide_exp;       // expf eight lanes at a time on the vector paths
 
 #ifdef PELLANI_SEARCH_AVX2
 // The C library's single-precision exponential on machines with FMA, step for step: 2^(k/32)
@@ -119,6 +120,10 @@ __attribute__((target("avx2,fma"))) float expand_leaves_avx2(Search& S, const Po
 template <int V>
 __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,fma,bmi2"))) float
 expand_leaves_avx512(Search& S, const Pos& p, int s);
+// count_children at depth 2 with AVX2 (see search.cpp): the children's leaves counted eight
+// at a time, their probes run without a branch; only on the vector paths.
+template <int V>
+__attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const Pos& p, int s);
 // Fills S.leaf_terms from S.weights: before a search on the AVX-512 path.
 void leaf_terms_fill(Search& S);
 uint32_t float_order(float f);    // floats in ascending order as unsigned integers

@@ -356,6 +356,122 @@ __attribute__((target("avx2,fma"))) float expand_leaves_avx2(Search& S, const Po
     return total;
 }
 
+// ---- The count at depth 2 -----------------------------------------------------------------
+
+// The bits set in each 16-bit half of each lane, in that half: a table of nibbles gives each
+// byte's count, and the bytes are summed in pairs.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i half_counts(__m256i x) {
+    const __m256i nibbles = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1,
+                                             1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4);
+    const __m256i low4 = _mm256_set1_epi8(0x0f);
+    const __m256i bytes = _mm256_add_epi8(
+        _mm256_shuffle_epi8(nibbles, _mm256_and_si256(x, low4)),
+        _mm256_shuffle_epi8(nibbles, _mm256_and_si256(_mm256_srli_epi16(x, 4), low4)));
+    return _mm256_maddubs_epi16(bytes, _mm256_set1_epi8(1));
+}
+
+// leaf_count for eight positions at once, lane by lane: the path bits of the side to throw and
+// of its rival, and -1 where that side has a piece waiting, or bears its last piece off with
+// a piece that goes home.
+template <int V>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i
+leaf_count8(__m256i own, __m256i opp, __m256i waiting, __m256i last) {
+    using B = Board<V>;
+    using M = Masks<V>;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i blocked =
+        _mm256_or_si256(own, _mm256_and_si256(rival_view8<V>(opp), _mm256_set1_epi32(M::SAFE)));
+    // Throws 1 and 2 in one lane's halves, 3 and 4 in another's: landing bits are below bit 16.
+    static_assert(B::L <= 16, "a throw's landing squares fit in sixteen bits");
+    const __m256i land1 = _mm256_andnot_si256(blocked, _mm256_srli_epi32(own, 1));
+    const __m256i land2 = _mm256_andnot_si256(blocked, _mm256_srli_epi32(own, 2));
+    const __m256i land3 = _mm256_andnot_si256(blocked, _mm256_srli_epi32(own, 3));
+    const __m256i land4 = _mm256_andnot_si256(blocked, _mm256_srli_epi32(own, 4));
+    const __m256i counted[2] = {half_counts(_mm256_or_si256(land1, _mm256_slli_epi32(land2, 16))),
+                                half_counts(_mm256_or_si256(land3, _mm256_slli_epi32(land4, 16)))};
+    const __m256i half = _mm256_set1_epi32(0xffff);
+    __m256i leaves = _mm256_set1_epi32(1);
+#pragma GCC unroll 4
+    for (int t = 1; t <= 4; ++t) {
+        const __m256i c = counted[(t - 1) / 2];
+        __m256i listed = t % 2 == 1 ? _mm256_and_si256(c, half) : _mm256_srli_epi32(c, 16);
+        const __m256i enters = _mm256_andnot_si256(
+            _mm256_cmpgt_epi32(_mm256_and_si256(own, _mm256_set1_epi32(int32_t(B::bit(t)))), zero),
+            waiting);
+        const __m256i goes_home = _mm256_cmpgt_epi32(
+            _mm256_and_si256(own, _mm256_set1_epi32(int32_t(1u << (t - 1)))), zero);
+        const __m256i wins = _mm256_and_si256(goes_home, last);
+        listed = _mm256_sub_epi32(listed, enters); // -1: one more
+        listed = _mm256_sub_epi32(listed, _mm256_andnot_si256(wins, goes_home));
+        const __m256i none = _mm256_andnot_si256(wins, _mm256_cmpeq_epi32(listed, zero));
+        leaves = _mm256_add_epi32(leaves, _mm256_sub_epi32(listed, none)); // a pass when none
+    }
+    return leaves;
+}
+
+template <int V>
+__attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const Pos& p, int s) {
+    using B = Board<V>;
+    constexpr int PROBES = (MAX_CHILDREN + LANES - 1) / LANES * LANES;
+    const int r = 1 - s;
+    Child kids[MAX_CHILDREN];
+    int first[6] = {};
+    alignas(32) int32_t own[PROBES], opp[PROBES], waiting[PROBES], last[PROBES], below[PROBES];
+    uint64_t* at[PROBES];
+    uint64_t tags[PROBES];
+    int m = 0;
+    // The probes in the order count_children makes them: the pass of throw 0, then each throw's
+    // replies, or its pass again.
+    const auto probe = [&](const Pos& q, int side, uint64_t key) {
+        at[m] = count_at(S, key);
+        __builtin_prefetch(at[m]);
+        tags[m] = key | uint64_t(1) << COUNT_DEPTH_SHIFT;
+        own[m] = int32_t(q.m[side]);
+        opp[m] = int32_t(q.m[1 - side]);
+        waiting[m] = q.wait[side] != 0 ? -1 : 0;
+        last[m] = q.home[side] + 1 == B::PIECES ? -1 : 0;
+        ++m;
+    };
+    const uint64_t pass_key = pos_key<V>(p, r);
+    probe(p, r, pass_key);
+    list_children<V>(p, s, kids, first);
+    for (int t = 1; t <= 4; ++t) {
+        if (first[t] == first[t + 1]) {
+            probe(p, r, pass_key);
+            continue;
+        }
+        for (int j = first[t]; j < first[t + 1]; ++j)
+            if (kids[j].key != 0) probe(kids[j].p, kids[j].side, kids[j].key);
+    }
+    for (int j = m; j % LANES != 0; ++j) own[j] = opp[j] = waiting[j] = last[j] = 0;
+    for (int j = 0; j < m; j += LANES)
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(below + j),
+            leaf_count8<V>(load8(own + j), load8(opp + j), load8(waiting + j), load8(last + j)));
+    // Which probes find their word is as good as random: a branch on it would be mispredicted
+    // once in three or four probes, so the count adds what it must either way and the word is
+    // written back whether or not it was there.
+    uint64_t nodes = S.nodes;
+    for (int j = 0; j < m; ++j) {
+        ++nodes;
+        if ((nodes & CHECK_EVERY_MASK) == 0) {
+            S.nodes = nodes;
+            check_stop(S);
+            if (S.aborted) {
+                S.nodes += uint64_t(m - j - 1); // each child left still counts itself
+                return;
+            }
+        }
+        const uint64_t missed = *at[j] != tags[j];
+        nodes += uint64_t(below[j]) & (0 - missed);
+        *at[j] = tags[j];
+    }
+    S.nodes = nodes;
+}
+
+template void count_depth_two_avx2<VARIANT_ROYAL>(Search&, const Pos&, int);
+template void count_depth_two_avx2<VARIANT_MASTERS>(Search&, const Pos&, int);
+template void count_depth_two_avx2<VARIANT_TWENTY>(Search&, const Pos&, int);
 template void leaf_values_avx2<VARIANT_ROYAL>(Leaves&, const float*, float);
 template void leaf_values_avx2<VARIANT_MASTERS>(Leaves&, const float*, float);
 template void leaf_values_avx2<VARIANT_TWENTY>(Leaves&, const float*, float);

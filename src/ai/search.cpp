@@ -19,38 +19,6 @@ namespace search_detail {
 
 // ---- The recursion -------------------------------------------------------------------------
 
-struct Child {
-    Pos p;
-    uint64_t key; // of the child's position and side to throw; 0 for a winning move
-    int8_t side;  // side to throw in the child
-    int8_t flip;  // 1: the node takes 1 - the child's value
-};
-
-// The replies of side s for throws 1..4 in the plain rules' order, throw t's in
-// kids[first[t]] up to kids[first[t + 1]]; returns how many.
-template <int V> inline int list_children(const Pos& p, int s, Child* kids, int first[6]) {
-    using B = Board<V>;
-    const int r = 1 - s;
-    int n = 0;
-    for (int t = 1; t <= 4; ++t) {
-        first[t] = n;
-        for_each_move<V>(p, s, t, [&](const Pos& q, int to) {
-            Child& k = kids[n++];
-            k.p = q;
-            if (k.p.home[s] == B::PIECES) {
-                k.key = 0;
-            } else {
-                const bool again = B::rosette(to);
-                k.side = int8_t(again ? s : r);
-                k.flip = !again;
-                k.key = pos_key<V>(k.p, k.side);
-            }
-        });
-    }
-    first[5] = n;
-    return n;
-}
-
 // The leaves below side s about to throw at depth 1, as expand_leaves counts them: for each throw
 // its moves (a winning move ends the game and is not a leaf), or the pass when it has none,
 // and the pass of throw 0. The four throws' landing squares are counted together, sixteen bits
@@ -331,13 +299,6 @@ template <int V> float node_value(Search& S, const Pos& p, int s, int d, uint64_
 // node_value's count alone: the same probes, the same keys and depths stored, no value. A word
 // holds what the table's entry would hold of them, so each probe compares one word, and the
 // table takes half the cache.
-constexpr int COUNT_DEPTH_SHIFT = 40; // every rule set's keys are below 2^40
-static_assert(2 * (SQUARE_SLOTS - 2) + 8 <= COUNT_DEPTH_SHIFT, "keys leave room for the depth");
-
-inline uint64_t* count_at(const Search& S, uint64_t key) {
-    return S.count_words + pos_slot(key, 64 - TABLE_BITS);
-}
-
 template <int V> void count_node(Search& S, const Pos& p, int s, int d, uint64_t key);
 
 template <int V>
@@ -353,6 +314,12 @@ __attribute__((always_inline)) inline void count_one(Search& S, const Pos& p, in
 }
 
 template <int V> void count_children(Search& S, const Pos& p, int s, int d) {
+#ifdef PELLANI_SEARCH_AVX2
+    if (d == 2 && leaf_path != LEAF_PORTABLE) {
+        count_depth_two_avx2<V>(S, p, s);
+        return;
+    }
+#endif
     const int r = 1 - s;
     Child kids[MAX_CHILDREN];
     int first[6] = {};
