@@ -69,11 +69,11 @@ struct TableEntry {
 };
 
 constexpr int TABLE_BITS = 18;
-// A shared table's word keeps the bits of a key's hash that its slot does not give.
+constexpr uint32_t TABLE_SLOTS = 1u << TABLE_BITS; // always-replace, golden-ratio slot
+// A shared table's word keeps the bits of a key's hash that its slot does not give, 22 at most.
 constexpr int SHARED_MIN_BITS = 18;
 constexpr int SHARED_MAX_BITS = 30;
-constexpr uint32_t SHARED_STAMPS = 64;             // a word's stamp is 6 bits; 0 marks it empty
-constexpr uint32_t TABLE_SLOTS = 1u << TABLE_BITS; // always-replace, golden-ratio slot
+constexpr uint32_t SHARED_STAMPS = 64; // a word's stamp is 6 bits; 0 marks it empty
 // Expert on its clock keeps its entries of depth 2 and more apart, in a larger table of 2^bits
 // buckets of two: the deeper entry stays, the newest takes the other place. Values do not
 // depend on the table, only node counts do.

@@ -82,8 +82,8 @@ template <int V> void leaf_values(Leaves& b, const float* w, float throw_term) {
 }
 
 extern int leaf_path;       // the LeafPath that values the leaves of depth-1 nodes
-void check_stop(Search& S); // reads the flag and the clock: every CHECK_EVERY_MASK + 1 nodes
 extern bool wide_exp;       // expf eight lanes at a time on the vector paths
+void check_stop(Search& S); // reads the flag and the clock: every CHECK_EVERY_MASK + 1 nodes
 
 #ifdef PELLANI_SEARCH_AVX2
 // The C library's single-precision exponential on machines with FMA, step for step: 2^(k/32)

@@ -1,5 +1,6 @@
 // The AVX2 code of the search: an eight-lane copy of the C library's expf, the kernels that
-// value eight leaves a vector, and the depth-1 node that lists its replies a throw a vector.
+// value eight leaves a vector, the depth-1 node that lists its replies a throw a vector, and
+// the count's depth-2 node that counts its children's leaves eight children a vector.
 // Every function carries its own target attribute instead of the file being built with
 // -mavx2: shared inline code compiled here then stays plain, and nothing runs the vector code
 // unless the CPU check below found AVX2 and FMA.
@@ -370,9 +371,9 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i half_counts(__
     return _mm256_maddubs_epi16(bytes, _mm256_set1_epi8(1));
 }
 
-// leaf_count for eight positions at once, lane by lane: the path bits of the side to throw and
-// of its rival, and -1 where that side has a piece waiting, or bears its last piece off with
-// a piece that goes home.
+// leaf_count for eight positions at once, lane by lane, from the path bits of the side to
+// throw and of its rival; `waiting` is -1 where that side has a piece waiting, `last` where
+// one more piece home wins it the game.
 template <int V>
 __attribute__((target("avx2,fma"), always_inline)) inline __m256i
 leaf_count8(__m256i own, __m256i opp, __m256i waiting, __m256i last) {

@@ -6,7 +6,8 @@
 // (compact.h); the leaves below a node of depth 1 (most of all nodes) are valued together
 // (leaves.h), with AVX-512 or AVX2 where the CPU has them (leaves_avx512.cpp,
 // leaves_avx2.cpp); and the table slots of a node's children are prefetched before the first
-// child is searched.
+// child is searched. The two-thread search's parts are here too: the count alone
+// (count_node), and the table of one word an entry that its value threads share.
 #include <chrono>
 #include <cmath>
 #include <cstring>
