@@ -203,6 +203,23 @@ template <int V> inline int list_children(const Pos& p, int s, Child* kids, int 
     return n;
 }
 
+// Calls f(position, side, key) for the children of side s's node in the order the count probes
+// them: the pass of throw 0 (p with the rival r to throw, pass_key), then each throw's replies
+// that do not win, or its pass again when it has none.
+template <class F>
+inline void for_each_probe(const Pos& p, int r, uint64_t pass_key, const Child* kids,
+                           const int first[6], F&& f) {
+    f(p, r, pass_key);
+    for (int t = 1; t <= 4; ++t) {
+        if (first[t] == first[t + 1]) {
+            f(p, r, pass_key);
+            continue;
+        }
+        for (int j = first[t]; j < first[t + 1]; ++j)
+            if (kids[j].key != 0) f(kids[j].p, int(kids[j].side), kids[j].key);
+    }
+}
+
 // The one move of side s's piece on `from` with throw t: the square reached and the position
 // after it in `out`, or -1 when it is not legal.
 template <int V> int apply(const Pos& p, int s, int from, int t, Pos& out) {

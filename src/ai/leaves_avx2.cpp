@@ -421,8 +421,7 @@ __attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const P
     uint64_t* at[PROBES];
     uint64_t tags[PROBES];
     int m = 0;
-    // The probes in the order count_children makes them: the pass of throw 0, then each throw's
-    // replies, or its pass again.
+    // The probes in the scalar walk's order, each with what its leaf count needs.
     const auto probe = [&](const Pos& q, int side, uint64_t key) {
         at[m] = count_at(S, key);
         __builtin_prefetch(at[m]);
@@ -434,16 +433,9 @@ __attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const P
         ++m;
     };
     const uint64_t pass_key = pos_key<V>(p, r);
-    probe(p, r, pass_key);
+    __builtin_prefetch(count_at(S, pass_key)); // probed first
     list_children<V>(p, s, kids, first);
-    for (int t = 1; t <= 4; ++t) {
-        if (first[t] == first[t + 1]) {
-            probe(p, r, pass_key);
-            continue;
-        }
-        for (int j = first[t]; j < first[t + 1]; ++j)
-            if (kids[j].key != 0) probe(kids[j].p, kids[j].side, kids[j].key);
-    }
+    for_each_probe(p, r, pass_key, kids, first, probe);
     for (int j = m; j % LANES != 0; ++j) own[j] = opp[j] = waiting[j] = last[j] = 0;
     for (int j = 0; j < m; j += LANES)
         _mm256_store_si256(

@@ -335,15 +335,7 @@ template <int V> void count_children(Search& S, const Pos& p, int s, int d) {
         else
             count_node<V>(S, q, side, d - 1, key);
     };
-    child(p, r, pass_key);
-    for (int t = 1; t <= 4; ++t) {
-        if (first[t] == first[t + 1]) {
-            child(p, r, pass_key);
-            continue;
-        }
-        for (int j = first[t]; j < first[t + 1]; ++j)
-            if (kids[j].key != 0) child(kids[j].p, kids[j].side, kids[j].key);
-    }
+    for_each_probe(p, r, pass_key, kids, first, child);
 }
 
 template <int V> void count_node(Search& S, const Pos& p, int s, int d, uint64_t key) {
