@@ -31,8 +31,6 @@ constexpr int MAX_THREADS = 64;
 // on every bench position, so such a pass would not finish.
 constexpr double SKIP_MARGIN = 2.0;
 constexpr uint64_t SKIP_MIN_NODES = 4096; // passes smaller than this say little about growth
-constexpr int MAX_PASSES = 13;            // depths 0..12
-static_assert(LEVELS[LEVEL_COUNT - 1].depth < MAX_PASSES, "every pass has its place");
 // The value search beside a count (choose_split) shares a table of one word an entry: depth 1
 // in 2^VALUE_BITS words, deeper in 2^VALUE_DEEP_BITS buckets of two, 8 MB, small enough to
 // share the cache with the count's table.
@@ -174,7 +172,10 @@ template <int V> void pass_tasks(Pass<V>& pass) {
     pass.order_count = 0;
     const auto add = [&](const PassTask& k) {
         pass.task[n] = k;
-        if (k.kind != TASK_WON) pass.order[pass.order_count++] = n;
+        if (k.kind == TASK_WON)
+            pass.value[n] = 1.0f; // known without a search: never handed out
+        else
+            pass.order[pass.order_count++] = n;
         ++n;
     };
     for (int i = 0; i < pass.count; ++i) {

@@ -104,6 +104,30 @@ TEST(Threads, PipelineEqualsPlainRecursion) {
     search_leaf_path(LEAF_AVX512);
 }
 
+// Near the end, where a reply to a root move takes the rival's last piece home: that reply is
+// worth 1 without a search, in the two-thread search's tasks as in the recursion.
+TEST(Threads, PipelineSeesWinningReplies) {
+    for (int v = 0; v < VARIANT_COUNT; ++v) {
+        const int L = VARIANTS[v].path_length, pieces = VARIANTS[v].pieces;
+        std::string home;
+        for (int i = 0; i < pieces - 1; ++i) home += std::to_string(L + 1) + " ";
+        const std::string light = std::to_string(L + 1) + " 3 " + std::to_string(L - 5);
+        for (const std::string& last : {std::to_string(L), std::to_string(L - 1)}) {
+            auto g = std::make_unique<Game>();
+            ASSERT_TRUE(game_setup(*g, v, light.c_str(), (home + last).c_str(), SIDE_LIGHT, "2"));
+            game_throw(*g);
+            for (int depth = 2; depth <= 4; ++depth) {
+                const SearchTrace t = think(*g, 1, depth, nullptr, false, 0, true);
+                const ref::Choice r = ref::choose(*g, EXPERT, 1, nullptr, depth);
+                EXPECT_EQ(t.nodes, r.nodes) << VARIANTS[v].key << " depth " << depth;
+                EXPECT_EQ(t.choice, r.choice);
+                EXPECT_EQ(std::memcmp(t.value, r.value, sizeof(float) * size_t(t.count)), 0)
+                    << VARIANTS[v].key << " " << last << " depth " << depth;
+            }
+        }
+    }
+}
+
 // The second thread's table is kept from call to call. The long way round with two pieces home
 // a side and twenty squares give the same keys to the same pieces, with other values: a call
 // must never find the entries of the call before, nor of a call that holds the table meanwhile
@@ -240,8 +264,11 @@ TEST(Threads, WinsAndSingleMoves) {
         const char throws[2] = {char('0' + c.roll), '\0'};
         ASSERT_TRUE(game_setup(*g, c.variant, c.light, c.dark, c.side, throws));
         game_throw(*g);
-        for (int depth = 1; depth <= 3; ++depth)
-            expect_same_values(think(*g, 4, depth), think(*g, 1, depth), c.light);
+        for (int depth = 1; depth <= 3; ++depth) {
+            const SearchTrace one = think(*g, 1, depth);
+            expect_same_values(think(*g, 4, depth), one, c.light);
+            expect_same_values(think(*g, 1, depth, nullptr, false, 0, true), one, c.light);
+        }
     }
 }
 
