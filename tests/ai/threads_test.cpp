@@ -82,9 +82,9 @@ TEST(Threads, SplitTableGivesTheSameValues) {
     }
 }
 
-// One thread counting, a second valuing the passes with its own table: every pass and every
-// count as the plain recursion gives them, from single depth-1 nodes up, for every rule set and
-// leaf path.
+// One thread counting, a second valuing the last pass on a shared table and the first joining
+// it: the pass and every count as the plain recursion gives them, from single depth-1 nodes up,
+// for every rule set and leaf path.
 TEST(Threads, PipelineEqualsPlainRecursion) {
     for (LeafPath path : {LEAF_PORTABLE, LEAF_AVX2, LEAF_AVX512}) {
         if (search_leaf_path(path) != path) continue; // the CPU lacks it
