@@ -410,54 +410,154 @@ leaf_count8(__m256i own, __m256i opp, __m256i waiting, __m256i last) {
     return leaves;
 }
 
+// The top 32 bits of key * GOLDEN modulo 2^64 for eight keys below 2^64 given as halves:
+// lo * GOLDEN's low half in full, the cross products' low halves.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i hash_high8(__m256i lo,
+                                                                             __m256i hi) {
+    const __m256i g_lo = _mm256_set1_epi32(int32_t(uint32_t(GOLDEN)));
+    const __m256i g_hi = _mm256_set1_epi32(int32_t(uint32_t(GOLDEN >> 32)));
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(lo, g_lo), 32);
+    const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(lo, 32), g_lo);
+    const __m256i carried = _mm256_blend_epi32(even, odd, 0xaa);
+    return _mm256_add_epi32(
+        carried, _mm256_add_epi32(_mm256_mullo_epi32(lo, g_hi), _mm256_mullo_epi32(hi, g_lo)));
+}
+
+// count_children at depth 2, its children made a throw a vector as expand_leaves_avx2 makes
+// them, but a lane per piece in the order the scalar walk lists them (entering, then from the
+// lowest square up) and lane 7 the pass. Each lane's child gets its key, its count word's slot
+// and its leaf count; the probes then run in the scalar walk's order.
 template <int V>
 __attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const Pos& p, int s) {
     using B = Board<V>;
-    constexpr int PROBES = (MAX_CHILDREN + LANES - 1) / LANES * LANES;
+    using M = Masks<V>;
+    constexpr int L = B::L;
+    static_assert(2 * L + 8 <= 40 && L + 6 < 32, "a key's halves as below");
     const int r = 1 - s;
-    Child kids[MAX_CHILDREN];
-    int first[6] = {};
-    alignas(32) int32_t own[PROBES], opp[PROBES], waiting[PROBES], last[PROBES], below[PROBES];
-    uint64_t* at[PROBES];
-    uint64_t tags[PROBES];
-    int m = 0;
-    // The probes in the scalar walk's order, each with what its leaf count needs.
-    const auto probe = [&](const Pos& q, int side, uint64_t key) {
-        at[m] = count_at(S, key);
-        __builtin_prefetch(at[m]);
-        tags[m] = key | uint64_t(1) << COUNT_DEPTH_SHIFT;
-        own[m] = int32_t(q.m[side]);
-        opp[m] = int32_t(q.m[1 - side]);
-        waiting[m] = q.wait[side] != 0 ? -1 : 0;
-        last[m] = q.home[side] + 1 == B::PIECES ? -1 : 0;
-        ++m;
-    };
-    const uint64_t pass_key = pos_key<V>(p, r);
-    __builtin_prefetch(count_at(S, pass_key)); // probed first
-    list_children<V>(p, s, kids, first);
-    for_each_probe(p, r, pass_key, kids, first, probe);
-    for (int j = m; j % LANES != 0; ++j) own[j] = opp[j] = waiting[j] = last[j] = 0;
-    for (int j = 0; j < m; j += LANES)
-        _mm256_store_si256(
-            reinterpret_cast<__m256i*>(below + j),
-            leaf_count8<V>(load8(own + j), load8(opp + j), load8(waiting + j), load8(last + j)));
+    const uint32_t own = p.m[s], opp = p.m[r];
+    const uint32_t seen = rival_view<V>(opp);
+    const bool waiting = p.wait[s] != 0;
+    // Lane i holds the i-th highest piece bit: the lowest square first.
+    uint32_t m = own, bits[LANES - 1];
+    for (int i = 0; i < LANES - 1; ++i) {
+        bits[i] = m == 0 ? 0 : 0x80000000u >> __builtin_clz(m);
+        m ^= bits[i];
+    }
+    const int lanes = __builtin_popcount(own) + (waiting ? 1 : 0);
+    const __m256i F =
+        waiting ? _mm256_setr_epi32(0, int32_t(bits[0]), int32_t(bits[1]), int32_t(bits[2]),
+                                    int32_t(bits[3]), int32_t(bits[4]), int32_t(bits[5]), 0)
+                : _mm256_setr_epi32(int32_t(bits[0]), int32_t(bits[1]), int32_t(bits[2]),
+                                    int32_t(bits[3]), int32_t(bits[4]), int32_t(bits[5]),
+                                    int32_t(bits[6]), 0);
+    const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i pieces = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), index);
+    const __m256i enter =
+        waiting ? _mm256_cmpeq_epi32(index, _mm256_setzero_si256()) : _mm256_setzero_si256();
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i own8 = _mm256_set1_epi32(int32_t(own));
+    const __m256i opp8 = _mm256_set1_epi32(int32_t(opp));
+    const __m256i seen8 = _mm256_set1_epi32(int32_t(seen));
+    const __m256i stop8 = _mm256_set1_epi32(int32_t(own | (seen & M::SAFE)));
+    const __m256i wait_s8 = _mm256_set1_epi32(p.wait[s]);
+    const __m256i wait_r8 = _mm256_set1_epi32(p.wait[r]);
+    const __m256i home_s8 = _mm256_set1_epi32(p.home[s]);
+    const __m256i rival_last =
+        p.home[r] + 1 == B::PIECES ? _mm256_set1_epi32(-1) : _mm256_setzero_si256();
+    const __m256i pieces_less_one = _mm256_set1_epi32(B::PIECES - 1);
+    const __m256i rosette8 = _mm256_set1_epi32(int32_t(M::ROSETTE));
+    // The key's side field, less one: the side of the node for a rosette, else the rival.
+    const __m256i side_again = _mm256_set1_epi32(int32_t(uint32_t(s + 1) << (2 * L + 6 - 32)));
+    const __m256i side_other = _mm256_set1_epi32(int32_t(uint32_t(r + 1) << (2 * L + 6 - 32)));
+    const bool last_home = p.home[s] + 1 == B::PIECES;
+
+    alignas(32) uint32_t slot[4 * LANES], key_lo[4 * LANES], key_hi[4 * LANES], below[4 * LANES];
+    int legal_bits[4], win_bits[4];
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) {
+        const int t = q + 1;
+        const __m256i to = _mm256_blendv_epi8(_mm256_srli_epi32(F, t),
+                                              _mm256_set1_epi32(int32_t(B::bit(t))), enter);
+        const __m256i goes_home = _mm256_cmpeq_epi32(F, _mm256_set1_epi32(1 << (t - 1)));
+        const __m256i lands = _mm256_andnot_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi32(to, zero),
+                            _mm256_cmpgt_epi32(_mm256_and_si256(to, stop8), zero)),
+            pieces);
+        const __m256i legal = _mm256_or_si256(lands, _mm256_and_si256(goes_home, pieces));
+        const __m256i taken = _mm256_and_si256(to, seen8);
+        const __m256i took = _mm256_cmpgt_epi32(taken, zero); // -1 where a rival is taken
+        const __m256i own2 = _mm256_xor_si256(own8, _mm256_xor_si256(F, to));
+        const __m256i opp2 = _mm256_andnot_si256(rival_view8<V>(taken), opp8);
+        const __m256i wait_s2 = _mm256_add_epi32(wait_s8, enter);
+        const __m256i wait_r2 = _mm256_sub_epi32(wait_r8, took);
+        const __m256i home_s2 = _mm256_sub_epi32(home_s8, goes_home);
+        const __m256i again = _mm256_cmpgt_epi32(_mm256_and_si256(to, rosette8), zero);
+        legal_bits[q] = _mm256_movemask_ps(_mm256_castsi256_ps(legal));
+        win_bits[q] =
+            last_home ? _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(goes_home, legal)))
+                      : 0;
+
+        // The key (pos_key): side 0's bits and pile above side 1's, the side to throw on top.
+        const __m256i m0 = s == 0 ? own2 : opp2, m1 = s == 0 ? opp2 : own2;
+        const __m256i w0 = s == 0 ? wait_s2 : wait_r2, w1 = s == 0 ? wait_r2 : wait_s2;
+        const __m256i lo = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(m1, 3), w1),
+            _mm256_or_si256(_mm256_slli_epi32(w0, L + 3), _mm256_slli_epi32(m0, L + 6)));
+        const __m256i hi = _mm256_or_si256(_mm256_srli_epi32(m0, 32 - (L + 6)),
+                                           _mm256_blendv_epi8(side_other, side_again, again));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(key_lo + 8 * q), lo);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(key_hi + 8 * q), hi);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(slot + 8 * q),
+                           _mm256_srli_epi32(hash_high8(lo, hi), 32 - TABLE_BITS));
+
+        // The child as the side to throw there sees it.
+        const __m256i c_own = _mm256_blendv_epi8(opp2, own2, again);
+        const __m256i c_opp = _mm256_blendv_epi8(own2, opp2, again);
+        const __m256i c_waiting =
+            _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_blendv_epi8(wait_r2, wait_s2, again), zero),
+                             _mm256_set1_epi32(-1));
+        const __m256i c_last =
+            _mm256_blendv_epi8(rival_last, _mm256_cmpeq_epi32(home_s2, pieces_less_one), again);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(below + 8 * q),
+                           leaf_count8<V>(c_own, c_opp, c_waiting, c_last));
+    }
+
+    // The probes in the scalar walk's order (for_each_probe): the pass, then each throw's
+    // replies that do not win, or the pass again when it has none.
+    constexpr int PASS = LANES - 1;
+    uint8_t order[MAX_CHILDREN + 4];
+    int n = 0;
+    order[n++] = PASS;
+    for (int q = 0; q < 4; ++q) {
+        if (legal_bits[q] == 0) {
+            order[n++] = PASS;
+            continue;
+        }
+        for (uint32_t mask = uint32_t(legal_bits[q] & ~win_bits[q]); mask != 0; mask &= mask - 1)
+            order[n++] = uint8_t(8 * q + __builtin_ctz(mask));
+    }
+    uint64_t* const words = S.count_words;
+    for (int j = 0; j < n; ++j) __builtin_prefetch(words + slot[order[j]]);
     // Which probes find their word is as good as random: a branch on it would be mispredicted
     // once in three or four probes, so the count adds what it must either way and the word is
     // written back whether or not it was there.
     uint64_t nodes = S.nodes;
-    for (int j = 0; j < m; ++j) {
+    for (int j = 0; j < n; ++j) {
         ++nodes;
         if ((nodes & CHECK_EVERY_MASK) == 0) {
             S.nodes = nodes;
             check_stop(S);
             if (S.aborted) {
-                S.nodes += uint64_t(m - j - 1); // each child left still counts itself
+                S.nodes += uint64_t(n - j - 1); // each child left still counts itself
                 return;
             }
         }
-        const uint64_t missed = *at[j] != tags[j];
-        nodes += uint64_t(below[j]) & (0 - missed);
-        *at[j] = tags[j];
+        const int k = order[j];
+        uint64_t* const at = words + slot[k];
+        const uint64_t tag = uint64_t(key_hi[k] | 1u << (COUNT_DEPTH_SHIFT - 32)) << 32 | key_lo[k];
+        const uint64_t missed = *at != tag;
+        nodes += uint64_t(below[k]) & (0 - missed);
+        *at = tag;
     }
     S.nodes = nodes;
 }
