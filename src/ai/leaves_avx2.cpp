@@ -423,12 +423,22 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i hash_high8(__m
         carried, _mm256_add_epi32(_mm256_mullo_epi32(lo, g_hi), _mm256_mullo_epi32(hi, g_lo)));
 }
 
-// count_children at depth 2, its children made a throw a vector as expand_leaves_avx2 makes
-// them, but a lane per piece in the order the scalar walk lists them (entering, then from the
-// lowest square up) and lane 7 the pass. Each lane's child gets its key, its count word's slot
-// and its leaf count; the probes then run in the scalar walk's order.
-template <int V>
-__attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const Pos& p, int s) {
+// One throw's children of a depth-2 node, a lane each (see child_lanes).
+struct ThrowChildren {
+    __m256i own, opp;       // the path bits of s and of its rival r
+    __m256i wait_s, wait_r; // their piles
+    __m256i home_s;         // s's pieces home (r's are the node's)
+    __m256i again;          // -1 where the move lands on a rosette: s throws again
+    __m256i key_lo, key_hi; // pos_key's halves
+};
+
+// The children of side s's node for each throw t, made a throw a vector as expand_leaves_avx2
+// makes its leaves, but a lane per piece in the order the scalar list gives them (entering,
+// then from the lowest square up) and lane 7 the pass. Calls f(t - 1, children) for each
+// throw; legal_bits and win_bits get the lanes that are moves and those that win.
+template <int V, class Each>
+__attribute__((target("avx2,fma"), always_inline)) inline void
+child_lanes(const Pos& p, int s, int* legal_bits, int* win_bits, Each& f) {
     using B = Board<V>;
     using M = Masks<V>;
     constexpr int L = B::L;
@@ -462,17 +472,11 @@ __attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const P
     const __m256i wait_s8 = _mm256_set1_epi32(p.wait[s]);
     const __m256i wait_r8 = _mm256_set1_epi32(p.wait[r]);
     const __m256i home_s8 = _mm256_set1_epi32(p.home[s]);
-    const __m256i rival_last =
-        p.home[r] + 1 == B::PIECES ? _mm256_set1_epi32(-1) : _mm256_setzero_si256();
-    const __m256i pieces_less_one = _mm256_set1_epi32(B::PIECES - 1);
     const __m256i rosette8 = _mm256_set1_epi32(int32_t(M::ROSETTE));
-    // The key's side field, less one: the side of the node for a rosette, else the rival.
+    // The key's side field: the side of the node for a rosette, else the rival.
     const __m256i side_again = _mm256_set1_epi32(int32_t(uint32_t(s + 1) << (2 * L + 6 - 32)));
     const __m256i side_other = _mm256_set1_epi32(int32_t(uint32_t(r + 1) << (2 * L + 6 - 32)));
     const bool last_home = p.home[s] + 1 == B::PIECES;
-
-    alignas(32) uint32_t slot[4 * LANES], key_lo[4 * LANES], key_hi[4 * LANES], below[4 * LANES];
-    int legal_bits[4], win_bits[4];
 #pragma GCC unroll 4
     for (int q = 0; q < 4; ++q) {
         const int t = q + 1;
@@ -486,41 +490,66 @@ __attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const P
         const __m256i legal = _mm256_or_si256(lands, _mm256_and_si256(goes_home, pieces));
         const __m256i taken = _mm256_and_si256(to, seen8);
         const __m256i took = _mm256_cmpgt_epi32(taken, zero); // -1 where a rival is taken
-        const __m256i own2 = _mm256_xor_si256(own8, _mm256_xor_si256(F, to));
-        const __m256i opp2 = _mm256_andnot_si256(rival_view8<V>(taken), opp8);
-        const __m256i wait_s2 = _mm256_add_epi32(wait_s8, enter);
-        const __m256i wait_r2 = _mm256_sub_epi32(wait_r8, took);
-        const __m256i home_s2 = _mm256_sub_epi32(home_s8, goes_home);
-        const __m256i again = _mm256_cmpgt_epi32(_mm256_and_si256(to, rosette8), zero);
+        ThrowChildren c;
+        c.own = _mm256_xor_si256(own8, _mm256_xor_si256(F, to));
+        c.opp = _mm256_andnot_si256(rival_view8<V>(taken), opp8);
+        c.wait_s = _mm256_add_epi32(wait_s8, enter);
+        c.wait_r = _mm256_sub_epi32(wait_r8, took);
+        c.home_s = _mm256_sub_epi32(home_s8, goes_home);
+        c.again = _mm256_cmpgt_epi32(_mm256_and_si256(to, rosette8), zero);
         legal_bits[q] = _mm256_movemask_ps(_mm256_castsi256_ps(legal));
         win_bits[q] =
             last_home ? _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(goes_home, legal)))
                       : 0;
-
         // The key (pos_key): side 0's bits and pile above side 1's, the side to throw on top.
-        const __m256i m0 = s == 0 ? own2 : opp2, m1 = s == 0 ? opp2 : own2;
-        const __m256i w0 = s == 0 ? wait_s2 : wait_r2, w1 = s == 0 ? wait_r2 : wait_s2;
-        const __m256i lo = _mm256_or_si256(
+        const __m256i m0 = s == 0 ? c.own : c.opp, m1 = s == 0 ? c.opp : c.own;
+        const __m256i w0 = s == 0 ? c.wait_s : c.wait_r, w1 = s == 0 ? c.wait_r : c.wait_s;
+        c.key_lo = _mm256_or_si256(
             _mm256_or_si256(_mm256_slli_epi32(m1, 3), w1),
             _mm256_or_si256(_mm256_slli_epi32(w0, L + 3), _mm256_slli_epi32(m0, L + 6)));
-        const __m256i hi = _mm256_or_si256(_mm256_srli_epi32(m0, 32 - (L + 6)),
-                                           _mm256_blendv_epi8(side_other, side_again, again));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(key_lo + 8 * q), lo);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(key_hi + 8 * q), hi);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(slot + 8 * q),
-                           _mm256_srli_epi32(hash_high8(lo, hi), 32 - TABLE_BITS));
+        c.key_hi = _mm256_or_si256(_mm256_srli_epi32(m0, 32 - (L + 6)),
+                                   _mm256_blendv_epi8(side_other, side_again, c.again));
+        f(q, c);
+    }
+}
 
+// The count's part of count_depth_two_avx2 for each throw: the count word's slot, the key and
+// the leaf count of each child.
+template <int V> struct CountLanes {
+    alignas(32) uint32_t slot[4 * LANES], key_lo[4 * LANES], key_hi[4 * LANES], below[4 * LANES];
+    __m256i rival_last, pieces_less_one;
+
+    __attribute__((target("avx2,fma"), always_inline)) inline void
+    operator()(int q, const ThrowChildren& c) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(key_lo + 8 * q), c.key_lo);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(key_hi + 8 * q), c.key_hi);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(slot + 8 * q),
+                           _mm256_srli_epi32(hash_high8(c.key_lo, c.key_hi), 32 - TABLE_BITS));
         // The child as the side to throw there sees it.
-        const __m256i c_own = _mm256_blendv_epi8(opp2, own2, again);
-        const __m256i c_opp = _mm256_blendv_epi8(own2, opp2, again);
-        const __m256i c_waiting =
-            _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_blendv_epi8(wait_r2, wait_s2, again), zero),
-                             _mm256_set1_epi32(-1));
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i c_own = _mm256_blendv_epi8(c.opp, c.own, c.again);
+        const __m256i c_opp = _mm256_blendv_epi8(c.own, c.opp, c.again);
+        const __m256i c_waiting = _mm256_xor_si256(
+            _mm256_cmpeq_epi32(_mm256_blendv_epi8(c.wait_r, c.wait_s, c.again), zero),
+            _mm256_set1_epi32(-1));
         const __m256i c_last =
-            _mm256_blendv_epi8(rival_last, _mm256_cmpeq_epi32(home_s2, pieces_less_one), again);
+            _mm256_blendv_epi8(rival_last, _mm256_cmpeq_epi32(c.home_s, pieces_less_one), c.again);
         _mm256_store_si256(reinterpret_cast<__m256i*>(below + 8 * q),
                            leaf_count8<V>(c_own, c_opp, c_waiting, c_last));
     }
+};
+
+// count_children at depth 2 on the vector paths: each child's key, count word and leaf count
+// from child_lanes, then the probes in the scalar walk's order.
+template <int V>
+__attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const Pos& p, int s) {
+    using B = Board<V>;
+    const int r = 1 - s;
+    CountLanes<V> k;
+    k.rival_last = p.home[r] + 1 == B::PIECES ? _mm256_set1_epi32(-1) : _mm256_setzero_si256();
+    k.pieces_less_one = _mm256_set1_epi32(B::PIECES - 1);
+    int legal_bits[4], win_bits[4];
+    child_lanes<V>(p, s, legal_bits, win_bits, k);
 
     // The probes in the scalar walk's order (for_each_probe): the pass, then each throw's
     // replies that do not win, or the pass again when it has none.
@@ -537,7 +566,7 @@ __attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const P
             order[n++] = uint8_t(8 * q + __builtin_ctz(mask));
     }
     uint64_t* const words = S.count_words;
-    for (int j = 0; j < n; ++j) __builtin_prefetch(words + slot[order[j]]);
+    for (int j = 0; j < n; ++j) __builtin_prefetch(words + k.slot[order[j]]);
     // Which probes find their word is as good as random: a branch on it would be mispredicted
     // once in three or four probes, so the count adds what it must either way and the word is
     // written back whether or not it was there.
@@ -552,11 +581,12 @@ __attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const P
                 return;
             }
         }
-        const int k = order[j];
-        uint64_t* const at = words + slot[k];
-        const uint64_t tag = uint64_t(key_hi[k] | 1u << (COUNT_DEPTH_SHIFT - 32)) << 32 | key_lo[k];
+        const int c = order[j];
+        uint64_t* const at = words + k.slot[c];
+        const uint64_t tag =
+            uint64_t(k.key_hi[c] | 1u << (COUNT_DEPTH_SHIFT - 32)) << 32 | k.key_lo[c];
         const uint64_t missed = *at != tag;
-        nodes += uint64_t(below[k]) & (0 - missed);
+        nodes += uint64_t(k.below[c]) & (0 - missed);
         *at = tag;
     }
     S.nodes = nodes;
