@@ -81,6 +81,20 @@ template <int V> void leaf_values(Leaves& b, const float* w, float throw_term) {
     }
 }
 
+// What value_two_start leaves for value_two_finish: a lane per child, throw t's in lanes
+// 8 (t - 1) up to 8 t, lane 7 the pass.
+struct DepthTwo {
+    static constexpr int PASS = LANES - 1;
+    alignas(32) uint32_t slot[4 * LANES], tag[4 * LANES]; // the child's word and its tag
+    alignas(32) uint32_t own[4 * LANES], opp[4 * LANES];  // the node's side s's bits, the rival's
+    alignas(32) uint32_t wait_s[4 * LANES], wait_r[4 * LANES], home_s[4 * LANES];
+    int legal_bits[4], win_bits[4], again_bits[4]; // moves; those that win; those that throw again
+    uint8_t probe[MAX_CHILDREN + 1];               // the lanes to read: the pass, then the moves
+    int probes;
+    Pos p; // the node, side s to throw
+    int s;
+};
+
 extern int leaf_path;       // the LeafPath that values the leaves of depth-1 nodes
 extern bool wide_exp;       // expf eight lanes at a time on the vector paths
 void check_stop(Search& S); // reads the flag and the clock: every CHECK_EVERY_MASK + 1 nodes
@@ -124,6 +138,16 @@ expand_leaves_avx512(Search& S, const Pos& p, int s);
 // at a time, their probes run without a branch; only on the vector paths.
 template <int V>
 __attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const Pos& p, int s);
+// A node of depth 2 on the shared table, valued in two steps on the AVX2 path: the start makes
+// its children a throw a vector as count_depth_two_avx2 does and prefetches their words; the
+// finish, once they have had time to arrive, reads them, values the children not found, and
+// gives the node's value as expand_nodes would. Its node count is not the lone search's (the
+// pass is probed once).
+template <int V>
+__attribute__((target("avx2,fma"))) void value_two_start(const Search& S, const Pos& p, int s,
+                                                         DepthTwo& two);
+template <int V>
+__attribute__((target("avx2,fma"))) float value_two_finish(Search& S, DepthTwo& two);
 // Fills S.leaf_terms from S.weights: before a search on the AVX-512 path.
 void leaf_terms_fill(Search& S);
 uint32_t float_order(float f);    // floats in ascending order as unsigned integers

@@ -592,9 +592,127 @@ __attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const P
     S.nodes = nodes;
 }
 
+// The value search's part of child_lanes for each throw: where each child's word of depth 1
+// is in the shared table and the tag it has there (shared_slot in search.cpp), and the child
+// itself, to be valued if it is not found.
+struct ValueLanes {
+    DepthTwo& two;
+    __m128i slot_shift, high_shift; // 40 - bits, bits - 8: the slot from the 40-bit hash
+    __m256i check_mask, tag_high;   // the hash's rest; the stamp and depth 1
+
+    __attribute__((target("avx2,fma"), always_inline)) inline void
+    operator()(int q, const ThrowChildren& c) {
+        const int j = LANES * q;
+        // The hash: key * GOLDEN modulo 2^40, its low word and the byte above.
+        const __m256i low =
+            _mm256_mullo_epi32(c.key_lo, _mm256_set1_epi32(int32_t(uint32_t(GOLDEN))));
+        const __m256i high =
+            _mm256_and_si256(hash_high8(c.key_lo, c.key_hi), _mm256_set1_epi32(0xff));
+        store8(two.slot + j, _mm256_or_si256(_mm256_sll_epi32(high, high_shift),
+                                             _mm256_srl_epi32(low, slot_shift)));
+        store8(two.tag + j, _mm256_or_si256(tag_high, _mm256_and_si256(low, check_mask)));
+        store8(two.own + j, c.own);
+        store8(two.opp + j, c.opp);
+        store8(two.wait_s + j, c.wait_s);
+        store8(two.wait_r + j, c.wait_r);
+        store8(two.home_s + j, c.home_s);
+        two.again_bits[q] = _mm256_movemask_ps(_mm256_castsi256_ps(c.again));
+    }
+    __attribute__((target("avx2,fma"), always_inline)) static inline void store8(uint32_t* at,
+                                                                                 __m256i x) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), x);
+    }
+};
+
+template <int V>
+__attribute__((target("avx2,fma"))) void value_two_start(const Search& S, const Pos& p, int s,
+                                                         DepthTwo& two) {
+    constexpr int HASH_BITS = 40;
+    const int bits = S.shared_bits;
+    ValueLanes k{two, _mm_cvtsi32_si128(HASH_BITS - bits), _mm_cvtsi32_si128(bits - 8),
+                 _mm256_set1_epi32(int32_t((uint32_t(1) << (HASH_BITS - bits)) - 1)),
+                 _mm256_set1_epi32(int32_t(S.shared_stamp << 26 | uint32_t(1) << 22))};
+    two.p = p;
+    two.s = s;
+    child_lanes<V>(p, s, two.legal_bits, two.win_bits, k);
+    // The probes: the pass (lane 7), then every move that does not win.
+    int n = 0;
+    two.probe[n++] = DepthTwo::PASS;
+    for (int q = 0; q < 4; ++q)
+        for (uint32_t mask = uint32_t(two.legal_bits[q] & ~two.win_bits[q]); mask != 0;
+             mask &= mask - 1)
+            two.probe[n++] = uint8_t(LANES * q + __builtin_ctz(mask));
+    two.probes = n;
+    for (int j = 0; j < n; ++j) __builtin_prefetch(S.shared + two.slot[two.probe[j]]);
+}
+
+template <int V>
+__attribute__((target("avx2,fma"))) float value_two_finish(Search& S, DepthTwo& two) {
+    const int s = two.s, r = 1 - s, n = two.probes;
+    const uint64_t before = S.nodes;
+    S.nodes += uint64_t(n);
+    if ((before >> 10) != (S.nodes >> 10)) check_stop(S);
+    if (S.aborted) return 0.0f;
+    // Found or not is as good as random: the words are read without a branch on it, and those
+    // not found listed.
+    uint64_t* const words = S.shared;
+    alignas(32) float value[4 * LANES];
+    uint8_t open[MAX_CHILDREN + 1];
+    int opened = 0;
+    for (int j = 0; j < n; ++j) {
+        const int c = two.probe[j];
+        const uint64_t word = __atomic_load_n(words + two.slot[c], __ATOMIC_RELAXED);
+        const uint32_t low = uint32_t(word);
+        std::memcpy(&value[c], &low, sizeof low);
+        open[opened] = uint8_t(c);
+        opened += uint32_t(word >> 32) != two.tag[c];
+    }
+    for (int j = 0; j < opened; ++j) {
+        const int c = open[j];
+        const int side = (two.again_bits[c / LANES] >> (c % LANES)) & 1 ? s : r;
+        const Pos q = pos_of_sides(s, two.own[c], two.opp[c], int(two.wait_s[c]),
+                                   int(two.wait_r[c]), int(two.home_s[c]), two.p.home[r]);
+        const float v = expand_leaves_avx2<V>(S, q, side);
+        value[c] = v;
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        __atomic_store_n(words + two.slot[c], uint64_t(two.tag[c]) << 32 | bits, __ATOMIC_RELAXED);
+    }
+
+    // The node's value as expand_nodes takes it: a move that throws again keeps the child's
+    // value, any other takes 1 - it, a winning move is worth 1.
+    const float pass = value[DepthTwo::PASS];
+    float total = 0.0f;
+    total = total + (1.0f - pass) * THROW_ODDS[0];
+    for (int q = 0; q < 4; ++q) {
+        float c;
+        if (two.legal_bits[q] == 0) {
+            c = 1.0f - pass;
+        } else {
+            c = -1.0f;
+            for (uint32_t mask = uint32_t(two.legal_bits[q]); mask != 0; mask &= mask - 1) {
+                const int lane = __builtin_ctz(mask);
+                const float child = value[LANES * q + lane];
+                const float v = (two.win_bits[q] >> lane) & 1     ? 1.0f
+                                : (two.again_bits[q] >> lane) & 1 ? child
+                                                                  : 1.0f - child;
+                c = c < v ? v : c;
+            }
+        }
+        total = total + c * THROW_ODDS[q + 1];
+    }
+    return total;
+}
+
 template void count_depth_two_avx2<VARIANT_ROYAL>(Search&, const Pos&, int);
 template void count_depth_two_avx2<VARIANT_MASTERS>(Search&, const Pos&, int);
 template void count_depth_two_avx2<VARIANT_TWENTY>(Search&, const Pos&, int);
+template void value_two_start<VARIANT_ROYAL>(const Search&, const Pos&, int, DepthTwo&);
+template float value_two_finish<VARIANT_ROYAL>(Search&, DepthTwo&);
+template void value_two_start<VARIANT_MASTERS>(const Search&, const Pos&, int, DepthTwo&);
+template float value_two_finish<VARIANT_MASTERS>(Search&, DepthTwo&);
+template void value_two_start<VARIANT_TWENTY>(const Search&, const Pos&, int, DepthTwo&);
+template float value_two_finish<VARIANT_TWENTY>(Search&, DepthTwo&);
 template void leaf_values_avx2<VARIANT_ROYAL>(Leaves&, const float*, float);
 template void leaf_values_avx2<VARIANT_MASTERS>(Leaves&, const float*, float);
 template void leaf_values_avx2<VARIANT_TWENTY>(Leaves&, const float*, float);

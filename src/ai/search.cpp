@@ -204,8 +204,85 @@ __attribute__((always_inline)) inline float depth_one_value(Search& S, const Pos
     return total;
 }
 
+#ifdef PELLANI_SEARCH_AVX2
+inline bool shared_find(const SharedSlot& q, float& value);
+inline void shared_keep(const Search& S, const SharedSlot& q, int d, float total);
+
+// expand_nodes at depth 3 on the shared table and the AVX2 path. A child of depth 2 not in the
+// table waits on its children's words, which lie anywhere in megabytes: so the children not
+// found are valued in step, each one's words prefetched while the one before is valued. The
+// order changes which words are found, never a value; only the value search takes this path.
+template <int V> float shared_depth_three(Search& S, const Pos& p, int s) {
+    const int r = 1 - s;
+    Child kids[MAX_CHILDREN];
+    int first[6] = {};
+    const uint64_t pass_key = pos_key<V>(p, r);
+    __builtin_prefetch(shared_slot(S, pass_key, 2).at);
+    const int n = list_children<V>(p, s, kids, first);
+    for (int j = 0; j < n; ++j)
+        if (kids[j].key != 0) __builtin_prefetch(shared_slot(S, kids[j].key, 2).at);
+
+    // value[j] for kids[j], value[n] for the pass (probed once); those not found in `open`.
+    float value[MAX_CHILDREN + 1];
+    int open[MAX_CHILDREN + 1], opened = 0;
+    const auto probe = [&](int j, uint64_t key) {
+        const uint64_t c = ++S.nodes;
+        if ((c & CHECK_EVERY_MASK) == 0) check_stop(S);
+        if (!shared_find(shared_slot(S, key, 2), value[j])) open[opened++] = j;
+    };
+    probe(n, pass_key);
+    for (int j = 0; j < n; ++j)
+        if (kids[j].key != 0) probe(j, kids[j].key);
+    if (S.aborted) return 0.0f;
+    DepthTwo two[2];
+    const auto start = [&](int i) {
+        const int j = open[i];
+        if (j == n)
+            value_two_start<V>(S, p, r, two[i & 1]);
+        else
+            value_two_start<V>(S, kids[j].p, kids[j].side, two[i & 1]);
+    };
+    if (opened > 0) start(0);
+    for (int i = 0; i < opened; ++i) {
+        if (i + 1 < opened) start(i + 1);
+        const float v = value_two_finish<V>(S, two[i & 1]);
+        if (S.aborted) return 0.0f;
+        const int j = open[i];
+        value[j] = v;
+        shared_keep(S, shared_slot(S, j == n ? pass_key : kids[j].key, 2), 2, v);
+    }
+
+    // The node's value as expand_nodes takes it, in the same order.
+    float total = 0.0f;
+    total = total + (1.0f - value[n]) * THROW_ODDS[0];
+    for (int t = 1; t <= 4; ++t) {
+        float c;
+        if (first[t] == first[t + 1]) {
+            c = 1.0f - value[n];
+        } else {
+            c = -1.0f;
+            for (int j = first[t]; j < first[t + 1]; ++j) {
+                const Child& k = kids[j];
+                const float v = k.key == 0 ? 1.0f : k.flip ? 1.0f - value[j] : value[j];
+                c = c < v ? v : c;
+            }
+        }
+        total = total + c * THROW_ODDS[t];
+    }
+    return total;
+}
+#endif
+
 // The value of side s about to throw at depth d >= 2, its own count, check and probe done.
 template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
+#ifdef PELLANI_SEARCH_AVX2
+    if (S.shared != nullptr && leaf_path == LEAF_AVX2 && d <= 3) {
+        if (d == 3) return shared_depth_three<V>(S, p, s);
+        DepthTwo two;
+        value_two_start<V>(S, p, s, two);
+        return value_two_finish<V>(S, two);
+    }
+#endif
     const int r = 1 - s;
     Child kids[MAX_CHILDREN];
     int first[6] = {};
@@ -246,26 +323,34 @@ template <int V> float expand_nodes(Search& S, const Pos& p, int s, int d) {
     return total;
 }
 
+// A deeper node's entry in its bucket of two on the shared table, if there.
+inline bool shared_find(const SharedSlot& q, float& value) {
+    return shared_found(shared_load(q.at), q.tag, value) ||
+           shared_found(shared_load(q.at + 1), q.tag, value);
+}
+
+// Keeps a deeper node's value of depth d in its bucket: the deeper entry keeps the first place,
+// the newest takes the second; a word of another call counts as empty.
+inline void shared_keep(const Search& S, const SharedSlot& q, int d, float total) {
+    const uint64_t first = shared_load(q.at);
+    const uint32_t high = uint32_t(first >> 32);
+    if (high == q.tag) return; // stored meanwhile by another thread
+    const int first_depth = high >> 26 == S.shared_stamp ? int(high >> 22 & 15) : 0;
+    if (first_depth > d) {
+        shared_store(q.at + 1, q.tag, total);
+        return;
+    }
+    __atomic_store_n(q.at + 1, first, __ATOMIC_RELAXED);
+    shared_store(q.at, q.tag, total);
+}
+
 // node_value at depth d >= 2 on the shared table, its count and check done.
 template <int V> float shared_node_value(Search& S, const Pos& p, int s, int d, uint64_t key) {
     const SharedSlot q = shared_slot(S, key, d);
     float found;
-    if (shared_found(shared_load(q.at), q.tag, found)) return found;
-    if (shared_found(shared_load(q.at + 1), q.tag, found)) return found;
+    if (shared_find(q, found)) return found;
     const float total = expand_nodes<V>(S, p, s, d);
-    if (S.aborted) return total;
-    // The deeper entry keeps the first place, the newest takes the second; a word of another
-    // call counts as empty.
-    const uint64_t first = shared_load(q.at);
-    const uint32_t high = uint32_t(first >> 32);
-    if (high == q.tag) return total; // stored meanwhile by another thread
-    const int first_depth = high >> 26 == S.shared_stamp ? int(high >> 22 & 15) : 0;
-    if (first_depth > d) {
-        shared_store(q.at + 1, q.tag, total);
-        return total;
-    }
-    __atomic_store_n(q.at + 1, first, __ATOMIC_RELAXED);
-    shared_store(q.at, q.tag, total);
+    if (!S.aborted) shared_keep(S, q, d, total);
     return total;
 }
 
