@@ -139,6 +139,18 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i load8(const in
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
 }
 
+// The term of the square whose bit `up` moves to the sign: w where only the valued side stands
+// (differ set, other clear), -w where only its rival does, a zero where neither or both do
+// (x + 0 is x for every sum the evaluation reaches). Two blends, one for the sign and one for
+// the zero; `zero` comes in hidden from the compiler, which would otherwise turn the blend
+// with a zero into a compare and a mask, one instruction more.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256
+square_term(__m256i differ, __m256i other, int up, __m256 w, __m256 zero) {
+    const __m256 signed_w = _mm256_blendv_ps(w, _mm256_xor_ps(w, _mm256_set1_ps(-0.0f)),
+                                             _mm256_castsi256_ps(_mm256_slli_epi32(other, up)));
+    return _mm256_blendv_ps(zero, signed_w, _mm256_castsi256_ps(_mm256_slli_epi32(differ, up)));
+}
+
 // Values for the node's side s of eight leaves given from s's point of view (see Leaves).
 template <int V>
 __attribute__((target("avx2,fma"), always_inline)) inline __m256
@@ -146,7 +158,9 @@ value8(__m256i own, __m256i opp, __m256i wait, __m256i home, __m256i flip, const
        float throw_term) {
     constexpr int L = Board<V>::L;
     const __m256i sign = _mm256_set1_epi32(int32_t(0x80000000u));
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    __m256 zero = _mm256_setzero_ps();
+    asm("" : "+x"(zero)); // see square_term
     wait = _mm256_sub_epi32(_mm256_xor_si256(wait, flip), flip);
     home = _mm256_sub_epi32(_mm256_xor_si256(home, flip), flip);
     const __m256i differ = _mm256_xor_si256(own, opp);
@@ -156,10 +170,7 @@ value8(__m256i own, __m256i opp, __m256i wait, __m256i home, __m256i flip, const
 #pragma GCC unroll 16
     for (int i = 1; i <= L; ++i) {
         const int up = 31 - (L - i); // moves square i's bit to the sign
-        const __m256 pick = _mm256_castsi256_ps(_mm256_slli_epi32(differ, up));
-        const __m256 neg =
-            _mm256_castsi256_ps(_mm256_and_si256(_mm256_slli_epi32(other, up), sign));
-        const __m256 term = _mm256_xor_ps(_mm256_blendv_ps(zero, _mm256_set1_ps(w[i]), pick), neg);
+        const __m256 term = square_term(differ, other, up, _mm256_set1_ps(w[i]), zero);
         x = _mm256_add_ps(x, term);
     }
     x = _mm256_add_ps(x, _mm256_mul_ps(_mm256_cvtepi32_ps(home), _mm256_set1_ps(w[L + 1])));
@@ -184,6 +195,8 @@ value8x4(const __m256i* own, const __m256i* opp, const __m256i* wait, const __m2
     constexpr int N = 4;
     const __m256i sign = _mm256_set1_epi32(int32_t(0x80000000u));
     const __m256 one = _mm256_set1_ps(1.0f);
+    __m256 zero = _mm256_setzero_ps();
+    asm("" : "+x"(zero)); // see square_term
     __m256i differ[N], other[N];
     __m256 x[N];
     const __m256 w0 = _mm256_set1_ps(w[0]);
@@ -198,11 +211,7 @@ value8x4(const __m256i* own, const __m256i* opp, const __m256i* wait, const __m2
         const int up = 31 - (L - i); // moves square i's bit to the sign
         const __m256 wi = _mm256_set1_ps(w[i]);
         for (int q = 0; q < N; ++q) {
-            const __m256 pick = _mm256_castsi256_ps(_mm256_slli_epi32(differ[q], up));
-            const __m256 neg =
-                _mm256_castsi256_ps(_mm256_and_si256(_mm256_slli_epi32(other[q], up), sign));
-            x[q] = _mm256_add_ps(
-                x[q], _mm256_xor_ps(_mm256_blendv_ps(_mm256_setzero_ps(), wi, pick), neg));
+            x[q] = _mm256_add_ps(x[q], square_term(differ[q], other[q], up, wi, zero));
         }
     }
     const __m256 wh = _mm256_set1_ps(w[L + 1]);
