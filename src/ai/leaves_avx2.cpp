@@ -388,7 +388,6 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i
 leaf_count8(__m256i own, __m256i opp, __m256i waiting, __m256i last) {
     using B = Board<V>;
     using M = Masks<V>;
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i blocked =
         _mm256_or_si256(own, _mm256_and_si256(rival_view8<V>(opp), _mm256_set1_epi32(M::SAFE)));
     // Throws 1 and 2 in one lane's halves, 3 and 4 in another's: landing bits are below bit 16.
@@ -399,23 +398,36 @@ leaf_count8(__m256i own, __m256i opp, __m256i waiting, __m256i last) {
     const __m256i land4 = _mm256_andnot_si256(blocked, _mm256_srli_epi32(own, 4));
     const __m256i counted[2] = {half_counts(_mm256_or_si256(land1, _mm256_slli_epi32(land2, 16))),
                                 half_counts(_mm256_or_si256(land3, _mm256_slli_epi32(land4, 16)))};
-    const __m256i half = _mm256_set1_epi32(0xffff);
-    __m256i leaves = _mm256_set1_epi32(1);
-#pragma GCC unroll 4
-    for (int t = 1; t <= 4; ++t) {
-        const __m256i c = counted[(t - 1) / 2];
-        __m256i listed = t % 2 == 1 ? _mm256_and_si256(c, half) : _mm256_srli_epi32(c, 16);
-        const __m256i enters = _mm256_andnot_si256(
-            _mm256_cmpgt_epi32(_mm256_and_si256(own, _mm256_set1_epi32(int32_t(B::bit(t)))), zero),
-            waiting);
-        const __m256i goes_home = _mm256_cmpgt_epi32(
-            _mm256_and_si256(own, _mm256_set1_epi32(int32_t(1u << (t - 1)))), zero);
-        const __m256i wins = _mm256_and_si256(goes_home, last);
-        listed = _mm256_sub_epi32(listed, enters); // -1: one more
-        listed = _mm256_sub_epi32(listed, _mm256_andnot_si256(wins, goes_home));
-        const __m256i none = _mm256_andnot_si256(wins, _mm256_cmpeq_epi32(listed, zero));
-        leaves = _mm256_add_epi32(leaves, _mm256_sub_epi32(listed, none)); // a pass when none
+    // Entering with throw t: a piece waits and square t is free; going home: a piece on bit
+    // t - 1. Each as a one in the throw's half: throws 1 and 2, then 3 and 4.
+    constexpr int L = B::L;
+    const __m256i bit0 = _mm256_set1_epi32(1), bit16 = _mm256_set1_epi32(0x10000);
+    const __m256i free = _mm256_xor_si256(own, _mm256_set1_epi32(-1));
+    const __m256i enters[2] = {
+        _mm256_and_si256(waiting,
+                         _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(free, L - 1), bit0),
+                                         _mm256_and_si256(_mm256_slli_epi32(free, 18 - L), bit16))),
+        _mm256_and_si256(
+            waiting, _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(free, L - 3), bit0),
+                                     _mm256_and_si256(_mm256_slli_epi32(free, 20 - L), bit16)))};
+    const __m256i home[2] = {_mm256_or_si256(_mm256_and_si256(own, bit0),
+                                             _mm256_and_si256(_mm256_slli_epi32(own, 15), bit16)),
+                             _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(own, 2), bit0),
+                                             _mm256_and_si256(_mm256_slli_epi32(own, 13), bit16))};
+    // A throw gives its moves, or the pass when it has none; a move that wins is no leaf, and
+    // its throw gives no pass either: so max(moves, 1), or the other moves when one wins.
+    const __m256i ones = _mm256_set1_epi32(0x00010001);
+    __m256i sum = _mm256_setzero_si256();
+    for (int h = 0; h < 2; ++h) {
+        const __m256i moves = _mm256_add_epi16(_mm256_add_epi16(counted[h], enters[h]),
+                                               _mm256_andnot_si256(last, home[h]));
+        const __m256i least = _mm256_sub_epi16(ones, _mm256_and_si256(home[h], last));
+        sum = _mm256_add_epi16(sum, _mm256_max_epu16(moves, least));
     }
+    const __m256i leaves =
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(sum, _mm256_set1_epi32(0xffff)),
+                                          _mm256_srli_epi32(sum, 16)),
+                         bit0);
     return leaves;
 }
 
