@@ -89,7 +89,7 @@ struct DepthTwo {
     alignas(32) uint32_t own[4 * LANES], opp[4 * LANES];  // the node's side s's bits, the rival's
     alignas(32) uint32_t wait_s[4 * LANES], wait_r[4 * LANES], home_s[4 * LANES];
     int legal_bits[4], win_bits[4], again_bits[4]; // moves; those that win; those that throw again
-    uint8_t probe[MAX_CHILDREN + 1];               // the lanes to read: the pass, then the moves
+    uint8_t probe[1 + 4 * LANES];                  // the lanes to read: the pass, then the moves
     int probes;
     Pos p; // the node, side s to throw
     int s;

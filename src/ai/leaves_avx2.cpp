@@ -4,6 +4,7 @@
 // Every function carries its own target attribute instead of the file being built with
 // -mavx2: shared inline code compiled here then stays plain, and nothing runs the vector code
 // unless the CPU check below found AVX2 and FMA.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -444,6 +445,25 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i hash_high8(__m
         carried, _mm256_add_epi32(_mm256_mullo_epi32(lo, g_hi), _mm256_mullo_epi32(hi, g_lo)));
 }
 
+// The lanes whose bits are set.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i legal_lanes(int bits) {
+    return _mm256_cmpgt_epi32(
+        _mm256_and_si256(_mm256_set1_epi32(bits), _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)),
+        _mm256_setzero_si256());
+}
+
+// For each mask of eight lanes, the lanes it holds in ascending order, a byte each.
+constexpr std::array<uint64_t, 256> make_lane_lists() {
+    std::array<uint64_t, 256> t = {};
+    for (uint32_t mask = 0; mask < 256; ++mask) {
+        int n = 0;
+        for (uint32_t lane = 0; lane < 8; ++lane)
+            if (mask & (1u << lane)) t[mask] |= uint64_t(lane) << (8 * n++);
+    }
+    return t;
+}
+constexpr std::array<uint64_t, 256> LANE_LISTS = make_lane_lists();
+
 // One throw's children of a depth-2 node, a lane each (see child_lanes).
 struct ThrowChildren {
     __m256i own, opp;       // the path bits of s and of its rival r
@@ -573,18 +593,18 @@ __attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const P
     child_lanes<V>(p, s, legal_bits, win_bits, k);
 
     // The probes in the scalar walk's order (for_each_probe): the pass, then each throw's
-    // replies that do not win, or the pass again when it has none.
+    // replies that do not win, or the pass again when it has none (lane 7 of every throw is
+    // the pass). Each throw's lanes are written eight at a time, without a branch.
     constexpr int PASS = LANES - 1;
-    uint8_t order[MAX_CHILDREN + 4];
-    int n = 0;
-    order[n++] = PASS;
+    uint8_t order[1 + 4 * LANES];
+    order[0] = PASS;
+    int n = 1;
     for (int q = 0; q < 4; ++q) {
-        if (legal_bits[q] == 0) {
-            order[n++] = PASS;
-            continue;
-        }
-        for (uint32_t mask = uint32_t(legal_bits[q] & ~win_bits[q]); mask != 0; mask &= mask - 1)
-            order[n++] = uint8_t(8 * q + __builtin_ctz(mask));
+        const uint32_t mask =
+            legal_bits[q] == 0 ? 1u << PASS : uint32_t(legal_bits[q] & ~win_bits[q]);
+        const uint64_t lanes = LANE_LISTS[mask] + uint64_t(LANES * q) * 0x0101010101010101ull;
+        std::memcpy(order + n, &lanes, sizeof lanes);
+        n += __builtin_popcount(mask);
     }
     uint64_t* const words = S.count_words;
     for (int j = 0; j < n; ++j) __builtin_prefetch(words + k.slot[order[j]]);
@@ -656,13 +676,16 @@ __attribute__((target("avx2,fma"))) void value_two_start(const Search& S, const 
     two.p = p;
     two.s = s;
     child_lanes<V>(p, s, two.legal_bits, two.win_bits, k);
-    // The probes: the pass (lane 7), then every move that does not win.
-    int n = 0;
-    two.probe[n++] = DepthTwo::PASS;
-    for (int q = 0; q < 4; ++q)
-        for (uint32_t mask = uint32_t(two.legal_bits[q] & ~two.win_bits[q]); mask != 0;
-             mask &= mask - 1)
-            two.probe[n++] = uint8_t(LANES * q + __builtin_ctz(mask));
+    // The probes: the pass (lane 7), then every move that does not win, each throw's lanes
+    // written eight at a time.
+    two.probe[0] = DepthTwo::PASS;
+    int n = 1;
+    for (int q = 0; q < 4; ++q) {
+        const uint32_t mask = uint32_t(two.legal_bits[q] & ~two.win_bits[q]);
+        const uint64_t lanes = LANE_LISTS[mask] + uint64_t(LANES * q) * 0x0101010101010101ull;
+        std::memcpy(two.probe + n, &lanes, sizeof lanes);
+        n += __builtin_popcount(mask);
+    }
     two.probes = n;
     for (int j = 0; j < n; ++j) __builtin_prefetch(S.shared + two.slot[two.probe[j]]);
 }
@@ -677,7 +700,7 @@ __attribute__((target("avx2,fma"))) float value_two_finish(Search& S, DepthTwo& 
     // Found or not is as good as random: the words are read without a branch on it, and those
     // not found listed.
     uint64_t* const words = S.shared;
-    alignas(32) float value[4 * LANES];
+    alignas(32) float value[4 * LANES] = {}; // the lanes not read are masked off below
     uint8_t open[MAX_CHILDREN + 1];
     int opened = 0;
     for (int j = 0; j < n; ++j) {
@@ -701,24 +724,25 @@ __attribute__((target("avx2,fma"))) float value_two_finish(Search& S, DepthTwo& 
     }
 
     // The node's value as expand_nodes takes it: a move that throws again keeps the child's
-    // value, any other takes 1 - it, a winning move is worth 1.
+    // value, any other takes 1 - it, a winning move is worth 1; each throw takes the largest
+    // (exact in any order), or the pass's when it has no move.
     const float pass = value[DepthTwo::PASS];
+    const __m256 one = _mm256_set1_ps(1.0f);
     float total = 0.0f;
     total = total + (1.0f - pass) * THROW_ODDS[0];
     for (int q = 0; q < 4; ++q) {
-        float c;
-        if (two.legal_bits[q] == 0) {
-            c = 1.0f - pass;
-        } else {
-            c = -1.0f;
-            for (uint32_t mask = uint32_t(two.legal_bits[q]); mask != 0; mask &= mask - 1) {
-                const int lane = __builtin_ctz(mask);
-                const float child = value[LANES * q + lane];
-                const float v = (two.win_bits[q] >> lane) & 1     ? 1.0f
-                                : (two.again_bits[q] >> lane) & 1 ? child
-                                                                  : 1.0f - child;
-                c = c < v ? v : c;
-            }
+        float c = 1.0f - pass;
+        if (two.legal_bits[q] != 0) {
+            const __m256 child = _mm256_load_ps(value + LANES * q);
+            __m256 v = _mm256_blendv_ps(_mm256_sub_ps(one, child), child,
+                                        _mm256_castsi256_ps(legal_lanes(two.again_bits[q])));
+            v = _mm256_blendv_ps(v, one, _mm256_castsi256_ps(legal_lanes(two.win_bits[q])));
+            __m256 m = _mm256_blendv_ps(_mm256_set1_ps(-1.0f), v,
+                                        _mm256_castsi256_ps(legal_lanes(two.legal_bits[q])));
+            m = _mm256_max_ps(m, _mm256_permute2f128_ps(m, m, 1));
+            m = _mm256_max_ps(m, _mm256_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+            m = _mm256_max_ps(m, _mm256_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+            c = _mm256_cvtss_f32(m);
         }
         total = total + c * THROW_ODDS[q + 1];
     }
