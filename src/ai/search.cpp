@@ -7,7 +7,8 @@
 // (leaves.h), with AVX-512 or AVX2 where the CPU has them (leaves_avx512.cpp,
 // leaves_avx2.cpp); and the table slots of a node's children are prefetched before the first
 // child is searched. The two-thread search's parts are here too: the count alone
-// (count_node), and the table of one word an entry that its value threads share.
+// (count_node), the table of one word an entry that its value threads share, and the value
+// search's node of depth 3, which keeps its next child's words on their way from memory.
 #include <chrono>
 #include <cmath>
 #include <cstring>
