@@ -701,7 +701,8 @@ __attribute__((target("avx2,fma"))) float value_two_finish(Search& S, DepthTwo& 
     // Found or not is as good as random: the words are read without a branch on it, and those
     // not found listed.
     uint64_t* const words = S.shared;
-    alignas(32) float value[4 * LANES] = {}; // the lanes not read are masked off below
+    alignas(32) float value[4 * LANES]; // the lanes not read are masked off below
+    for (int q = 0; q < 4; ++q) _mm256_store_ps(value + LANES * q, _mm256_setzero_ps());
     uint8_t open[MAX_CHILDREN + 1];
     int opened = 0;
     for (int j = 0; j < n; ++j) {
