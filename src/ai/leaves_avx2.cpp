@@ -273,7 +273,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i rival_view8(__
 // piece waits) and lane 7 for the position as it stands, valued for the rival: the pass. An
 // illegal move's lane is computed and then ignored.
 template <int V>
-__attribute__((target("avx2,fma"))) float expand_leaves_avx2(Search& S, const Pos& p, int s) {
+__attribute__((target("avx2,fma"), always_inline)) inline float leaves_value(Search& S,
+                                                                             const Pos& p, int s) {
     using B = Board<V>;
     using M = Masks<V>;
     const int r = 1 - s;
@@ -366,6 +367,11 @@ __attribute__((target("avx2,fma"))) float expand_leaves_avx2(Search& S, const Po
     total = total + pass * THROW_ODDS[0];
     for (int t = 1; t <= 4; ++t) total = total + c[t] * THROW_ODDS[t];
     return total;
+}
+
+template <int V>
+__attribute__((target("avx2,fma"))) float expand_leaves_avx2(Search& S, const Pos& p, int s) {
+    return leaves_value<V>(S, p, s);
 }
 
 // ---- The count at depth 2 -----------------------------------------------------------------
@@ -718,7 +724,7 @@ __attribute__((target("avx2,fma"))) float value_two_finish(Search& S, DepthTwo& 
         const int side = (two.again_bits[c / LANES] >> (c % LANES)) & 1 ? s : r;
         const Pos q = pos_of_sides(s, two.own[c], two.opp[c], int(two.wait_s[c]),
                                    int(two.wait_r[c]), int(two.home_s[c]), two.p.home[r]);
-        const float v = expand_leaves_avx2<V>(S, q, side);
+        const float v = leaves_value<V>(S, q, side);
         value[c] = v;
         uint32_t bits;
         std::memcpy(&bits, &v, sizeof bits);
