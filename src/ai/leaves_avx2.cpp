@@ -269,6 +269,79 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i rival_view8(__
     }
 }
 
+// Side s's pieces a lane each: lane i holds the i-th lowest piece bit (or, with
+// LOWEST_SQUARE_FIRST, the i-th highest), from lane 1 when lane 0 enters a waiting piece, and
+// lane 7 none (the pass). Built in registers: a vector load of freshly stored lanes would wait
+// for the stores. `pieces` marks the lanes with a piece, `enter` the entering one; the rest
+// is the node broadcast: s's bits, the rival's, the rival's as s's squares see them, and the
+// squares s cannot land on.
+struct PieceLanes {
+    __m256i F, pieces, enter;
+    __m256i own, opp, seen, stop;
+};
+
+template <int V, bool LOWEST_SQUARE_FIRST>
+__attribute__((target("avx2,fma"), always_inline)) inline PieceLanes piece_lanes(const Pos& p,
+                                                                                 int s) {
+    using M = Masks<V>;
+    const uint32_t own = p.m[s], opp = p.m[1 - s];
+    const uint32_t seen = rival_view<V>(opp);
+    const bool waiting = p.wait[s] != 0;
+    uint32_t m = own, bits[LANES - 1];
+    for (int i = 0; i < LANES - 1; ++i) {
+        if constexpr (LOWEST_SQUARE_FIRST) {
+            bits[i] = m == 0 ? 0 : 0x80000000u >> __builtin_clz(m);
+            m ^= bits[i];
+        } else {
+            bits[i] = m & -m;
+            m &= m - 1;
+        }
+    }
+    const int lanes = __builtin_popcount(own) + (waiting ? 1 : 0);
+    const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    PieceLanes l;
+    l.F = waiting ? _mm256_setr_epi32(0, int32_t(bits[0]), int32_t(bits[1]), int32_t(bits[2]),
+                                      int32_t(bits[3]), int32_t(bits[4]), int32_t(bits[5]), 0)
+                  : _mm256_setr_epi32(int32_t(bits[0]), int32_t(bits[1]), int32_t(bits[2]),
+                                      int32_t(bits[3]), int32_t(bits[4]), int32_t(bits[5]),
+                                      int32_t(bits[6]), 0);
+    l.pieces = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), index);
+    l.enter = waiting ? _mm256_cmpeq_epi32(index, _mm256_setzero_si256()) : _mm256_setzero_si256();
+    l.own = _mm256_set1_epi32(int32_t(own));
+    l.opp = _mm256_set1_epi32(int32_t(opp));
+    l.seen = _mm256_set1_epi32(int32_t(seen));
+    l.stop = _mm256_set1_epi32(int32_t(own | (seen & M::SAFE)));
+    return l;
+}
+
+// Throw t's move of each lane's piece (see PieceLanes): the bit it lands on (0 for home),
+// whether it goes home, whether the move is legal, -1 where it takes a rival piece, and the
+// two sides' bits after it.
+struct MoveLanes {
+    __m256i to, goes_home, legal, took, own, opp;
+};
+
+template <int V>
+__attribute__((target("avx2,fma"), always_inline)) inline MoveLanes move_lanes(const PieceLanes& l,
+                                                                               int t) {
+    using B = Board<V>;
+    const __m256i zero = _mm256_setzero_si256();
+    MoveLanes m;
+    m.to = _mm256_blendv_epi8(_mm256_srli_epi32(l.F, t), _mm256_set1_epi32(int32_t(B::bit(t))),
+                              l.enter);
+    m.goes_home = _mm256_cmpeq_epi32(l.F, _mm256_set1_epi32(1 << (t - 1)));
+    const __m256i lands = _mm256_andnot_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi32(m.to, zero),
+                        _mm256_cmpgt_epi32(_mm256_and_si256(m.to, l.stop), zero)),
+        l.pieces);
+    m.legal = _mm256_or_si256(lands, _mm256_and_si256(m.goes_home, l.pieces));
+    const __m256i taken = _mm256_and_si256(m.to, l.seen);
+    m.took = _mm256_cmpgt_epi32(taken, zero);
+    m.own = _mm256_xor_si256(l.own, _mm256_xor_si256(l.F, m.to));
+    m.opp = _mm256_andnot_si256(rival_view8<V>(taken), l.opp);
+    return m;
+}
+
 // expand_leaves with AVX2: one vector per throw, a lane per piece of s (entering first when a
 // piece waits) and lane 7 for the position as it stands, valued for the rival: the pass. An
 // illegal move's lane is computed and then ignored.
@@ -278,31 +351,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline float leaves_value(Sea
     using B = Board<V>;
     using M = Masks<V>;
     const int r = 1 - s;
-    const uint32_t own = p.m[s], opp = p.m[r];
-    const uint32_t seen = rival_view<V>(opp);
-    const bool waiting = p.wait[s] != 0;
-    // Lane i holds the i-th lowest piece bit (from lane 1 when lane 0 enters a piece), built in
-    // registers: a vector load of freshly stored lanes would wait for the stores.
-    uint32_t m = own, bits[LANES - 1];
-    for (int i = 0; i < LANES - 1; ++i) {
-        bits[i] = m & -m;
-        m &= m - 1;
-    }
-    const int lanes = __builtin_popcount(own) + (waiting ? 1 : 0);
-    const __m256i F =
-        waiting ? _mm256_setr_epi32(0, int32_t(bits[0]), int32_t(bits[1]), int32_t(bits[2]),
-                                    int32_t(bits[3]), int32_t(bits[4]), int32_t(bits[5]), 0)
-                : _mm256_setr_epi32(int32_t(bits[0]), int32_t(bits[1]), int32_t(bits[2]),
-                                    int32_t(bits[3]), int32_t(bits[4]), int32_t(bits[5]),
-                                    int32_t(bits[6]), 0);
-    const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i pieces = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), index);
-    const __m256i enter =
-        waiting ? _mm256_cmpeq_epi32(index, _mm256_setzero_si256()) : _mm256_setzero_si256();
-    const __m256i own8 = _mm256_set1_epi32(int32_t(own));
-    const __m256i opp8 = _mm256_set1_epi32(int32_t(opp));
-    const __m256i seen8 = _mm256_set1_epi32(int32_t(seen));
-    const __m256i stop8 = _mm256_set1_epi32(int32_t(own | (seen & M::SAFE)));
+    const PieceLanes lanes = piece_lanes<V, false>(p, s);
+    const __m256i enter = lanes.enter;
     const __m256i wait8 = _mm256_set1_epi32(int(p.wait[s]) - int(p.wait[r]));
     const __m256i home8 = _mm256_set1_epi32(int(p.home[s]) - int(p.home[r]));
     const __m256i rosette8 = _mm256_set1_epi32(int32_t(M::ROSETTE));
@@ -314,18 +364,10 @@ __attribute__((target("avx2,fma"), always_inline)) inline float leaves_value(Sea
 #pragma GCC unroll 4
     for (int q = 0; q < 4; ++q) {
         const int t = q + 1;
-        const __m256i to = _mm256_blendv_epi8(_mm256_srli_epi32(F, t),
-                                              _mm256_set1_epi32(int32_t(B::bit(t))), enter);
-        const __m256i goes_home = _mm256_cmpeq_epi32(F, _mm256_set1_epi32(1 << (t - 1)));
-        const __m256i lands = _mm256_andnot_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi32(to, zero),
-                            _mm256_cmpgt_epi32(_mm256_and_si256(to, stop8), zero)),
-            pieces);
-        const __m256i legal = _mm256_or_si256(lands, _mm256_and_si256(goes_home, pieces));
-        const __m256i taken = _mm256_and_si256(to, seen8);
-        const __m256i took = _mm256_cmpgt_epi32(taken, zero); // -1 where a rival is taken
-        own2[q] = _mm256_xor_si256(own8, _mm256_xor_si256(F, to));
-        opp2[q] = _mm256_andnot_si256(rival_view8<V>(taken), opp8);
+        const MoveLanes mv = move_lanes<V>(lanes, t);
+        const __m256i to = mv.to, goes_home = mv.goes_home, legal = mv.legal, took = mv.took;
+        own2[q] = mv.own;
+        opp2[q] = mv.opp;
         wait2[q] = _mm256_add_epi32(_mm256_add_epi32(wait8, took), enter);
         home2[q] = _mm256_sub_epi32(home8, goes_home);
         flip[q] = _mm256_cmpeq_epi32(_mm256_and_si256(to, rosette8), zero);
@@ -492,31 +534,10 @@ child_lanes(const Pos& p, int s, int* legal_bits, int* win_bits, Each& f) {
     constexpr int L = B::L;
     static_assert(2 * L + 8 <= 40 && L + 6 < 32, "a key's halves as below");
     const int r = 1 - s;
-    const uint32_t own = p.m[s], opp = p.m[r];
-    const uint32_t seen = rival_view<V>(opp);
-    const bool waiting = p.wait[s] != 0;
-    // Lane i holds the i-th highest piece bit: the lowest square first.
-    uint32_t m = own, bits[LANES - 1];
-    for (int i = 0; i < LANES - 1; ++i) {
-        bits[i] = m == 0 ? 0 : 0x80000000u >> __builtin_clz(m);
-        m ^= bits[i];
-    }
-    const int lanes = __builtin_popcount(own) + (waiting ? 1 : 0);
-    const __m256i F =
-        waiting ? _mm256_setr_epi32(0, int32_t(bits[0]), int32_t(bits[1]), int32_t(bits[2]),
-                                    int32_t(bits[3]), int32_t(bits[4]), int32_t(bits[5]), 0)
-                : _mm256_setr_epi32(int32_t(bits[0]), int32_t(bits[1]), int32_t(bits[2]),
-                                    int32_t(bits[3]), int32_t(bits[4]), int32_t(bits[5]),
-                                    int32_t(bits[6]), 0);
-    const __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i pieces = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), index);
-    const __m256i enter =
-        waiting ? _mm256_cmpeq_epi32(index, _mm256_setzero_si256()) : _mm256_setzero_si256();
+    // The lowest square first, as the scalar list takes the moves.
+    const PieceLanes lanes = piece_lanes<V, true>(p, s);
+    const __m256i enter = lanes.enter;
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i own8 = _mm256_set1_epi32(int32_t(own));
-    const __m256i opp8 = _mm256_set1_epi32(int32_t(opp));
-    const __m256i seen8 = _mm256_set1_epi32(int32_t(seen));
-    const __m256i stop8 = _mm256_set1_epi32(int32_t(own | (seen & M::SAFE)));
     const __m256i wait_s8 = _mm256_set1_epi32(p.wait[s]);
     const __m256i wait_r8 = _mm256_set1_epi32(p.wait[r]);
     const __m256i home_s8 = _mm256_set1_epi32(p.home[s]);
@@ -528,19 +549,11 @@ child_lanes(const Pos& p, int s, int* legal_bits, int* win_bits, Each& f) {
 #pragma GCC unroll 4
     for (int q = 0; q < 4; ++q) {
         const int t = q + 1;
-        const __m256i to = _mm256_blendv_epi8(_mm256_srli_epi32(F, t),
-                                              _mm256_set1_epi32(int32_t(B::bit(t))), enter);
-        const __m256i goes_home = _mm256_cmpeq_epi32(F, _mm256_set1_epi32(1 << (t - 1)));
-        const __m256i lands = _mm256_andnot_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi32(to, zero),
-                            _mm256_cmpgt_epi32(_mm256_and_si256(to, stop8), zero)),
-            pieces);
-        const __m256i legal = _mm256_or_si256(lands, _mm256_and_si256(goes_home, pieces));
-        const __m256i taken = _mm256_and_si256(to, seen8);
-        const __m256i took = _mm256_cmpgt_epi32(taken, zero); // -1 where a rival is taken
+        const MoveLanes mv = move_lanes<V>(lanes, t);
+        const __m256i to = mv.to, goes_home = mv.goes_home, legal = mv.legal, took = mv.took;
         ThrowChildren c;
-        c.own = _mm256_xor_si256(own8, _mm256_xor_si256(F, to));
-        c.opp = _mm256_andnot_si256(rival_view8<V>(taken), opp8);
+        c.own = mv.own;
+        c.opp = mv.opp;
         c.wait_s = _mm256_add_epi32(wait_s8, enter);
         c.wait_r = _mm256_sub_epi32(wait_r8, took);
         c.home_s = _mm256_sub_epi32(home_s8, goes_home);
