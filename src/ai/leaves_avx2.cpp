@@ -141,16 +141,18 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i load8(const in
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
 }
 
-// The term of the square whose bit `up` moves to the sign: w where only the valued side stands
-// (differ set, other clear), -w where only its rival does, a zero where neither or both do
-// (x + 0 is x for every sum the evaluation reaches). Two blends, one for the sign and one for
-// the zero; `zero` comes in hidden from the compiler, which would otherwise turn the blend
-// with a zero into a compare and a mask, one instruction more.
+// A square's term from the signs of `differ` and `other`, where the caller has moved the
+// square's bits: w where only the valued side stands (differ set, other clear), -w where only
+// its rival does, a zero where neither or both do (x + 0 is x for every sum the evaluation
+// reaches). Two blends, one for the sign and one for the zero; `zero` comes in hidden from the
+// compiler, which would otherwise turn the blend with a zero into a compare and a mask, one
+// instruction more. The callers move the next square's bits up by doubling: an addition that
+// any vector unit takes, where a shift would wait for the two units that shift.
 __attribute__((target("avx2,fma"), always_inline)) inline __m256
-square_term(__m256i differ, __m256i other, int up, __m256 w, __m256 zero) {
-    const __m256 signed_w = _mm256_blendv_ps(w, _mm256_xor_ps(w, _mm256_set1_ps(-0.0f)),
-                                             _mm256_castsi256_ps(_mm256_slli_epi32(other, up)));
-    return _mm256_blendv_ps(zero, signed_w, _mm256_castsi256_ps(_mm256_slli_epi32(differ, up)));
+square_term(__m256i differ, __m256i other, __m256 w, __m256 zero) {
+    const __m256 signed_w =
+        _mm256_blendv_ps(w, _mm256_xor_ps(w, _mm256_set1_ps(-0.0f)), _mm256_castsi256_ps(other));
+    return _mm256_blendv_ps(zero, signed_w, _mm256_castsi256_ps(differ));
 }
 
 // Values for the node's side s of eight leaves given from s's point of view (see Leaves).
@@ -165,15 +167,16 @@ value8(__m256i own, __m256i opp, __m256i wait, __m256i home, __m256i flip, const
     asm("" : "+x"(zero)); // see square_term
     wait = _mm256_sub_epi32(_mm256_xor_si256(wait, flip), flip);
     home = _mm256_sub_epi32(_mm256_xor_si256(home, flip), flip);
-    const __m256i differ = _mm256_xor_si256(own, opp);
-    const __m256i other = _mm256_blendv_epi8(opp, own, flip);
+    // Square 1's bits at the sign (square i is bit L - i).
+    __m256i differ = _mm256_slli_epi32(_mm256_xor_si256(own, opp), 32 - L);
+    __m256i other = _mm256_slli_epi32(_mm256_blendv_epi8(opp, own, flip), 32 - L);
     __m256 x = _mm256_set1_ps(throw_term);
     x = _mm256_add_ps(x, _mm256_mul_ps(_mm256_cvtepi32_ps(wait), _mm256_set1_ps(w[0])));
 #pragma GCC unroll 16
     for (int i = 1; i <= L; ++i) {
-        const int up = 31 - (L - i); // moves square i's bit to the sign
-        const __m256 term = square_term(differ, other, up, _mm256_set1_ps(w[i]), zero);
-        x = _mm256_add_ps(x, term);
+        x = _mm256_add_ps(x, square_term(differ, other, _mm256_set1_ps(w[i]), zero));
+        differ = _mm256_add_epi32(differ, differ);
+        other = _mm256_add_epi32(other, other);
     }
     x = _mm256_add_ps(x, _mm256_mul_ps(_mm256_cvtepi32_ps(home), _mm256_set1_ps(w[L + 1])));
     x = _mm256_xor_ps(x, _mm256_castsi256_ps(sign));
@@ -208,12 +211,17 @@ value8x4(const __m256i* own, const __m256i* opp, const __m256i* wait, const __m2
         other[q] = _mm256_blendv_epi8(opp[q], own[q], flip[q]);
         x[q] = _mm256_add_ps(_mm256_set1_ps(throw_term), _mm256_mul_ps(_mm256_cvtepi32_ps(wq), w0));
     }
+    for (int q = 0; q < N; ++q) { // square 1's bits at the sign (square i is bit L - i)
+        differ[q] = _mm256_slli_epi32(differ[q], 32 - L);
+        other[q] = _mm256_slli_epi32(other[q], 32 - L);
+    }
 #pragma GCC unroll 16
     for (int i = 1; i <= L; ++i) {
-        const int up = 31 - (L - i); // moves square i's bit to the sign
         const __m256 wi = _mm256_set1_ps(w[i]);
         for (int q = 0; q < N; ++q) {
-            x[q] = _mm256_add_ps(x[q], square_term(differ[q], other[q], up, wi, zero));
+            x[q] = _mm256_add_ps(x[q], square_term(differ[q], other[q], wi, zero));
+            differ[q] = _mm256_add_epi32(differ[q], differ[q]);
+            other[q] = _mm256_add_epi32(other[q], other[q]);
         }
     }
     const __m256 wh = _mm256_set1_ps(w[L + 1]);
