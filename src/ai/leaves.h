@@ -138,6 +138,10 @@ expand_leaves_avx512(Search& S, const Pos& p, int s);
 // at a time, their probes run without a branch; only on the vector paths.
 template <int V>
 __attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const Pos& p, int s);
+// count_children at depth 3 the same way, its children of depth 2 made a throw a vector; only
+// on the vector paths.
+template <int V>
+__attribute__((target("avx2,fma"))) void count_depth_three_avx2(Search& S, const Pos& p, int s);
 // A node of depth 2 on the shared table, valued in two steps on the AVX2 path: the start makes
 // its children a throw a vector as count_depth_two_avx2 does and prefetches their words; the
 // finish, once they have had time to arrive, reads them, values the children not found, and

@@ -661,6 +661,71 @@ __attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const P
     S.nodes = nodes;
 }
 
+// The count's node of depth 3 on the vector paths (count_children at depth 3): its children of
+// depth 2 made as count_depth_two_avx2 makes its own, each child's word probed in the scalar
+// walk's order, and the count of those not found taken on by count_depth_two_avx2.
+struct CountThreeLanes {
+    alignas(32) uint32_t slot[4 * LANES], key_lo[4 * LANES], key_hi[4 * LANES];
+    alignas(32) uint32_t own[4 * LANES], opp[4 * LANES], wait_s[4 * LANES], wait_r[4 * LANES],
+        home_s[4 * LANES];
+    int again_bits[4];
+
+    __attribute__((target("avx2,fma"), always_inline)) inline void
+    operator()(int q, const ThrowChildren& c) {
+        const int j = LANES * q;
+        store8(key_lo + j, c.key_lo);
+        store8(key_hi + j, c.key_hi);
+        store8(slot + j, _mm256_srli_epi32(hash_high8(c.key_lo, c.key_hi), 32 - TABLE_BITS));
+        store8(own + j, c.own);
+        store8(opp + j, c.opp);
+        store8(wait_s + j, c.wait_s);
+        store8(wait_r + j, c.wait_r);
+        store8(home_s + j, c.home_s);
+        again_bits[q] = _mm256_movemask_ps(_mm256_castsi256_ps(c.again));
+    }
+    __attribute__((target("avx2,fma"), always_inline)) static inline void store8(uint32_t* at,
+                                                                                 __m256i x) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), x);
+    }
+};
+
+template <int V>
+__attribute__((target("avx2,fma"))) void count_depth_three_avx2(Search& S, const Pos& p, int s) {
+    const int r = 1 - s;
+    CountThreeLanes k;
+    int legal_bits[4], win_bits[4];
+    child_lanes<V>(p, s, legal_bits, win_bits, k);
+    constexpr int PASS = LANES - 1;
+    uint8_t order[1 + 4 * LANES];
+    order[0] = PASS;
+    int n = 1;
+    for (int q = 0; q < 4; ++q) {
+        const uint32_t mask =
+            legal_bits[q] == 0 ? 1u << PASS : uint32_t(legal_bits[q] & ~win_bits[q]);
+        const uint64_t lanes = LANE_LISTS[mask] + uint64_t(LANES * q) * 0x0101010101010101ull;
+        std::memcpy(order + n, &lanes, sizeof lanes);
+        n += __builtin_popcount(mask);
+    }
+    uint64_t* const words = S.count_words;
+    for (int j = 0; j < n; ++j) __builtin_prefetch(words + k.slot[order[j]]);
+    for (int j = 0; j < n; ++j) {
+        // count_node at depth 2.
+        const uint64_t nodes = ++S.nodes;
+        if ((nodes & CHECK_EVERY_MASK) == 0) check_stop(S);
+        if (S.aborted) continue; // each child left still counts itself
+        const int c = order[j];
+        uint64_t* const at = words + k.slot[c];
+        const uint64_t tag =
+            uint64_t(k.key_hi[c] | 2u << (COUNT_DEPTH_SHIFT - 32)) << 32 | k.key_lo[c];
+        if (*at == tag) continue;
+        const int side = (k.again_bits[c / LANES] >> (c % LANES)) & 1 ? s : r;
+        const Pos q = pos_of_sides(s, k.own[c], k.opp[c], int(k.wait_s[c]), int(k.wait_r[c]),
+                                   int(k.home_s[c]), p.home[r]);
+        count_depth_two_avx2<V>(S, q, side);
+        if (!S.aborted) *at = tag;
+    }
+}
+
 // The value search's part of child_lanes for each throw: where each child's word of depth 1
 // is in the shared table and the tag it has there (shared_slot in search.cpp), and the child
 // itself, to be valued if it is not found.
@@ -781,6 +846,9 @@ __attribute__((target("avx2,fma"))) float value_two_finish(Search& S, DepthTwo& 
 template void count_depth_two_avx2<VARIANT_ROYAL>(Search&, const Pos&, int);
 template void count_depth_two_avx2<VARIANT_MASTERS>(Search&, const Pos&, int);
 template void count_depth_two_avx2<VARIANT_TWENTY>(Search&, const Pos&, int);
+template void count_depth_three_avx2<VARIANT_ROYAL>(Search&, const Pos&, int);
+template void count_depth_three_avx2<VARIANT_MASTERS>(Search&, const Pos&, int);
+template void count_depth_three_avx2<VARIANT_TWENTY>(Search&, const Pos&, int);
 template void value_two_start<VARIANT_ROYAL>(const Search&, const Pos&, int, DepthTwo&);
 template float value_two_finish<VARIANT_ROYAL>(Search&, DepthTwo&);
 template void value_two_start<VARIANT_MASTERS>(const Search&, const Pos&, int, DepthTwo&);

@@ -402,8 +402,11 @@ __attribute__((always_inline)) inline void count_one(Search& S, const Pos& p, in
 
 template <int V> void count_children(Search& S, const Pos& p, int s, int d) {
 #ifdef PELLANI_SEARCH_AVX2
-    if (d == 2 && leaf_path != LEAF_PORTABLE) {
-        count_depth_two_avx2<V>(S, p, s);
+    if (d <= 3 && leaf_path != LEAF_PORTABLE) {
+        if (d == 2)
+            count_depth_two_avx2<V>(S, p, s);
+        else
+            count_depth_three_avx2<V>(S, p, s);
         return;
     }
 #endif
