@@ -1,7 +1,7 @@
 // The AVX2 code of the search: an eight-lane copy of the C library's expf, the kernels that
 // value eight leaves a vector, the depth-1 node that lists its replies a throw a vector, and
-// the depth-2 nodes of the two-thread search (the count's, and the value search's in two
-// steps), which make their children a throw a vector.
+// the nodes of depth 2 and 3 of the two-thread search (the count's, and the value search's of
+// depth 2 in two steps), which make their children a throw a vector.
 // Every function carries its own target attribute instead of the file being built with
 // -mavx2: shared inline code compiled here then stays plain, and nothing runs the vector code
 // unless the CPU check below found AVX2 and FMA.
