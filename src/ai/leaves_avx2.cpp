@@ -521,6 +521,26 @@ constexpr std::array<uint64_t, 256> make_lane_lists() {
 }
 constexpr std::array<uint64_t, 256> LANE_LISTS = make_lane_lists();
 
+// The lanes a depth-2 node's children are probed in, into `order` (1 + 4 * LANES bytes);
+// returns how many. The pass (lane 7) first, then each throw's moves that do not win, from the
+// lowest square; with `pass_again`, the pass again for a throw with no move, as the scalar
+// walk probes it (lane 7 of every throw is the pass). Each throw's lanes are written eight at
+// a time from LANE_LISTS: a loop over them would be mispredicted at each throw's end.
+inline int probe_order(const int* legal_bits, const int* win_bits, bool pass_again,
+                       uint8_t* order) {
+    constexpr int PASS = LANES - 1;
+    order[0] = PASS;
+    int n = 1;
+    for (int q = 0; q < 4; ++q) {
+        const uint32_t moves = uint32_t(legal_bits[q] & ~win_bits[q]);
+        const uint32_t mask = pass_again && legal_bits[q] == 0 ? 1u << PASS : moves;
+        const uint64_t lanes = LANE_LISTS[mask] + uint64_t(LANES * q) * 0x0101010101010101ull;
+        std::memcpy(order + n, &lanes, sizeof lanes);
+        n += __builtin_popcount(mask);
+    }
+    return n;
+}
+
 // One throw's children of a depth-2 node, a lane each (see child_lanes).
 struct ThrowChildren {
     __m256i own, opp;       // the path bits of s and of its rival r
@@ -620,20 +640,9 @@ __attribute__((target("avx2,fma"))) void count_depth_two_avx2(Search& S, const P
     int legal_bits[4], win_bits[4];
     child_lanes<V>(p, s, legal_bits, win_bits, k);
 
-    // The probes in the scalar walk's order (for_each_probe): the pass, then each throw's
-    // replies that do not win, or the pass again when it has none (lane 7 of every throw is
-    // the pass). Each throw's lanes are written eight at a time, without a branch.
-    constexpr int PASS = LANES - 1;
+    // The probes in the scalar walk's order (for_each_probe).
     uint8_t order[1 + 4 * LANES];
-    order[0] = PASS;
-    int n = 1;
-    for (int q = 0; q < 4; ++q) {
-        const uint32_t mask =
-            legal_bits[q] == 0 ? 1u << PASS : uint32_t(legal_bits[q] & ~win_bits[q]);
-        const uint64_t lanes = LANE_LISTS[mask] + uint64_t(LANES * q) * 0x0101010101010101ull;
-        std::memcpy(order + n, &lanes, sizeof lanes);
-        n += __builtin_popcount(mask);
-    }
+    const int n = probe_order(legal_bits, win_bits, true, order);
     uint64_t* const words = S.count_words;
     for (int j = 0; j < n; ++j) __builtin_prefetch(words + k.slot[order[j]]);
     // Which probes find their word is as good as random: a branch on it would be mispredicted
@@ -695,17 +704,8 @@ __attribute__((target("avx2,fma"))) void count_depth_three_avx2(Search& S, const
     CountThreeLanes k;
     int legal_bits[4], win_bits[4];
     child_lanes<V>(p, s, legal_bits, win_bits, k);
-    constexpr int PASS = LANES - 1;
     uint8_t order[1 + 4 * LANES];
-    order[0] = PASS;
-    int n = 1;
-    for (int q = 0; q < 4; ++q) {
-        const uint32_t mask =
-            legal_bits[q] == 0 ? 1u << PASS : uint32_t(legal_bits[q] & ~win_bits[q]);
-        const uint64_t lanes = LANE_LISTS[mask] + uint64_t(LANES * q) * 0x0101010101010101ull;
-        std::memcpy(order + n, &lanes, sizeof lanes);
-        n += __builtin_popcount(mask);
-    }
+    const int n = probe_order(legal_bits, win_bits, true, order);
     uint64_t* const words = S.count_words;
     for (int j = 0; j < n; ++j) __builtin_prefetch(words + k.slot[order[j]]);
     for (int j = 0; j < n; ++j) {
@@ -769,16 +769,8 @@ __attribute__((target("avx2,fma"))) void value_two_start(const Search& S, const 
     two.p = p;
     two.s = s;
     child_lanes<V>(p, s, two.legal_bits, two.win_bits, k);
-    // The probes: the pass (lane 7), then every move that does not win, each throw's lanes
-    // written eight at a time.
-    two.probe[0] = DepthTwo::PASS;
-    int n = 1;
-    for (int q = 0; q < 4; ++q) {
-        const uint32_t mask = uint32_t(two.legal_bits[q] & ~two.win_bits[q]);
-        const uint64_t lanes = LANE_LISTS[mask] + uint64_t(LANES * q) * 0x0101010101010101ull;
-        std::memcpy(two.probe + n, &lanes, sizeof lanes);
-        n += __builtin_popcount(mask);
-    }
+    // The probes: the pass once, then every move that does not win.
+    const int n = probe_order(two.legal_bits, two.win_bits, false, two.probe);
     two.probes = n;
     for (int j = 0; j < n; ++j) __builtin_prefetch(S.shared + two.slot[two.probe[j]]);
 }
