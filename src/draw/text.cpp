@@ -4,6 +4,11 @@
 #include <SDL3_ttf/SDL_ttf.h>
 
 #include <cstdarg>
+#include <initializer_list>
+
+#ifdef PELLANI_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace {
 
@@ -24,6 +29,9 @@ constexpr float MIN_OUTPUT_SCALE = 0.5f;
 constexpr std::uint64_t HASH_BASIS = 0x14650FB0739D0383ull;
 constexpr std::uint64_t HASH_PRIME = 0x100000001B3ull; // FNV-1a, 64 bits
 constexpr std::uint64_t DISPLAY_HASH_OFFSET = 131;
+// Letters of the scripts neither face has, which the system font should cover: Greek alpha
+// and omega, Cyrillic a and ya (the body face has Cyrillic; a system font with it is better).
+constexpr unsigned SYSTEM_FONT_SAMPLE[] = {0x3B1, 0x3C9, 0x430, 0x44F};
 
 struct TextCacheEntry {
     std::uint64_t hash;
@@ -40,6 +48,10 @@ struct FontState {
     bool engine_started;
     char paths[2][PATH_MAX_BYTES];
     TTF_Font* fonts[2][FONT_SLOTS];
+    bool system_looked_up;            // fontconfig is asked once, by the first text needing it
+    char system_path[PATH_MAX_BYTES]; // empty when there is none
+    int system_face_index;            // of the face in a font collection
+    TTF_Font* system_fonts[FONT_SLOTS];
     TextCacheEntry cache[CACHE_ENTRIES];
     std::uint64_t use_counter;
     SDL_Renderer* last_renderer; // of the last draw_text, for measure_text
@@ -59,15 +71,97 @@ std::uint64_t text_hash(const char* text, FontFace face, int pixel_size) {
     return hash;
 }
 
+// The system font at the slot's size, opened on first use; nullptr without one.
+TTF_Font* get_system_font(int slot) {
+    TTF_Font*& font = state.system_fonts[slot];
+    if (!font && state.system_path[0]) {
+        SDL_PropertiesID props = SDL_CreateProperties();
+        SDL_SetStringProperty(props, TTF_PROP_FONT_CREATE_FILENAME_STRING, state.system_path);
+        SDL_SetFloatProperty(props, TTF_PROP_FONT_CREATE_SIZE_FLOAT, float(2 * slot));
+        SDL_SetNumberProperty(props, TTF_PROP_FONT_CREATE_FACE_NUMBER, state.system_face_index);
+        font = TTF_OpenFontWithProperties(props);
+        SDL_DestroyProperties(props);
+    }
+    return font;
+}
+
 // The face at the slot's size, opened on first use; the display face falls back to body.
+// Characters a face lacks come from the body face (under the display face), then from the
+// system font; only what none of them has is drawn as the face's box.
 TTF_Font* get_font(FontFace face, int pixel_size) {
     int slot = text_font_slot(pixel_size);
     for (int f = face; f >= FONT_BODY; --f) {
         TTF_Font*& font = state.fonts[f][slot];
-        if (!font) font = TTF_OpenFont(state.paths[f], float(2 * slot));
+        if (!font && (font = TTF_OpenFont(state.paths[f], float(2 * slot)))) {
+            if (f == FONT_DISPLAY)
+                if (TTF_Font* body = get_font(FONT_BODY, 2 * slot)) TTF_AddFallbackFont(font, body);
+            if (TTF_Font* system = get_system_font(slot)) TTF_AddFallbackFont(font, system);
+        }
         if (font) return font;
     }
     return nullptr;
+}
+
+#ifdef PELLANI_HAVE_FONTCONFIG
+// Fills the system font's path with fontconfig's best sans-serif for the sample letters.
+void look_up_system_font() {
+    if (!FcInit()) return;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcCharSet* letters = FcCharSetCreate();
+    if (pattern && letters) {
+        for (unsigned c : SYSTEM_FONT_SAMPLE) FcCharSetAddChar(letters, c);
+        FcPatternAddCharSet(pattern, FC_CHARSET, letters);
+        FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+            SDL_strlen(reinterpret_cast<const char*>(file)) < PATH_MAX_BYTES) {
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            SDL_strlcpy(state.system_path, reinterpret_cast<const char*>(file), PATH_MAX_BYTES);
+            state.system_face_index = index;
+        }
+        if (match) FcPatternDestroy(match);
+    }
+    if (letters) FcCharSetDestroy(letters);
+    if (pattern) FcPatternDestroy(pattern);
+    FcFini(); // the one question is answered; its caches need not stay for the run
+}
+#else
+void look_up_system_font() {}
+#endif
+
+// True when the text has a character the font lacks; both faces have all of ASCII.
+bool lacks_character(TTF_Font* font, const char* text) {
+    for (const char* p = text; *p;) {
+        if (static_cast<unsigned char>(*p) < 0x80)
+            ++p;
+        else if (!TTF_FontHasGlyph(font, SDL_StepUTF8(&p, nullptr)))
+            return true;
+    }
+    return false;
+}
+
+// On the first text with a character the body face lacks, looks for the system font and
+// hangs it under every face already open. Texts drawn before had no such character, so no
+// cached texture changes.
+void cover_text(const char* text, int pixel_size) {
+    if (state.system_looked_up) return;
+    TTF_Font* body = get_font(FONT_BODY, pixel_size);
+    if (!body || !lacks_character(body, text)) return;
+    state.system_looked_up = true;
+    look_up_system_font();
+    if (!state.system_path[0]) {
+        SDL_Log("no system font found: letters the game's fonts lack show as boxes");
+        return;
+    }
+    for (int slot = 1; slot < FONT_SLOTS; ++slot)
+        for (TTF_Font* font : {state.fonts[FONT_DISPLAY][slot], state.fonts[FONT_BODY][slot]})
+            if (TTF_Font* system = font ? get_system_font(slot) : nullptr)
+                TTF_AddFallbackFont(font, system);
 }
 
 void debug_text(SDL_Renderer* renderer, float x, float y, float scale, Rgba colour,
@@ -125,6 +219,7 @@ void draw_formatted(SDL_Renderer* renderer, float x, float y, float scale, Rgba 
     if (entry) {
         entry->stamp = ++state.use_counter;
     } else {
+        cover_text(text, size);
         TTF_Font* font = get_font(face, size);
         if (!font) return debug_text(renderer, x, y, scale, colour, text);
         SDL_Surface* surface = TTF_RenderText_Blended(font, text, 0, SDL_Color{255, 255, 255, 255});
@@ -182,9 +277,13 @@ bool text_init(const char* asset_root) {
 
 void text_shutdown() {
     for (TextCacheEntry& e : state.cache) clear_entry(e);
-    for (auto& face : state.fonts)
-        for (TTF_Font*& font : face)
-            if (font) TTF_CloseFont(font);
+    // Each font before its fallbacks: display, body, system.
+    for (TTF_Font* font : state.fonts[FONT_DISPLAY])
+        if (font) TTF_CloseFont(font);
+    for (TTF_Font* font : state.fonts[FONT_BODY])
+        if (font) TTF_CloseFont(font);
+    for (TTF_Font* font : state.system_fonts)
+        if (font) TTF_CloseFont(font);
     bool started = state.engine_started;
     state = FontState{};
     if (started) TTF_Quit();
@@ -215,7 +314,9 @@ void draw_text_centred(SDL_Renderer* renderer, float cx, float y, float scale, R
 float measure_text(const char* text, float scale) {
     if (state.available && text[0]) {
         float os = state.last_renderer ? text_output_scale(state.last_renderer) : 1.0f;
-        TTF_Font* font = get_font(text_face(scale), text_pixel_size(scale, os));
+        int size = text_pixel_size(scale, os);
+        cover_text(text, size);
+        TTF_Font* font = get_font(text_face(scale), size);
         int w = 0, h = 0;
         if (font && TTF_GetStringSize(font, text, 0, &w, &h)) return float(w) / os;
     }
@@ -284,6 +385,10 @@ bool text_cached(const char* text, float scale) {
     FontFace face = text_face(scale);
     int size = text_pixel_size(scale, os);
     return find_entry(text, face, size, text_hash(text, face, size), nullptr) != nullptr;
+}
+
+const char* text_system_font() {
+    return state.system_path;
 }
 
 std::uint64_t text_render_count() {

@@ -4,6 +4,9 @@
 // cache of 1024 entries (least recently drawn goes first); texts are rendered at the
 // output resolution and drawn at 1/os, so they stay sharp at any window size. Without the
 // font engine or the body font everything falls back to SDL's 8x8 debug font.
+// Letters the display face lacks come from the body face; letters neither has, from a
+// system font that fontconfig names on the first text needing one (where the build has
+// fontconfig). What no font has is drawn as the face's box.
 //
 // Text scale: one unit is 8 canvas units of debug font (a glyph per character), 11 px of
 // body, 10 px of display. A formatted text longer than 511 bytes is cut there, or before
@@ -45,3 +48,4 @@ int text_font_slot(int pixel_size);                // slot c of the font table; 
 bool text_fonts_available();                     // true between a good text_init and text_shutdown
 bool text_cached(const char* text, float scale); // the text has a cache entry at the current size
 std::uint64_t text_render_count();               // texts rendered into textures since start-up
+const char* text_system_font(); // its file once a text needed it; "" before, or without one

@@ -72,6 +72,21 @@ class TextTest : public ::testing::Test {
     bool init_with_fonts() { return text_init(assets_root().c_str()); }
     bool init_without_fonts() { return text_init("/nonexistent-pellani-assets"); }
 
+    // The window's pixels, RGBA, row after row.
+    std::vector<Uint8> pixels() {
+        std::vector<Uint8> out;
+        SDL_Surface* shot = SDL_RenderReadPixels(renderer, nullptr);
+        EXPECT_NE(shot, nullptr);
+        if (!shot) return out;
+        SDL_Surface* rgba = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_RGBA32);
+        SDL_DestroySurface(shot);
+        for (int y = 0; y < rgba->h; ++y) {
+            const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+            out.insert(out.end(), row, row + 4 * rgba->w);
+        }
+        SDL_DestroySurface(rgba);
+        return out;
+    }
     // The box of lit pixels in window pixels; empty (w 0) when nothing is lit.
     SDL_Rect lit_box() {
         SDL_Surface* shot = SDL_RenderReadPixels(renderer, nullptr);
@@ -464,6 +479,67 @@ TEST_F(TextTest, FormattedTextIsCutAt511Bytes) {
         EXPECT_LE(box.x + box.w, 1000);
         EXPECT_GT(box.x + box.w, 992);
     }
+}
+
+// Names in Cyrillic and Greek are drawn as letters in both faces. A character that no open
+// font has is drawn as the face's box, so every letter alone must differ in its pixels from
+// an unassigned code point drawn at the same place; the name must also sit within its
+// measured width. Cyrillic comes from the body face (Fredoka has none), so no system font is
+// looked up for it; Greek, which neither face has, needs the system font, and so does the box.
+TEST_F(TextTest, CyrillicAndGreekNamesAreLettersNotBoxesInBothFaces) {
+    if (!fonts_downloaded()) GTEST_SKIP() << "fonts not downloaded";
+    open_window(1920, 1080);
+    ASSERT_TRUE(init_with_fonts());
+    const char* box = "\xCD\xB8"; // U+0378, assigned to nothing
+    const struct {
+        const char* name;
+        float scale;
+        bool needs_system_font;
+    } cases[] = {
+        {"\xD0\x98\xD1\x80\xD0\xB8\xD0\xBD\xD0\xB0", 2.4f, false}, // Ирина, body
+        {"\xD0\x98\xD1\x80\xD0\xB8\xD0\xBD\xD0\xB0", 4.0f, false}, // display
+        {"\xCE\x91\xCE\xB8\xCE\xB7\xCE\xBD\xCE\xAC", 2.4f, true},  // Αθηνά, body
+        {"\xCE\x91\xCE\xB8\xCE\xB7\xCE\xBD\xCE\xAC", 4.0f, true},  // display
+    };
+    for (const auto& c : cases) // the box below is the first text to need one
+        if (!c.needs_system_font) {
+            draw_text(renderer, 300, 400, c.scale, COLOUR_TEXT, "%s", c.name);
+            measure_text(c.name, c.scale);
+        }
+    EXPECT_STREQ(text_system_font(), "");
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " at scale " << c.scale);
+        if (c.needs_system_font) {
+            measure_text(c.name, c.scale); // the first text that needs it looks it up
+            if (!text_system_font()[0]) GTEST_SKIP() << "fontconfig finds no system font";
+        }
+        clear();
+        draw_text(renderer, 300, 400, c.scale, COLOUR_TEXT, "%s", box);
+        const std::vector<Uint8> box_pixels = pixels();
+        ASSERT_GT(lit_box().w, 0);
+        for (const char* p = c.name; *p;) {
+            const char* start = p;
+            SDL_StepUTF8(&p, nullptr);
+            const std::string letter(start, p);
+            SCOPED_TRACE(letter);
+            clear();
+            draw_text(renderer, 300, 400, c.scale, COLOUR_TEXT, "%s", letter.c_str());
+            EXPECT_NE(pixels(), box_pixels);
+        }
+        clear();
+        draw_text(renderer, 300, 400, c.scale, COLOUR_TEXT, "%s", c.name);
+        const float width = measure_text(c.name, c.scale);
+        const SDL_Rect ink = lit_box();
+        EXPECT_GE(ink.x, 298);
+        EXPECT_LE(ink.x + ink.w, 302 + width);
+        EXPECT_GT(ink.w, 0.8f * width);
+    }
+
+    // With every fallback in place, a character that none has is still one box each.
+    const float one = measure_text(box, 4.0f);
+    EXPECT_GT(one, 0);
+    EXPECT_FLOAT_EQ(measure_text("\xCD\xB8\xCD\xB8", 4.0f), 2 * one);
 }
 
 // Sample sheets in both faces at the game's common sizes, on a full-HD and a half-size
