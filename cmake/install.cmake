@@ -101,6 +101,8 @@ if(PELLANI_BUNDLE_SDL)
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
         "libx11-6, libxext6, libxcursor1, libxi6, libxrandr2, libxfixes3, libxss1, \
 libxkbcommon0, libwayland-client0, libwayland-cursor0, libwayland-egl1, libdecor-0-0, \
-libegl1, libgl1, libasound2, libpulse0")
+libegl1, libgl1, libasound2, libpulse0, ")
 endif()
+# A system font with the letters the game's own fonts lack (Greek, for one).
+string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 include(CPack)

@@ -56,6 +56,8 @@ PACKAGES=(
     libdbus-1-dev libudev-dev
     # what SDL3_ttf and SDL3_image want
     libfreetype-dev libharfbuzz-dev libpng-dev
+    # letters the game's fonts lack (Greek, say) come from a system font that fontconfig finds
+    libfontconfig-dev fonts-dejavu-core
     # the install tests: desktop entry and metainfo checks, a pristine Debian 12 for the package
     desktop-file-utils appstream debootstrap
     # a window without a screen, driven by the real-window tests

@@ -103,7 +103,7 @@ TTF_Font* get_font(FontFace face, int pixel_size) {
 }
 
 #ifdef PELLANI_HAVE_FONTCONFIG
-// Fills the system font's path with fontconfig's best sans-serif for the sample letters.
+// Fills the system font's path with fontconfig's best bold sans-serif for the sample letters.
 void look_up_system_font() {
     if (!FcInit()) return;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
@@ -112,6 +112,7 @@ void look_up_system_font() {
         for (unsigned c : SYSTEM_FONT_SAMPLE) FcCharSetAddChar(letters, c);
         FcPatternAddCharSet(pattern, FC_CHARSET, letters);
         FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+        FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD); // as the game's faces
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
