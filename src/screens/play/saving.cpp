@@ -30,6 +30,16 @@ void note_start(const Game& game) {
     start_position_of(game, g_start);
 }
 
+const Game* game_start(const App& app) {
+    if (!g_start.set) return nullptr;
+    // Built from what the saves record, so that undo replays from the very start a file of
+    // this game names; the seed and imposed throws are the game's own.
+    static Game start;
+    if (!game_setup(start, app.game.variant, g_start.light, g_start.dark, g_start.turn, ""))
+        return nullptr;
+    return &start;
+}
+
 bool autosave_write(App& app) {
     char error[ERROR_BYTES] = "";
     if (write_game(app, AUTOSAVE_FILE, error)) return true;
