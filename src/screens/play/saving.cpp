@@ -6,6 +6,7 @@
 #include "saves/saves.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -82,6 +83,9 @@ bool load_game(App& app, const char* file_name) {
     }
     app.setup_variant = app.game.variant;
     resume_play(app);
+    // The autosave mirrors the board: "Continue" after a quit must find this game, not the
+    // one it replaced.
+    if (std::strcmp(file_name, AUTOSAVE_FILE) != 0 && !app.in_lesson) autosave_write(app);
     return true;
 }
 

@@ -8,6 +8,9 @@
 #include "saves/saves.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -324,6 +327,55 @@ TEST_F(Turns, TheAutosaveFollowsEveryTrigger) {
         }
         expect_autosave_matches();
         app().now += 3000;
+    }
+}
+
+// After a load the autosave is the loaded game, so that "Continue" after a quit finds it; the
+// autosave loaded as itself is left as it is, and a lesson never writes it.
+TEST_F(Turns, LoadingANamedSaveMakesItTheAutosave) {
+    const struct {
+        const char* file;
+        bool lesson;
+    } cases[] = {
+        {"save-kept.json", false},
+        {"autosave.json", false},
+        {"save-kept.json", true},
+    };
+    auto read_text = [&](const char* file) {
+        std::ifstream in(data.file(file));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    for (const auto& c : cases) {
+        const bool named = std::strcmp(c.file, "autosave.json") != 0;
+        SCOPED_TRACE(std::string(c.file) + (c.lesson ? " in a lesson" : ""));
+        // The game to keep: a set-up position two moves on, by Bel and Cy.
+        position("5", "6", SIDE_LIGHT, "21", {"Bel", 0, 1, 0}, {"Cy", 0, 2, 0});
+        for (int i = 0; i < 2; ++i) {
+            throw_dice(app());
+            play_move(app(), first_legal());
+            app().now += 3000;
+        }
+        const Game kept = app().game;
+        if (named)
+            std::filesystem::copy_file(data.file("autosave.json"), data.file(c.file),
+                                       std::filesystem::copy_options::overwrite_existing);
+        // Another game replaces it on the board, and in the autosave.
+        new_game(HUMAN, EASY);
+        const std::string replaced = read_text("autosave.json");
+        app().in_lesson = c.lesson ? 1 : 0;
+        ASSERT_TRUE(load_game(app(), c.file));
+        app().in_lesson = 0;
+        EXPECT_EQ(app().game.moves_played, named ? 2 : 0);
+        if (named && !c.lesson) {
+            EXPECT_EQ(std::memcmp(app().game.squares, kept.squares, sizeof kept.squares), 0);
+            expect_autosave_matches();
+            EXPECT_NE(read_text("autosave.json").find("\"Cy\""), std::string::npos);
+            EXPECT_NE(read_text("autosave.json").find("\"position\""), std::string::npos);
+        } else {
+            EXPECT_EQ(read_text("autosave.json"), replaced);
+        }
     }
 }
 
