@@ -194,10 +194,14 @@ int lot_first_side(uint64_t seed) {
     return int(rng_next(rng) & 1u);
 }
 
+void throw_faces(uint64_t seed, int n, int roll, int out[4]) {
+    const uint32_t bits = throw_bits(seed, n);
+    const bool drawn = __builtin_popcount(bits & 15u) == roll;
+    for (int i = 0; i < 4; ++i) out[i] = drawn ? int((bits >> i) & 1u) : int(i < roll);
+}
+
 void dice_faces(const Game& game, int out[4]) {
-    const uint32_t bits = throw_bits(game.seed, game.moves_played);
-    const bool drawn = __builtin_popcount(bits & 15u) == game.roll;
-    for (int i = 0; i < 4; ++i) out[i] = drawn ? int((bits >> i) & 1u) : int(i < game.roll);
+    throw_faces(game.seed, game.moves_played, game.roll, out);
 }
 
 void game_throw(Game& game) {

@@ -133,6 +133,8 @@ float rng_unit(Rng& rng);                 // in [0, 1), 24 bits
 int throw_for_move(uint64_t seed, int n); // throw 0..4 drawn for move index n of a game
 int lot_first_side(uint64_t seed);        // side that begins a new game with this seed
 void dice_faces(const Game& game, int out[4]); // 1 where die i shows its marked tip, else 0
+void throw_faces(uint64_t seed, int n, int roll,
+                 int out[4]); // the same for `roll` thrown for move index n: a spent throw's dice
 
 // ---- Positions from text -------------------------------------------------------------------
 
