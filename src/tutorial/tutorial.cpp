@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "app/sound.h"
 #include "board/board.h"
@@ -61,13 +62,16 @@ void draw_tick(SDL_Renderer* r, float x1, float y1, float xm, float ym, float x2
 
 // What the play screen keeps of the game on the board besides the game and its players: one
 // list for putting aside and bringing back, so that nothing goes without coming back.
-constexpr int App::*PUT_ASIDE_FLAG_FIELDS[PUT_ASIDE_FLAGS] = {
+constexpr int App::*PUT_ASIDE_FLAG_FIELDS[] = {
     &App::game_on,         &App::paused,         &App::menu_open,   &App::view_board,
     &App::show_path,       &App::hover_from,     &App::slide_steps, &App::step_sounds,
     &App::take_sound_done, &App::win_sound_done,
 };
-constexpr uint64_t App::*PUT_ASIDE_TIME_FIELDS[PUT_ASIDE_TIMES] = {
-    &App::turn_clock, &App::result_at, &App::thrown_at, &App::slide_start};
+constexpr uint64_t App::*PUT_ASIDE_TIME_FIELDS[] = {&App::turn_clock, &App::result_at,
+                                                    &App::thrown_at, &App::slide_start};
+
+static_assert(std::size(PUT_ASIDE_FLAG_FIELDS) == PUT_ASIDE_FLAGS);
+static_assert(std::size(PUT_ASIDE_TIME_FIELDS) == PUT_ASIDE_TIMES);
 
 void put_aside(const App& app, PutAside& out) {
     out.game = app.game;
