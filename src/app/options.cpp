@@ -179,8 +179,9 @@ void prepare_from_options(App& app, const Options& options) {
         int menu = 0;
         const int s = screen_from_name(options.screen, &menu);
         if (s == SCREEN_PLAY && !app.game_on) {
-            // The play screen shows a game: without one prepared, a new one of the setup.
-            start_new_game(app);
+            // The play screen shows a game: without one prepared, the unfinished autosave,
+            // which a new game would overwrite, else a new one of the setup.
+            if (!autosave_resumable(app) || !load_game(app, "autosave.json")) start_new_game(app);
             app.toast_since = 0;
         }
         if (s >= 0) {

@@ -88,11 +88,18 @@ bool place_side(Game& game, int side, const char* text) {
     }
 }
 
-// Plays the first m entries of record's log on a fresh game of its rule set and seed, then sets
-// the throw of entry m when there is one; false when an entry is refused.
-bool replay(Game& game, const Game& record, int m) {
-    game_new(game, record.variant, record.seed);
-    game.turn = record.move_sides[0];
+// Plays the first m entries of record's log from `start` (a fresh game of its rule set, its
+// first mover to move, when null), then sets the throw of entry m when there is one; false
+// when an entry is refused. The seed and imposed throws are the record's either way.
+bool replay(Game& game, const Game& record, int m, const Game* start) {
+    if (start) {
+        if (start->variant != record.variant || start->moves_played != 0) return false;
+        game = *start;
+    } else {
+        game_new(game, record.variant, record.seed);
+        game.turn = record.move_sides[0];
+    }
+    game.seed = record.seed;
     game.given_count = record.given_count;
     std::memcpy(game.given_throws, record.given_throws, sizeof game.given_throws);
     for (int i = 0; i < m; ++i) {
@@ -187,10 +194,14 @@ int lot_first_side(uint64_t seed) {
     return int(rng_next(rng) & 1u);
 }
 
+void throw_faces(uint64_t seed, int n, int roll, int out[4]) {
+    const uint32_t bits = throw_bits(seed, n);
+    const bool drawn = __builtin_popcount(bits & 15u) == roll;
+    for (int i = 0; i < 4; ++i) out[i] = drawn ? int((bits >> i) & 1u) : int(i < roll);
+}
+
 void dice_faces(const Game& game, int out[4]) {
-    const uint32_t bits = throw_bits(game.seed, game.moves_played);
-    const bool drawn = __builtin_popcount(bits & 15u) == game.roll;
-    for (int i = 0; i < 4; ++i) out[i] = drawn ? int((bits >> i) & 1u) : int(i < game.roll);
+    throw_faces(game.seed, game.moves_played, game.roll, out);
 }
 
 void game_throw(Game& game) {
@@ -292,20 +303,21 @@ int progress_sum(const Game& game, int side) {
     return sum;
 }
 
-void game_undo(Game& game, int k) {
+void game_undo(Game& game, int k, const Game* start) {
     if (k <= 0 || k > game.moves_played) return;
     thread_local Game record;
     thread_local Game check;
     record = game;
-    // Undo replays from the starting position. A record that does not lead there to this very
-    // game (a position set up from text) would come out as some other game: leave it alone. The
-    // last move counts too, since taking a set-up piece ends on the same squares as not meeting it.
-    if (!replay(check, record, record.moves_played) ||
+    // Undo replays from where the game began. A record that does not lead from there to this
+    // very game (a position set up from text, undone from the standard start) would come out
+    // as some other game: leave it alone. The last move counts too, since taking a set-up
+    // piece ends on the same squares as not meeting it.
+    if (!replay(check, record, record.moves_played, start) ||
         std::memcmp(check.squares, record.squares, sizeof check.squares) != 0 ||
         check.turn != record.turn || check.winner != record.winner ||
         std::memcmp(&check.last_move, &record.last_move, sizeof check.last_move) != 0)
         return;
-    replay(game, record, record.moves_played - k);
+    replay(game, record, record.moves_played - k, start);
 }
 
 uint64_t perft(const Game& game, int depth) {

@@ -108,10 +108,12 @@ bool game_play(Game& game, int from); // move the piece on `from`, or -1 for a l
                                       // nothing is legal; false (and no change) when refused
 void game_throw(Game& game);          // set roll for this turn; no effect while one is pending
                                       // or the game is over
-void game_undo(Game& game, int k);    // take back the last k entries of the record, leaving the
-                                      // throw of the first undone move set; no effect when the
-                                      // record does not replay from the starting position (a
-                                      // position set up from text)
+void game_undo(Game& game, int k,
+               const Game* start = nullptr);  // take back the last k entries of the record,
+                                              // leaving the throw of the first undone move set;
+                                              // replays from start (pieces and side to move,
+                                              // no moves), null: the standard start; no effect
+                                              // when the record does not lead from there here
 int progress_sum(const Game& game, int side); // sum of square numbers of the side's pieces
                                               // (home counts L+1); decides the move limit
 uint64_t perft(const Game& game, int depth);  // leaf count of every throw (0..4, one branch each,
@@ -131,6 +133,8 @@ float rng_unit(Rng& rng);                 // in [0, 1), 24 bits
 int throw_for_move(uint64_t seed, int n); // throw 0..4 drawn for move index n of a game
 int lot_first_side(uint64_t seed);        // side that begins a new game with this seed
 void dice_faces(const Game& game, int out[4]); // 1 where die i shows its marked tip, else 0
+void throw_faces(uint64_t seed, int n, int roll,
+                 int out[4]); // the same for `roll` thrown for move index n: a spent throw's dice
 
 // ---- Positions from text -------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "app/sound.h"
 #include "board/board.h"
@@ -59,6 +60,35 @@ void draw_tick(SDL_Renderer* r, float x1, float y1, float xm, float ym, float x2
     draw_thick_line(r, x2, y2, xe, ye, TICK_WIDTH, COLOUR_GOOD);
 }
 
+// What the play screen keeps of the game on the board besides the game and its players: one
+// list for putting aside and bringing back, so that nothing goes without coming back.
+constexpr int App::*PUT_ASIDE_FLAG_FIELDS[] = {
+    &App::game_on,         &App::paused,         &App::menu_open,   &App::view_board,
+    &App::show_path,       &App::hover_from,     &App::slide_steps, &App::step_sounds,
+    &App::take_sound_done, &App::win_sound_done,
+};
+constexpr uint64_t App::*PUT_ASIDE_TIME_FIELDS[] = {&App::turn_clock, &App::result_at,
+                                                    &App::thrown_at, &App::slide_start};
+
+static_assert(std::size(PUT_ASIDE_FLAG_FIELDS) == PUT_ASIDE_FLAGS);
+static_assert(std::size(PUT_ASIDE_TIME_FIELDS) == PUT_ASIDE_TIMES);
+
+void put_aside(const App& app, PutAside& out) {
+    out.game = app.game;
+    out.players[0] = app.players[0];
+    out.players[1] = app.players[1];
+    for (int i = 0; i < PUT_ASIDE_FLAGS; ++i) out.flags[i] = app.*PUT_ASIDE_FLAG_FIELDS[i];
+    for (int i = 0; i < PUT_ASIDE_TIMES; ++i) out.times[i] = app.*PUT_ASIDE_TIME_FIELDS[i];
+}
+
+void bring_back(App& app, const PutAside& in) {
+    app.game = in.game;
+    app.players[0] = in.players[0];
+    app.players[1] = in.players[1];
+    for (int i = 0; i < PUT_ASIDE_FLAGS; ++i) app.*PUT_ASIDE_FLAG_FIELDS[i] = in.flags[i];
+    for (int i = 0; i < PUT_ASIDE_TIMES; ++i) app.*PUT_ASIDE_TIME_FIELDS[i] = in.times[i];
+}
+
 // Back to the game that was open before the tutorial.
 void leave(App& app, int screen) {
     Tutorial& t = g_tutorial;
@@ -66,15 +96,8 @@ void leave(App& app, int screen) {
         app.setup_variant = t.lesson_variant;
     else
         app.input.key = 0;
-    app.game = t.saved_game;
-    app.players[0] = t.saved_players[0];
-    app.players[1] = t.saved_players[1];
-    app.game_on = t.saved_game_on;
+    bring_back(app, t.saved);
     app.in_lesson = 0;
-    app.thrown_at = 0;
-    app.slide_start = 0;
-    app.hover_from = -1;
-    app.win_sound_done = 1; // a restored finished game does not play "win" again
     app.screen = screen;
 }
 
@@ -157,12 +180,7 @@ Tutorial& tutorial_state() {
 void tutorial_start(App& app, int variant, int index) {
     stop_thinking(app);
     Tutorial& t = g_tutorial;
-    if (!app.in_lesson) {
-        t.saved_game = app.game;
-        t.saved_players[0] = app.players[0];
-        t.saved_players[1] = app.players[1];
-        t.saved_game_on = app.game_on != 0;
-    }
+    if (!app.in_lesson) put_aside(app, t.saved);
     // Nobody in a lesson is a computer, and the pieces show each side's first look.
     app.players[0] = PlayerSetup{};
     app.players[1] = PlayerSetup{};

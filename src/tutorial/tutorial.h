@@ -17,6 +17,19 @@
 
 // ---- The tutorial's state (module state, zeroed at start, kept for the run) ----------------
 
+// The game open before the tutorial and whatever the play screen shows of it (pause, menu,
+// result view, its time stamps, slide and sound flags), kept whole and given back whole. The
+// time stamps come back as they were: the clock has moved on meanwhile, as on any other
+// screen, so a slide or tumble is over and a wait has run out, while a pause or a menu holds.
+constexpr int PUT_ASIDE_FLAGS = 10;
+constexpr int PUT_ASIDE_TIMES = 4;
+struct PutAside {
+    Game game;
+    PlayerSetup players[2];
+    int flags[PUT_ASIDE_FLAGS];      // the App's fields in tutorial.cpp's table, in its order
+    uint64_t times[PUT_ASIDE_TIMES]; // the same for its time stamps
+};
+
 struct Tutorial {
     int32_t lesson_variant;                         // rule set of the current lesson
     int32_t lesson_index;                           // its index within the rule set
@@ -26,9 +39,7 @@ struct Tutorial {
     bool demonstration;                             // Show me is playing the listed moves
     int32_t failures;                               // wrong verdicts since another lesson
     bool lessons_done[VARIANT_COUNT][LESSON_SLOTS]; // solved by the learner this run
-    Game saved_game;                                // the game open before the tutorial
-    PlayerSetup saved_players[2];                   // its players
-    bool saved_game_on;                             // its game_on
+    PutAside saved;                                 // the game open before the tutorial
 };
 
 // ---- Entering and changing lessons ----------------------------------------------------------

@@ -254,6 +254,73 @@ TEST_F(Prepared, AnImpossiblePositionIsLoggedAndKeepsWhatWasPlaced) {
     EXPECT_EQ(app->game.squares[SIDE_DARK][0], 7) << "dark stopped at the shared cell";
 }
 
+// --screen play (and menu) with nothing prepared shows the unfinished autosave, the file left
+// as it was; a new game of the setup only when there is none to resume.
+TEST_F(Prepared, ThePlayScreenResumesAnUnfinishedAutosave) {
+    static Game unfinished, won;
+    StartPosition unfinished_start, won_start;
+    ASSERT_TRUE(game_setup(unfinished, VARIANT_TWENTY, "3 9", "2", SIDE_DARK, "13"));
+    start_position_of(unfinished, unfinished_start);
+    unfinished.seed = 0xabc;
+    game_throw(unfinished);
+    ASSERT_TRUE(game_play(unfinished, 2)); // dark 2 to 3, and light throws
+    game_throw(unfinished);
+    ASSERT_TRUE(game_setup(won, VARIANT_ROYAL, "15 15 15 15 15 15 13", "", SIDE_LIGHT, "2"));
+    start_position_of(won, won_start);
+    game_throw(won);
+    ASSERT_TRUE(game_play(won, 13));
+    ASSERT_EQ(won.winner, SIDE_LIGHT);
+    const PlayerSetup kept[2] = {{"Ann", 0, 1, 2}, {"Bel", 1, 3, 1}};
+    auto read_text = [&] {
+        std::ifstream in(autosave());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const struct {
+        const Game* saved; // null: no autosave
+        const StartPosition* start;
+        const char* screen;
+        bool resumed;
+    } cases[] = {
+        {&unfinished, &unfinished_start, "play", true},
+        {&unfinished, &unfinished_start, "menu", true},
+        {&won, &won_start, "play", false},
+        {nullptr, nullptr, "play", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + (c.saved == &won ? " won" : ""));
+        std::filesystem::remove(autosave());
+        if (c.saved) {
+            ASSERT_TRUE(save_write(autosave().c_str(), *c.saved, kept, "", nullptr, 0, c.start));
+        }
+        const std::string before = read_text();
+        app->game_on = 0;
+        app->game = Game{};
+        prepare_from_options(*app, parse({"--screen", c.screen}));
+        EXPECT_EQ(app->screen, SCREEN_PLAY);
+        EXPECT_EQ(app->game_on, 1);
+        EXPECT_EQ(app->toast_since, 0u);
+        if (c.resumed) {
+            EXPECT_EQ(read_text(), before) << "the autosave was overwritten";
+            EXPECT_EQ(std::memcmp(app->game.squares, unfinished.squares, sizeof unfinished.squares),
+                      0);
+            EXPECT_EQ(app->game.moves_played, 1);
+            EXPECT_EQ(app->game.roll, unfinished.roll);
+            EXPECT_EQ(app->game.seed, 0xabcu);
+            EXPECT_STREQ(app->players[1].name, "Bel");
+            EXPECT_EQ(app->setup_variant, VARIANT_TWENTY);
+        } else {
+            EXPECT_EQ(app->game.moves_played, 0) << "a new game";
+            EXPECT_EQ(app->game.variant, VARIANT_ROYAL);
+            EXPECT_STREQ(app->players[1].name, "Computer");
+        }
+        app->setup_variant = VARIANT_ROYAL;
+        app->setup_players[0] = {"Player 1", 0, 1, 0};
+        app->setup_players[1] = {"Computer", 1, 1, 0};
+    }
+}
+
 // A prepared game saved, read back as "Continue" reads it, and played on: every later save
 // still replays from the prepared position.
 TEST_F(Prepared, AGameFromAPositionIsSavedReadBackAndContinued) {

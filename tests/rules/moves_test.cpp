@@ -367,3 +367,55 @@ TEST(Undo, ARecordThatDoesNotReplayLeavesTheGameAlone) {
         EXPECT_TRUE(same(g, played));
     }
 }
+
+// A game set up from a position replays from that position when undo is given it: every move
+// comes back, lost turns and captures of set-up pieces included, with the record's own seed
+// and imposed throws, though the start carries neither (as one rebuilt from a save does not).
+// A start the record does not lead from is refused like the standard start above.
+TEST(Undo, FromItsStartASetUpGameTakesEveryMoveBack) {
+    struct Case {
+        const char* light;
+        const char* dark;
+        const char* throws;
+        int count;
+        int moves[3]; // from squares in turn; -1 a lost turn
+        const char* what;
+    };
+    const Case cases[] = {
+        {"13 10", "", "204", 3, {13, -1, 10}, "a piece home, dark's lost turn, a rosette"},
+        {"", "5", "41", 2, {0, 4}, "the last move took a set-up piece"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g;
+        ASSERT_TRUE(game_setup(g, VARIANT_ROYAL, c.light, c.dark, SIDE_LIGHT, c.throws));
+        g.seed = 0x5eed; // as read from a save
+        Game start;
+        ASSERT_TRUE(game_setup(start, VARIANT_ROYAL, c.light, c.dark, SIDE_LIGHT, ""));
+        Game thrown[3]; // before each move, its throw made
+        for (int i = 0; i < c.count; ++i) {
+            game_throw(g);
+            thrown[i] = g;
+            ASSERT_TRUE(game_play(g, c.moves[i])) << i;
+        }
+        const Game played = g;
+        for (int k = 1; k <= c.count; ++k) {
+            Game undone = played;
+            game_undo(undone, k, &start);
+            EXPECT_TRUE(same(undone, thrown[c.count - k])) << k;
+        }
+
+        Game elsewhere;
+        ASSERT_TRUE(game_setup(elsewhere, VARIANT_ROYAL, "12 10", c.dark, SIDE_LIGHT, ""));
+        Game other_rules = start;
+        other_rules.variant = VARIANT_MASTERS;
+        Game begun = start;
+        game_throw(begun);
+        game_play(begun, c.moves[0]);
+        for (const Game* wrong : {&elsewhere, &other_rules, &begun}) {
+            Game kept = played;
+            game_undo(kept, 1, wrong);
+            EXPECT_TRUE(same(kept, played));
+        }
+    }
+}

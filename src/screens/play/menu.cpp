@@ -41,9 +41,9 @@ bool ctrl_held() {
 void undo(App& app) {
     stop_thinking(app);
     const int before = app.game.moves_played;
-    game_undo(app.game, undo_count(app));
+    game_undo(app.game, undo_count(app), game_start(app));
     if (app.game.moves_played == before) {
-        // A game set up from a position may not replay back to it: nothing was taken back.
+        // The record does not replay from the start noted for it: nothing was taken back.
         toast_show(app, "This move cannot be taken back");
         return;
     }

@@ -92,5 +92,7 @@ bool save_named(App& app);     // "save-<stamp>.json", with the "Game saved" toa
 bool load_game(App& app, const char* file_name); // a data-folder file onto the board, or a
                                                  // "Could not load" toast and no change
 bool autosave_resumable(App& app);               // the autosave reads and its game is not won
-void note_start(const Game& game); // the game on the board begins at its pieces now (set up
-                                   // from text); saves record them. A new game clears it
+void note_start(const Game& game);      // the game on the board begins at its pieces now (set up
+                                        // from text); saves record them. A new game clears it
+const Game* game_start(const App& app); // where that game began, for undo to replay from;
+                                        // null for the standard start

@@ -6,6 +6,7 @@
 #include "saves/saves.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -28,6 +29,16 @@ bool write_game(App& app, const char* file_name, char* error) {
 
 void note_start(const Game& game) {
     start_position_of(game, g_start);
+}
+
+const Game* game_start(const App& app) {
+    if (!g_start.set) return nullptr;
+    // Built from what the saves record, so that undo replays from the very start a file of
+    // this game names; the seed and imposed throws are the game's own.
+    static Game start;
+    if (!game_setup(start, app.game.variant, g_start.light, g_start.dark, g_start.turn, ""))
+        return nullptr;
+    return &start;
 }
 
 bool autosave_write(App& app) {
@@ -72,6 +83,9 @@ bool load_game(App& app, const char* file_name) {
     }
     app.setup_variant = app.game.variant;
     resume_play(app);
+    // The autosave mirrors the board: "Continue" after a quit must find this game, not the
+    // one it replaced.
+    if (std::strcmp(file_name, AUTOSAVE_FILE) != 0 && !app.in_lesson) autosave_write(app);
     return true;
 }
 

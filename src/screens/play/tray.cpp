@@ -19,16 +19,29 @@ constexpr float MAX_DIE = 118;
 constexpr Rgba NUMBER_SPENT = 0xFF827E82; // the last throw, once its move is made
 constexpr float PI = 3.14159265358979f;
 
-// What the tray last showed. It outlives the throw: after the move `roll` is -1 again and
-// the spent throw stays in view, dimmed, until the next one.
+// What the tray shows: the throw in hand, else the last move's spent throw, dimmed, until the
+// next one; nothing before the first. Read from the game alone, so that a game loaded, or put
+// aside for the tutorial and brought back, shows its own dice.
 struct TrayState {
     int faces[4]; // 1 marked tip up
     int number;
 };
-TrayState g_tray;
+
+TrayState tray_shown(const Game& game) {
+    TrayState shown{};
+    if (game.roll >= 0) {
+        dice_faces(game, shown.faces);
+        shown.number = game.roll;
+    } else if (game.moves_played > 0) {
+        const int spent = game.moves_played - 1;
+        shown.number = game.move_log[spent].roll;
+        throw_faces(game.seed, spent, shown.number, shown.faces);
+    }
+    return shown;
+}
 
 // The dice in two columns and two rows from `top` (the tray's top plus its margin).
-void draw_dice(App& app, float top, float c, bool tumbling) {
+void draw_dice(App& app, const TrayState& shown, float top, float c, bool tumbling) {
     const Game& game = app.game;
     // While tumbling m falls from 1 to 0: a bounce that dies away and a spin that slows.
     const float m = tumbling ? 1.0f - float(app.now - app.thrown_at) / float(SETTLE_MS) : 0.0f;
@@ -39,7 +52,7 @@ void draw_dice(App& app, float top, float c, bool tumbling) {
         float cy = top + 0.6f * c + float(i / 2) * 1.12f * c;
         // A fixed slant that changes from move to move.
         float a = float((71 * i + 47 * game.moves_played) % 60 - 30);
-        bool up = g_tray.faces[i] != 0;
+        bool up = shown.faces[i] != 0;
         if (tumbling) {
             cy -= 0.5f * c * std::fabs(std::sin(3 * PI * m + float(i))) * m;
             a += (i % 2 ? 900.0f : -900.0f) * m * m;
@@ -68,24 +81,18 @@ void dice_tray(App& app, float top, float h, bool interactive) {
     const TrayMetrics size = tray_metrics(h);
     const float c = size.die, d = size.number_scale;
 
-    bool tumbling = false;
-    if (game.roll == -1) {
-        if (game.moves_played == 0) g_tray = {};
-    } else {
-        tumbling = app.now < app.thrown_at + SETTLE_MS;
-        dice_faces(game, g_tray.faces);
-        g_tray.number = game.roll;
-    }
+    const bool tumbling = game.roll != -1 && app.now < app.thrown_at + SETTLE_MS;
+    const TrayState shown = tray_shown(game);
 
     draw_panel(app.renderer, TRAY_X, top, TRAY_W, h, COLOUR_PANEL, COLOUR_FRAME);
     const float e = top + 0.05f * h;
-    draw_dice(app, e, c, tumbling);
+    draw_dice(app, shown, e, c, tumbling);
 
     const float b = top + h - 104;
     app.throw_button_y = b + 40;
     if (!tumbling && (game.roll >= 0 || game.moves_played > 0))
         draw_text_centred(app.renderer, TRAY_CX, ((2.35f * c + e) + b) / 2 - 4 * d, d,
-                          game.roll >= 0 ? COLOUR_HIGHLIGHT : NUMBER_SPENT, "%d", g_tray.number);
+                          game.roll >= 0 ? COLOUR_HIGHLIGHT : NUMBER_SPENT, "%d", shown.number);
 
     bool asked = false;
     if (interactive && can_throw(app)) {

@@ -8,6 +8,9 @@
 #include "saves/saves.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +26,7 @@ class Turns : public ScreenHarness {
         app().players[0] = l;
         app().players[1] = d;
         ASSERT_TRUE(game_setup(app().game, VARIANT_ROYAL, light, dark, side, throws));
+        note_start(app().game);
         resume_play(app());
     }
     // A fresh game of the given players, its first side by lot.
@@ -326,6 +330,55 @@ TEST_F(Turns, TheAutosaveFollowsEveryTrigger) {
     }
 }
 
+// After a load the autosave is the loaded game, so that "Continue" after a quit finds it; the
+// autosave loaded as itself is left as it is, and a lesson never writes it.
+TEST_F(Turns, LoadingANamedSaveMakesItTheAutosave) {
+    const struct {
+        const char* file;
+        bool lesson;
+    } cases[] = {
+        {"save-kept.json", false},
+        {"autosave.json", false},
+        {"save-kept.json", true},
+    };
+    auto read_text = [&](const char* file) {
+        std::ifstream in(data.file(file));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    for (const auto& c : cases) {
+        const bool named = std::strcmp(c.file, "autosave.json") != 0;
+        SCOPED_TRACE(std::string(c.file) + (c.lesson ? " in a lesson" : ""));
+        // The game to keep: a set-up position two moves on, by Bel and Cy.
+        position("5", "6", SIDE_LIGHT, "21", {"Bel", 0, 1, 0}, {"Cy", 0, 2, 0});
+        for (int i = 0; i < 2; ++i) {
+            throw_dice(app());
+            play_move(app(), first_legal());
+            app().now += 3000;
+        }
+        const Game kept = app().game;
+        if (named)
+            std::filesystem::copy_file(data.file("autosave.json"), data.file(c.file),
+                                       std::filesystem::copy_options::overwrite_existing);
+        // Another game replaces it on the board, and in the autosave.
+        new_game(HUMAN, EASY);
+        const std::string replaced = read_text("autosave.json");
+        app().in_lesson = c.lesson ? 1 : 0;
+        ASSERT_TRUE(load_game(app(), c.file));
+        app().in_lesson = 0;
+        EXPECT_EQ(app().game.moves_played, named ? 2 : 0);
+        if (named && !c.lesson) {
+            EXPECT_EQ(std::memcmp(app().game.squares, kept.squares, sizeof kept.squares), 0);
+            expect_autosave_matches();
+            EXPECT_NE(read_text("autosave.json").find("\"Cy\""), std::string::npos);
+            EXPECT_NE(read_text("autosave.json").find("\"position\""), std::string::npos);
+        } else {
+            EXPECT_EQ(read_text("autosave.json"), replaced);
+        }
+    }
+}
+
 TEST_F(Turns, NoAutosaveDuringALesson) {
     position("3", "", SIDE_LIGHT, "2");
     app().in_lesson = 1;
@@ -359,8 +412,11 @@ TEST_F(Turns, TwoComputersAtHardPlayAWholeGameToTheResult) {
 namespace {
 
 TEST_F(Turns, AnUndoThatCannotReplayLeavesTheGameAndSaysSo) {
-    // A position set up from text may not replay from the start: nothing is taken back.
+    // Moves that do not lead from the start noted for the board are not taken back.
     position("5", "", SIDE_LIGHT, "2", HUMAN, {"Other", 0, 1, 0});
+    static Game standard;
+    game_new(standard, VARIANT_ROYAL, 1);
+    note_start(standard);
     throw_dice(app());
     app().now += 800;
     play_move(app(), 5);
@@ -373,6 +429,66 @@ TEST_F(Turns, AnUndoThatCannotReplayLeavesTheGameAndSaysSo) {
     EXPECT_EQ(std::memcmp(&app().game, &before, sizeof(Game)), 0);
     EXPECT_EQ(sound_requests(SOUND_UNDO), undos);
     EXPECT_STREQ(app().toast_text, "This move cannot be taken back");
+}
+
+// A game set up from a position takes its moves back like any other: by the button, by
+// Ctrl+Z, and once saved and loaded again; the autosave after each keeps the position.
+TEST_F(Turns, UndoTakesMovesBackInAGameSetUpFromAPosition) {
+    const PlayerSetup other = {"Other", 0, 1, 0};
+    position("5", "", SIDE_LIGHT, "232", HUMAN, other);
+    const Game set_up = app().game;
+    std::vector<Game> thrown; // before each move, its throw made
+    for (int i = 0; i < 3; ++i) {
+        throw_dice(app());
+        thrown.push_back(app().game);
+        app().now += 800;
+        play_move(app(), first_legal());
+        app().now += 3000;
+        frame();
+    }
+    ASSERT_EQ(app().game.moves_played, 3);
+    ASSERT_TRUE(save_named(app()));
+    const uint64_t undos = sound_requests(SOUND_UNDO);
+
+    // The autosave replays from the position to the board, and reads back the start.
+    auto expect_autosave_from_the_position = [&] {
+        expect_autosave_matches();
+        static Game read;
+        PlayerSetup players[2];
+        SaveSummary summary{};
+        ASSERT_TRUE(
+            save_read(data.file("autosave.json").c_str(), read, players, &summary, nullptr, 0));
+        EXPECT_EQ(summary.start.set, 1);
+        EXPECT_STREQ(summary.start.light, "5");
+        EXPECT_EQ(summary.start.turn, SIDE_LIGHT);
+    };
+    click(1560 + 165, 130 + 32);
+    EXPECT_EQ(std::memcmp(&app().game, &thrown[2], sizeof(Game)), 0);
+    expect_autosave_from_the_position();
+    app().now += 1000;
+    press(SDLK_Z, SDL_KMOD_LCTRL);
+    EXPECT_EQ(std::memcmp(&app().game, &thrown[1], sizeof(Game)), 0);
+    EXPECT_EQ(sound_requests(SOUND_UNDO), undos + 2);
+    expect_autosave_from_the_position();
+
+    // Saved with three moves, loaded over another game, and taken back to the first throw.
+    new_game(HUMAN, other);
+    std::string named;
+    for (const auto& entry : std::filesystem::directory_iterator(data.path))
+        if (entry.path().filename().string().rfind("save-", 0) == 0)
+            named = entry.path().filename().string();
+    ASSERT_TRUE(load_game(app(), named.c_str()));
+    ASSERT_EQ(app().game.moves_played, 3);
+    for (int k = 0; k < 3; ++k) {
+        app().now += 1000;
+        press(SDLK_Z, SDL_KMOD_LCTRL);
+    }
+    EXPECT_EQ(app().game.moves_played, 0);
+    EXPECT_EQ(std::memcmp(app().game.squares, set_up.squares, sizeof set_up.squares), 0);
+    EXPECT_EQ(app().game.turn, SIDE_LIGHT);
+    EXPECT_EQ(app().game.roll, 2);
+    EXPECT_EQ(app().game.seed, set_up.seed);
+    expect_autosave_from_the_position();
 }
 
 } // namespace

@@ -398,3 +398,54 @@ TEST_F(Tutor, TitleOpensTheTutorialAndContinuesTheGameAfterwards) {
     EXPECT_EQ(a.screen, SCREEN_PLAY);
     EXPECT_EQ(std::memcmp(&a.game, &open_game, sizeof open_game), 0);
 }
+
+// The way back from the tutorial to a game of two computers that was paused: Menu, Main menu,
+// Tutorial, Next to the last lesson and a throw there, Play, and the setup screen's Back. The
+// game comes back paused, its own dice in the tray, and only Resume sets it going again.
+TEST_F(Tutor, APausedGameComesBackPausedWithItsOwnDice) {
+    constexpr float TITLE_X = 1625, TUTORIAL_Y = 441; // with Continue shown
+    constexpr float PLAY_MENU_X = 1725, PLAY_MENU_Y = 1012, MAIN_MENU_X = 960, MAIN_MENU_Y = 754;
+    constexpr float SETUP_BACK_X = 1595, SETUP_BACK_Y = 955;
+    constexpr int TRAY_X = 1560, TRAY_Y = 250, TRAY_W = 330, TRAY_H = 470; // above its button
+    App& a = app();
+    a.setup_players[0] = {"Ada", 1, 0, 0};
+    a.setup_players[1] = {"Bob", 1, 0, 0};
+    a.setup_variant = R;
+    start_new_game(a);
+    // Between turns, the last move's dice spent in the tray: pause there.
+    ASSERT_TRUE(run_until(
+        [&] { return game().moves_played >= 2 && game().roll == -1 && !slide_running(a); }, 120000,
+        100));
+    press(SDLK_SPACE);
+    ASSERT_EQ(a.paused, 1);
+    jump(3000);
+    const Game paused_game = game();
+    const std::vector<uint32_t> tray = capture(TRAY_X, TRAY_Y, TRAY_W, TRAY_H);
+
+    click(PLAY_MENU_X, PLAY_MENU_Y);
+    ASSERT_EQ(a.menu_open, 1);
+    click(MAIN_MENU_X, MAIN_MENU_Y);
+    ASSERT_EQ(a.screen, SCREEN_TITLE);
+    frame();
+    click(TITLE_X, TUTORIAL_Y);
+    ASSERT_EQ(a.screen, SCREEN_TUTORIAL);
+    while (tut().lesson_index < lesson_count(R) - 1) click(NEXT_X, NEXT_Y);
+    learner_throw();
+    ASSERT_GE(game().roll, 0) << "the lesson's own dice are in the tray";
+    click(NEXT_X, NEXT_Y); // Play
+    ASSERT_EQ(a.screen, SCREEN_SETUP);
+    frame();
+    click(SETUP_BACK_X, SETUP_BACK_Y);
+    ASSERT_EQ(a.screen, SCREEN_PLAY);
+
+    jump(10000);
+    EXPECT_EQ(a.paused, 1);
+    EXPECT_EQ(std::memcmp(&a.game, &paused_game, sizeof paused_game), 0) << "it ran on";
+    EXPECT_EQ(a.players[1].computer, 1);
+    shot("tutorial-back-to-paused.png");
+    EXPECT_EQ(differing(capture(TRAY_X, TRAY_Y, TRAY_W, TRAY_H), tray), 0) << "not the game's dice";
+    press(SDLK_SPACE);
+    EXPECT_EQ(a.paused, 0);
+    EXPECT_TRUE(
+        run_until([&] { return game().moves_played > paused_game.moves_played; }, 60000, 100));
+}
