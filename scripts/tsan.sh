@@ -3,7 +3,7 @@
 # build-tsan/ with -fsanitize=thread and runs the turn tests that start, answer through and
 # stop the worker (a computer against a person, two computers, an answer taken once the menu
 # closes, undo after the computer's reply and during an Expert search, a new game during an
-# Expert search); Expert's helper threads (every thread count at fixed depths against one
+# Expert search, Expert on the setting's threads under a CPU mask); Expert's helper threads (every thread count at fixed depths against one
 # thread, and cancelling them); and the pictures decoded on threads at start-up. Any race
 # report fails the run. The tests draw with the fallback font and shapes: no assets are built.
 # Under the sanitizer a frame costs ten times as much, so the test that plays a whole game
@@ -20,6 +20,7 @@ WORKER_TESTS=(
     UndoAgainstTheComputer*
     UndoDuringAnExpertSearch*
     ANewGameDuringAnExpertSearch*
+    TheComputerThinksOnTheSettingsThreads*
 )
 cmake --build "$build" -j "$jobs" --target test_play test_ai test_board
 cd "$build"

@@ -147,6 +147,15 @@ bool search_wide_exp_agrees(float from, float to,
                                             // the CPU has equal expf on every step-th float
                                             // of [from, to]; false without AVX2 and FMA
 
+// ---- Threads -------------------------------------------------------------------------------
+
+int usable_cores(); // cores this thread may run on: its CPU affinity on Linux (as taskset or a
+                    // container sets it; threads it starts inherit it), the machine's count
+                    // elsewhere; at least 1
+int threads_for(int wanted, int cores); // searching threads for a wish of `wanted` on `cores`
+                                        // usable cores: every core for 0, else the fewer of
+                                        // the two; from 1 to 64
+
 // ---- Choosing a move -----------------------------------------------------------------------
 
 struct SearchTrace {
@@ -167,7 +176,8 @@ struct SearchTrace {
 struct ChooseOptions {
     bool use_clock;     // the level's time budget; without it, runs to the level's depth
     int max_depth;      // 1 or more: no deeper pass than this
-    int threads;        // searching threads for Expert, the caller's included; 0: one a core
+    int threads;        // searching threads for Expert, the caller's included; 0: one a usable
+                        // core (usable_cores)
     bool skip_hopeless; // with the clock: start no pass foreseen not to finish in time
     int table_bits;     // Expert's split table of 2^n buckets when n > 0; 0: the split table
                         // of DEEP_TABLE_BITS on the clock, else one small table (the node
@@ -177,10 +187,11 @@ struct ChooseOptions {
                         // passes, then helps it; the same values and node counts
 };
 
-int choose_move(const Game& game, int level, uint64_t seed,
-                const int* cancel); // from square for game's turn and roll, -1 when nothing
-                                    // is legal; level clamped to 0..3; cancel may be null;
-                                    // Expert on one thread a core, no hopeless pass begun
+int choose_move(const Game& game, int level, uint64_t seed, const int* cancel,
+                int threads); // from square for game's turn and roll, -1 when nothing is
+                              // legal; level clamped to 0..3; cancel may be null; Expert on
+                              // threads_for(threads, usable_cores()) threads, no hopeless
+                              // pass begun
 int choose_move_with(const Game& game, int level, uint64_t seed, const int* cancel,
                      const ChooseOptions& options,
                      SearchTrace* trace); // the same search with its options: a finished

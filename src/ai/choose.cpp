@@ -11,6 +11,7 @@
 #include <thread>
 
 #ifdef __linux__
+#include <sched.h>
 #include <sys/mman.h>
 #endif
 
@@ -434,7 +435,7 @@ void tables_free(TableEntry* tables, size_t count) {
 int thread_count(int level, const ChooseOptions& o) {
     if (LEVELS[level].depth < 2) return 1; // a pass of depth 1 is too small to share
     int n = o.threads;
-    if (n <= 0) n = int(std::thread::hardware_concurrency());
+    if (n <= 0) n = usable_cores();
     return n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
 }
 
@@ -560,6 +561,23 @@ bool choose_split(const Game& game, const int* moves, int count, int level, uint
 
 } // namespace
 
+int usable_cores() {
+#ifdef __linux__
+    // The machine's count would be wrong under taskset or a container's CPU set: threads beyond
+    // the cores we may use only take turns on them and slow the cancel down.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 1) return CPU_COUNT(&set);
+#endif
+    const int n = int(std::thread::hardware_concurrency()); // 0 when it cannot tell
+    return n < 1 ? 1 : n;
+}
+
+int threads_for(int wanted, int cores) {
+    const int n = wanted <= 0 || wanted > cores ? cores : wanted;
+    return n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
+}
+
 int choose_move_with(const Game& game, int level, uint64_t seed, const int* cancel,
                      const ChooseOptions& options, SearchTrace* trace) {
     const double called = search_clock();
@@ -645,7 +663,7 @@ int choose_move_traced(const Game& game, int level, uint64_t seed, const int* ca
     return choose_move_with(game, level, seed, cancel, options, trace);
 }
 
-int choose_move(const Game& game, int level, uint64_t seed, const int* cancel) {
-    const ChooseOptions options = {true, 0, 0, true, 0, false};
+int choose_move(const Game& game, int level, uint64_t seed, const int* cancel, int threads) {
+    const ChooseOptions options = {true, 0, threads_for(threads, usable_cores()), true, 0, false};
     return choose_move_with(game, level, seed, cancel, options, nullptr);
 }

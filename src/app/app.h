@@ -88,6 +88,7 @@ struct App {
     Game ai_game;
     int ai_level;
     uint64_t ai_seed;
+    int ai_threads; // the worker's searching threads: the setting on the usable cores
     char toast_text[TOAST_BYTES];
     uint64_t toast_since; // now when raised; 0 for none
 };

@@ -28,6 +28,7 @@ constexpr SettingKey SETTING_KEYS[] = {
     {"ai_delay", &Settings::ai_delay, 6},
     {"fullscreen", &Settings::fullscreen, 1},
     {"auto_throw", &Settings::auto_throw, 1},
+    {"ai_threads", &Settings::ai_threads, 64},
 };
 constexpr int WORD_MAX = 63; // longest key word read at once, as "%63s" does
 constexpr char FILE_NAME[] = "settings.txt";

@@ -1,5 +1,6 @@
 #pragma once
-// The seven integer settings, one module-level record with built-in defaults. They are
+// The eight integer settings, one module-level record with built-in defaults; the settings
+// screen shows seven, ai_threads is for those who edit the file. They are
 // read once at start-up from "settings.txt" in the data folder ("%s %d" lines), applied
 // to the sound and the window, and written back whole after every change: a change goes
 // through settings_apply and then settings_write. Bad lines are ignored one by one; a
@@ -16,17 +17,19 @@ struct Settings {
     int ai_delay;   // 0..6, index into the computer-versus-computer turn times
     int fullscreen; // 0..1, the window covers the screen
     int auto_throw; // 0..1, throw for a human without pressing Throw
+    int ai_threads; // 0..64, the computer player's searching threads at most; 0: every core
+                    // the program may use (more than two gained Expert nothing measurable)
 
     bool operator==(const Settings&) const = default;
 };
 
-constexpr Settings SETTINGS_DEFAULTS = {1, 7, 1, 1, 2, 0, 0};
+constexpr Settings SETTINGS_DEFAULTS = {1, 7, 1, 1, 2, 0, 0, 2};
 
 extern Settings g_settings; // the program's settings
 
 // The file
 void settings_read(App& app);  // "settings.txt" in the data folder; missing file keeps values
-void settings_write(App& app); // all seven lines, replacing the file whole; logs a failure
+void settings_write(App& app); // all eight lines, replacing the file whole; logs a failure
 void settings_apply(App& app); // sound on/volume to the sound module, full screen to the window
 void settings_toggle_fullscreen(App& app); // F11 / Alt+Return: flip, apply, write
 

@@ -14,7 +14,7 @@ struct App;
 void title_screen(App& app);    // the first screen: new game, continue, load, settings, quit
 void setup_screen(App& app);    // players and rule set of the next game
 void saves_screen(App& app);    // the saved games to load
-void settings_screen(App& app); // the seven settings
+void settings_screen(App& app); // the seven settings a player sets on screen
 void rules_screen(App& app);    // how to play
 void tutorial_screen(App& app); // the lesson on the board
 

@@ -147,16 +147,16 @@ TEST(Search, CancelEndsAtTheNextCheckedNode) {
             EXPECT_EQ(t.choice, think(*busy, EXPERT, t.depth).choice);
         }
     }
-    // Expert as the game calls it (several threads, each counting its own nodes) may finish a
-    // deeper pass before the flag is read; its pick is that pass's.
+    // Expert as the game calls it by default (two threads, each counting its own nodes) may
+    // finish a deeper pass before the flag is read; its pick is that pass's.
     auto g = setup(VARIANT_ROYAL, "5 7 9 13", "6 8 10 3", SIDE_LIGHT, 2);
     SearchTrace game_trace;
-    const ChooseOptions as_game = {true, 0, 0, true, 0, false};
+    const ChooseOptions as_game = {true, 0, 2, true, 0, false};
     const int pick = choose_move_with(*g, EXPERT, 1, &on, as_game, &game_trace);
     EXPECT_EQ(pick, game_trace.choice);
     ASSERT_GE(game_trace.depth, 1);
     EXPECT_EQ(pick, think(*g, EXPERT, game_trace.depth).choice);
-    EXPECT_EQ(choose_move(*g, EXPERT, 1, &on), pick);
+    EXPECT_EQ(choose_move(*g, EXPERT, 1, &on, 2), pick);
 }
 
 TEST(Search, EdgeCases) {
@@ -200,7 +200,7 @@ TEST(Search, EdgeCases) {
             const SearchTrace t = think(*g, c.level, 0, seed);
             const int expected = c.choice >= 0 ? c.choice : moves[0];
             EXPECT_EQ(t.choice, expected) << c.what;
-            EXPECT_EQ(choose_move(*g, c.level, seed, nullptr), expected) << c.what;
+            EXPECT_EQ(choose_move(*g, c.level, seed, nullptr, 0), expected) << c.what;
             EXPECT_EQ(t.depth, c.depth) << c.what;
             if (c.value >= 0) {
                 EXPECT_EQ(t.value[0], c.value) << c.what;
@@ -212,7 +212,7 @@ TEST(Search, EdgeCases) {
     }
     // Nothing legal: -1, and no search.
     auto g = setup(VARIANT_ROYAL, "", "", SIDE_LIGHT, 0);
-    EXPECT_EQ(choose_move(*g, EXPERT, 1, nullptr), -1);
+    EXPECT_EQ(choose_move(*g, EXPERT, 1, nullptr, 0), -1);
 }
 
 TEST(Search, OutOfRangeLevelsAreClamped) {

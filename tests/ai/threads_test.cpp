@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ai/ai.h"
+#include "harness/pinned.h"
 #include "positions.h"
 #include "reference.h"
 
@@ -270,6 +271,46 @@ TEST(Threads, WinsAndSingleMoves) {
             expect_same_values(think(*g, 1, depth, nullptr, false, 0, true), one, c.light);
         }
     }
+}
+
+// "One a core" means the cores the program may run on, not the machine's: under a mask of n
+// cores, contiguous or not, Expert starts n searchers, the caller's included.
+TEST(Threads, OneACoreCountsTheCoresThisThreadMayUse) {
+    auto g = std::make_unique<Game>();
+    ASSERT_TRUE(game_setup(*g, VARIANT_MASTERS, "1 4 6 8 10 11", "2 5 7 9 12", SIDE_DARK, "3"));
+    game_throw(*g);
+    const SearchTrace one = think(*g, 1, 2);
+    const struct {
+        std::vector<int> places; // of the cores in this thread's mask
+        int cores;
+    } cases[] = {{{0}, 1}, {{0, 1}, 2}, {{0, 2, 4}, 3}};
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cores);
+        const Pinned pinned(c.places);
+        if (!pinned.ok) continue; // a machine with fewer cores
+        ++ran;
+        EXPECT_EQ(usable_cores(), c.cores);
+        const SearchTrace t = think(*g, 0, 2);
+        EXPECT_EQ(t.threads, c.cores);
+        expect_same_values(t, one, "pinned");
+    }
+    EXPECT_GE(ran, 1);
+}
+
+// The threads a wish gives on so many usable cores, as the game's setting asks them.
+TEST(Threads, AWishOfThreadsOnTheUsableCores) {
+    const struct {
+        int wanted, cores, threads;
+    } cases[] = {
+        {2, 15, 2},    {2, 2, 2}, {2, 1, 1},    // the default: two, one on a single core
+        {0, 15, 15},   {0, 1, 1}, {0, 100, 64}, // every core, up to the most one choice starts
+        {1, 15, 1},    {5, 3, 3}, {64, 15, 15}, // never more than the cores
+        {64, 100, 64}, {0, 0, 1}, {-3, 4, 4},   // at least one; a wish below 0 is every core
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(threads_for(c.wanted, c.cores), c.threads)
+            << "wanted " << c.wanted << " on " << c.cores << " cores";
 }
 
 // Raised from another thread while four searchers think on the clock: the choice returns with

@@ -19,7 +19,7 @@
 void PrintTo(const Settings& s, std::ostream* out) {
     *out << "{sound " << s.sound << ", volume " << s.volume << ", undo " << s.undo << ", hints "
          << s.hints << ", ai_delay " << s.ai_delay << ", fullscreen " << s.fullscreen
-         << ", auto_throw " << s.auto_throw << "}";
+         << ", auto_throw " << s.auto_throw << ", ai_threads " << s.ai_threads << "}";
 }
 
 namespace {
@@ -32,7 +32,7 @@ Settings with(int Settings::*field, int value) {
 
 TEST(SettingsParse, FileTextsAndTheSettingsTheyGive) {
     const Settings defaults = SETTINGS_DEFAULTS;
-    Settings all_changed = {0, 3, 0, 0, 6, 1, 1};
+    Settings all_changed = {0, 3, 0, 0, 6, 1, 1, 0};
     struct Case {
         const char* name;
         std::string text;
@@ -45,6 +45,10 @@ TEST(SettingsParse, FileTextsAndTheSettingsTheyGive) {
         {"volume -1 is ignored", "volume -1\n", defaults},
         {"ai_delay 7 is ignored", "ai_delay 7\n", defaults},
         {"ai_delay 6 is the longest", "ai_delay 6\n", with(&Settings::ai_delay, 6)},
+        {"ai_threads 0 is every core", "ai_threads 0\n", with(&Settings::ai_threads, 0)},
+        {"ai_threads 64 is the most", "ai_threads 64\n", with(&Settings::ai_threads, 64)},
+        {"ai_threads 65 is ignored", "ai_threads 65\n", defaults},
+        {"ai_threads -1 is ignored", "ai_threads -1\n", defaults},
         {"keys are case-sensitive", "Sound 0\n", defaults},
         {"unknown key skipped, reading goes on", "colour 3\nundo 0\n", with(&Settings::undo, 0)},
         {"a word without a number ends the reading", "sound 0\nhints\nvolume 3\n",
@@ -68,7 +72,8 @@ TEST(SettingsParse, FileTextsAndTheSettingsTheyGive) {
         {"a 63-letter word is read whole", std::string(63, 'a') + " 1\nundo 0\n",
          with(&Settings::undo, 0)},
         {"every key",
-         "sound 0\nvolume 3\nundo 0\nhints 0\nai_delay 6\nfullscreen 1\nauto_throw 1\n",
+         "sound 0\nvolume 3\nundo 0\nhints 0\nai_delay 6\nfullscreen 1\nauto_throw 1\n"
+         "ai_threads 0\n",
          all_changed},
         {"out of range for a flag", "fullscreen 2\nauto_throw 1\n", with(&Settings::auto_throw, 1)},
     };
@@ -81,16 +86,16 @@ TEST(SettingsParse, FileTextsAndTheSettingsTheyGive) {
 }
 
 TEST(SettingsParse, KeepsWhatTheFileDoesNotMention) {
-    Settings s = {0, 2, 0, 0, 5, 1, 1};
+    Settings s = {0, 2, 0, 0, 5, 1, 1, 7};
     settings_parse(s, "volume 9\n");
-    EXPECT_EQ(s, (Settings{0, 9, 0, 0, 5, 1, 1}));
+    EXPECT_EQ(s, (Settings{0, 9, 0, 0, 5, 1, 1, 7}));
 }
 
-TEST(SettingsFormat, SevenLinesInTheFileOrder) {
+TEST(SettingsFormat, EightLinesInTheFileOrder) {
     char text[256];
     int length = settings_format(SETTINGS_DEFAULTS, text, sizeof text);
-    const std::string expected =
-        "sound 1\nvolume 7\nundo 1\nhints 1\nai_delay 2\nfullscreen 0\nauto_throw 0\n";
+    const std::string expected = "sound 1\nvolume 7\nundo 1\nhints 1\nai_delay 2\nfullscreen 0\n"
+                                 "auto_throw 0\nai_threads 2\n";
     EXPECT_EQ(std::string(text), expected);
     EXPECT_EQ(length, int(expected.size()));
 
@@ -141,11 +146,11 @@ class SettingsFile : public ::testing::Test {
 };
 
 TEST_F(SettingsFile, WriteThenReadGivesTheSameSettings) {
-    const Settings changed = {0, 10, 0, 1, 0, 1, 1};
+    const Settings changed = {0, 10, 0, 1, 0, 1, 1, 64};
     g_settings = changed;
     settings_write(g_app);
     EXPECT_EQ(file_text(), "sound 0\nvolume 10\nundo 0\nhints 1\nai_delay 0\nfullscreen 1\n"
-                           "auto_throw 1\n");
+                           "auto_throw 1\nai_threads 64\n");
     g_settings = SETTINGS_DEFAULTS;
     settings_read(g_app);
     EXPECT_EQ(g_settings, changed);
@@ -159,7 +164,7 @@ TEST_F(SettingsFile, WriteThenReadGivesTheSameSettings) {
 }
 
 TEST_F(SettingsFile, MissingOrUnwritableFilesChangeNothing) {
-    g_settings = {0, 4, 0, 0, 3, 0, 1};
+    g_settings = {0, 4, 0, 0, 3, 0, 1, 1};
     const Settings before = g_settings;
     settings_read(g_app); // no file yet
     EXPECT_EQ(g_settings, before);
@@ -198,7 +203,7 @@ TEST_F(SettingsFile, AFailedWriteKeepsTheEarlierFileAndSaysSo) {
         if (c.needs && !std::filesystem::exists(c.needs)) continue;
         std::ofstream(path(), std::ios::binary) << earlier;
         c.block(temp);
-        g_settings = {0, 9, 1, 0, 4, 1, 1};
+        g_settings = {0, 9, 1, 0, 4, 1, 1, 3};
         const auto log = write_logged();
         EXPECT_EQ(file_text(), earlier);
         ASSERT_EQ(log.size(), 1u);

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <thread>
-
 #include "ai/ai.h"
 #include "options.h"
 #include "perfect.h"
@@ -85,8 +83,7 @@ int main(int argc, char** argv) {
 
     SearchTrace trace;
     // Two threads where there are two cores: the same values, sooner.
-    const ChooseOptions options = {false, int(depth), 1,
-                                   false, 0,          std::thread::hardware_concurrency() >= 2};
+    const ChooseOptions options = {false, int(depth), 1, false, 0, usable_cores() >= 2};
     choose_move_with(*game, int(level), seed, nullptr, options, &trace);
     if (perfect) {
         PerfectTable table;

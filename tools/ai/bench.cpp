@@ -4,7 +4,7 @@
 //              --table-bits B: with Expert's split table of 2^B buckets (other node counts);
 //              --pipeline: one thread counts, a second values (the same node counts)
 //   --expert   every bench position with Expert's real time budget: the depth it completes,
-//              the passes it did not begin, its cancel latency (--threads N: 0, a core each)
+//              the passes it did not begin, its cancel latency (--threads N: 0, a usable core each)
 //   --arena    the levels play each other (--games N per pairing, --variant KEY, --seed S,
 //              --expert-depth D caps Expert without a clock, 0 gives it its real budget;
 //              --versus-depth D: only Expert on its clock against Expert at depth D)
@@ -193,7 +193,7 @@ int run_arena(int variant, int games, uint64_t seed, int expert_depth, int versu
     if (versus_depth > 0) {
         pairs[pair_count][0] = Player{EXPERT, true, 0, threads};
         pairs[pair_count++][1] = Player{EXPERT, false, versus_depth, 1};
-        std::printf("%s, %d games, seed %llu, Expert on its clock (%d threads, 0 a core) "
+        std::printf("%s, %d games, seed %llu, Expert on its clock (%d threads, 0 a usable core) "
                     "against Expert at depth %d\n",
                     VARIANTS[variant].key, games, (unsigned long long)seed, threads, versus_depth);
     } else {

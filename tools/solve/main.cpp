@@ -1,15 +1,15 @@
 // pellani-solve: the exact win chance of every position of a rule set under perfect play.
 //   --variant KEY --out FILE   solve the whole table and write it to FILE
-//   --threads N                threads to use (default: every core)
+//   --threads N                threads to use (default: every core the process may use)
 //   --count                    print the position count and the size of its table, only
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include <sys/resource.h>
 
 #include "../ai/options.h"
+#include "ai/ai.h"
 #include "solve/solve.h"
 
 namespace {
@@ -29,8 +29,7 @@ int main(int argc, char** argv) {
     const char* variant_key = nullptr;
     const char* out = nullptr;
     bool count_only = false;
-    long threads = long(std::thread::hardware_concurrency());
-    if (threads < 1) threads = 1;
+    long threads = usable_cores();
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
         if (std::strcmp(opt, "--count") == 0) {

@@ -7,11 +7,13 @@
 
 #include "ai/ai.h"
 #include "app/app.h"
+#include "app/settings.h"
 
 namespace {
 
 int ai_worker(App& app) {
-    app.ai_move = choose_move(app.ai_game, app.ai_level, app.ai_seed, &app.ai_cancel.value);
+    app.ai_move =
+        choose_move(app.ai_game, app.ai_level, app.ai_seed, &app.ai_cancel.value, app.ai_threads);
     SDL_SetAtomicInt(&app.ai_done, 1); // after ai_move is written
     return 0;
 }
@@ -28,12 +30,15 @@ void start_thinking(App& app, int level, uint64_t seed) {
     app.ai_moves_played = app.game.moves_played;
     app.ai_level = level;
     app.ai_seed = seed;
+    // Read here, on the main thread, which alone writes the settings.
+    app.ai_threads = threads_for(g_settings.ai_threads, usable_cores());
     SDL_SetAtomicInt(&app.ai_cancel, 0);
     SDL_SetAtomicInt(&app.ai_done, 0);
     app.ai_thread = SDL_CreateThread(ai_worker_entry, "pellani-ai", &app);
     if (!app.ai_thread) {
         // No thread to be had: search here and now, stalling this frame.
-        app.ai_move = choose_move(app.ai_game, app.ai_level, app.ai_seed, &app.ai_cancel.value);
+        app.ai_move = choose_move(app.ai_game, app.ai_level, app.ai_seed, &app.ai_cancel.value,
+                                  app.ai_threads);
         SDL_SetAtomicInt(&app.ai_done, 1);
     }
 }

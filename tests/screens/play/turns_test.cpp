@@ -4,6 +4,7 @@
 #include "harness/screen_harness.h"
 
 #include "app/sound.h"
+#include "harness/pinned.h"
 #include "rules/rules.h"
 #include "saves/saves.h"
 
@@ -309,6 +310,40 @@ TEST_F(Turns, ANewGameDuringAnExpertSearchStartsPromptly) {
     EXPECT_EQ(app().ai_thread, nullptr);
     EXPECT_EQ(app().game.moves_played, 0);
     EXPECT_EQ(app().screen, SCREEN_PLAY);
+}
+
+// The worker searches on the threads the setting asks for, never more than the cores the
+// program may run on (as under taskset): by default two, or one on a single core.
+TEST_F(Turns, TheComputerThinksOnTheSettingsThreadsAtMostOneACore) {
+    const struct {
+        int setting;
+        std::vector<int> places; // of the cores in this thread's mask
+        int threads;
+    } cases[] = {
+        {SETTINGS_DEFAULTS.ai_threads, {0}, 1},
+        {SETTINGS_DEFAULTS.ai_threads, {0, 1, 2}, 2},
+        {0, {0, 1, 2}, 3},
+        {1, {0, 1, 2}, 1},
+        {64, {0, 1}, 2},
+    };
+    int ran = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "ai_threads " << c.setting << " on " << c.places.size() << " cores");
+        const Pinned pinned(c.places);
+        if (!pinned.ok) continue; // a machine with fewer cores
+        ++ran;
+        g_settings.ai_threads = c.setting;
+        position("", "", SIDE_DARK, "2", HUMAN, {"Deep", 1, 3, 0});
+        app().now += 350;
+        frame();
+        app().now += 16;
+        frame();
+        ASSERT_NE(app().ai_thread, nullptr);
+        EXPECT_EQ(app().ai_threads, c.threads);
+        stop_thinking(app());
+    }
+    EXPECT_GE(ran, 2);
 }
 
 TEST_F(Turns, TheAutosaveFollowsEveryTrigger) {
