@@ -39,6 +39,9 @@ class Controls : public testing::Test {
         app->input.pointer_x = x;
         app->input.pointer_y = y;
         app->input.released = click ? 1 : 0;
+        // A quick click: pressed where it is released.
+        app->input.press_x = x;
+        app->input.press_y = y;
     }
     Rgba at(float x, float y) {
         canvas->read();
