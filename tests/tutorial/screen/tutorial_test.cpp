@@ -267,6 +267,36 @@ TEST_F(Tutor, NavigationChoosesLessons) {
     }
 }
 
+// A tab, a lesson row or a piece acts only when the click's press began on it too.
+TEST_F(Tutor, ChoicesActOnlyWhenPressedAndReleasedOnThem) {
+    struct Spot {
+        float x, y;
+    };
+    constexpr Spot TAB_M = {1578 + 101 + 46, 98}, TAB_T = {1578 + 202 + 46, 98};
+    constexpr Spot ROW_5 = {1700, 164 + 46 * 5 + 21}, ROW_6 = {1700, 164 + 46 * 6 + 21};
+    constexpr Spot AWAY = {700, 20};
+    const struct {
+        const char* what;
+        Spot from, to;
+        int variant, index;
+    } cases[] = {
+        {"a tab, pressed and released on it", TAB_T, TAB_T, T, 0},
+        {"pressed on a tab, released on another", TAB_M, TAB_T, R, 3},
+        {"pressed away, released on a tab", AWAY, TAB_T, R, 3},
+        {"a row, pressed and released on it", ROW_5, ROW_5, R, 5},
+        {"pressed on a row, released on another", ROW_5, ROW_6, R, 3},
+        {"pressed on a tab, released on a row", TAB_M, ROW_6, R, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(R, 3);
+        mouse_down(c.from.x, c.from.y);
+        mouse_up(c.to.x, c.to.y);
+        EXPECT_EQ(tut().lesson_variant, c.variant);
+        EXPECT_EQ(tut().lesson_index, c.index);
+    }
+}
+
 // The first two lessons of a rule set draw light's path until the first move; the others
 // never do.
 TEST_F(Tutor, PathShownOnTheFirstTwoLessonsOnly) {
