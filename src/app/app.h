@@ -45,7 +45,7 @@ struct Input {
     int right_click;             // right button came up this frame
     int held;                    // left button is down; kept across frames
     float wheel;                 // vertical wheel motion of this frame
-    int key;                     // SDL key code of the last key pressed, 0 if none; never a repeat
+    int key;                     // SDL key code of the last key pressed (never a repeat), or 0
     int key_mod;                 // SDL_Keymod of that key's own event
     char text[TEXT_INPUT_BYTES]; // UTF-8 typed this frame, at most 63 bytes
     int backspaces;              // Backspace presses this frame

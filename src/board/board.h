@@ -112,15 +112,11 @@ constexpr uint64_t CAPTURE_MS = 480; // a taken piece's flight after the mover a
 constexpr uint64_t SETTLE_MS = 750;  // the dice tumble this long; no piece is picked before
 
 bool can_choose(const App& app); // the human to move may pick a piece now (play, tutorial)
-int piece_at(const App& app, const BoardLayout* layout, float x,
-             float y); // from square of the
-                       // legal move at a canvas point, 0 waiting, -1 none
 int piece_at_pointer(const App& app, const BoardLayout* layout); // from square under the
                                                                  // pointer, 0 waiting, -1 none
-int piece_pressed(
-    const App& app,
-    const BoardLayout* layout); // from square where the left
-                                // button's press began (held or released this frame), -1 none
+int piece_at(const App& app, const BoardLayout* layout, float x, float y); // the same at x, y
+int piece_pressed(const App& app, const BoardLayout* layout);    // the same where the press began;
+                                                                 // -1 unless held or just released
 void draw_board_scene(App& app, const BoardLayout* layout);      // board, pieces, marks, previews,
                                                                  // and the move animations
 void draw_scene_over_board(App& app, const BoardLayout* layout); // the same, the board drawn

@@ -219,6 +219,7 @@ bool hit_rect(const App& app, float x, float y, float w, float h) {
     return x <= px && px < x + w && y <= py && py < y + h;
 }
 
+// Only a press still held, or released this frame, counts: the point of an older one is gone.
 bool press_in_rect(const App& app, float x, float y, float w, float h) {
     const Input& in = app.input;
     if (!in.held && !in.released) return false;

@@ -79,10 +79,8 @@ void draw_ring(SDL_Renderer* r, float cx, float cy, float radius, float thicknes
 
 // ---- Pointer test and small numerics ----
 bool hit_rect(const App& app, float x, float y, float w, float h); // left/top in, right/bottom out
-bool press_in_rect(const App& app, float x, float y, float w,
-                   float h); // the left button's
-                             // press, held or released this frame, began in the rectangle
-float smoothstep(float v, float e0, float e1); // eased ratio in [0, 1]
+bool press_in_rect(const App& app, float x, float y, float w, float h); // the press began in it
+float smoothstep(float v, float e0, float e1);                          // eased ratio in [0, 1]
 struct SinCos {
     float sine;
     float cosine;

@@ -295,6 +295,25 @@ TEST_F(Tutor, ChoicesActOnlyWhenPressedAndReleasedOnThem) {
         EXPECT_EQ(tut().lesson_variant, c.variant);
         EXPECT_EQ(tut().lesson_index, c.index);
     }
+
+    // Two pieces that can move: pressed on one and released on the other, neither moves.
+    open(R, 2);
+    learner_throw();
+    int from[MAX_LEGAL];
+    ASSERT_GE(legal_moves(game(), from), 2);
+    const auto spot = [&](int square) {
+        if (square == 0) return tray_point(SIDE_LIGHT, false, 0);
+        const BoardLayout l = layout();
+        return square_point(&l, SIDE_LIGHT, square);
+    };
+    const BoardPoint a = spot(from[0]), b = spot(from[1]);
+    mouse_down(a.x, a.y);
+    mouse_up(b.x, b.y);
+    EXPECT_EQ(game().moves_played, 0);
+    mouse_down(b.x, b.y);
+    mouse_up(b.x, b.y);
+    ASSERT_EQ(game().moves_played, 1);
+    EXPECT_EQ(game().move_log[0].from, from[1]);
 }
 
 // The first two lessons of a rule set draw light's path until the first move; the others
