@@ -40,10 +40,13 @@ struct Input {
     float pointer_x, pointer_y;  // canvas units; kept across frames; POINTER_AWAY off the window
     int pressed;                 // left button went down this frame
     int released;                // left button came up this frame: the click
+    float press_x, press_y;      // where the left button went down; kept while held and
+                                 // through the release frame, else POINTER_AWAY
     int right_click;             // right button came up this frame
     int held;                    // left button is down; kept across frames
     float wheel;                 // vertical wheel motion of this frame
-    int key;                     // SDL key code of the last key pressed, 0 if none
+    int key;                     // SDL key code of the last key pressed (never a repeat), or 0
+    int key_mod;                 // SDL_Keymod of that key's own event
     char text[TEXT_INPUT_BYTES]; // UTF-8 typed this frame, at most 63 bytes
     int backspaces;              // Backspace presses this frame
 };

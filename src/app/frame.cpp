@@ -68,11 +68,15 @@ void pointer_from(Input& input, float x, float y) {
 } // namespace
 
 void input_begin_frame(Input& input) {
+    // The press point outlives the release by one frame, so the control it began on can
+    // still tell that the release ends its own press.
+    if (!input.held) input.press_x = input.press_y = POINTER_AWAY;
     input.right_click = 0;
     input.pressed = 0;
     input.released = 0;
     input.wheel = 0.0f;
     input.key = 0;
+    input.key_mod = 0;
     input.backspaces = 0;
     input.text[0] = '\0';
     g_text_full = false;
@@ -88,10 +92,19 @@ void input_event(App& app, const SDL_Event& event) {
         if (event.key.key == SDLK_F11 || is_alt_return(event.key)) {
             // Held down, the key would flip the window (and write the file) every repeat.
             if (!event.key.repeat) settings_toggle_fullscreen(app);
-        } else if (event.key.key == SDLK_BACKSPACE)
-            ++in.backspaces;
-        else
+        } else if (event.key.key == SDLK_BACKSPACE) {
+            ++in.backspaces; // edits text, so it repeats as typing does
+        } else if (!event.key.repeat) {
+            // A held key acts once. Its modifiers come from its own event: read at frame
+            // time, a chord pressed and let go within one frame would have lost its Ctrl.
             in.key = int(event.key.key);
+            in.key_mod = int(event.key.mod);
+        }
+        break;
+    case SDL_EVENT_WINDOW_ENTER_FULLSCREEN:
+    case SDL_EVENT_WINDOW_LEAVE_FULLSCREEN:
+        // The window manager can change it too; the setting follows the window.
+        settings_follow_fullscreen(app, event.type == SDL_EVENT_WINDOW_ENTER_FULLSCREEN);
         break;
     case SDL_EVENT_WINDOW_MOUSE_LEAVE:
         // Off the window nothing is under the pointer; the next motion brings it back.
@@ -113,6 +126,8 @@ void input_event(App& app, const SDL_Event& event) {
             if (e.button.button == SDL_BUTTON_LEFT) {
                 in.held = 1;
                 in.pressed = 1;
+                in.press_x = e.button.x;
+                in.press_y = e.button.y;
             }
         } else if (e.type == SDL_EVENT_MOUSE_BUTTON_UP) {
             pointer_from(in, e.button.x, e.button.y);

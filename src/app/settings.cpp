@@ -120,3 +120,10 @@ void settings_toggle_fullscreen(App& app) {
     settings_apply(app);
     settings_write(app);
 }
+
+void settings_follow_fullscreen(App& app, bool on) {
+    // Our own toggles arrive here too, already matching: nothing to write for those.
+    if ((g_settings.fullscreen != 0) == on) return;
+    g_settings.fullscreen = on ? 1 : 0;
+    settings_write(app);
+}

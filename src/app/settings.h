@@ -31,7 +31,9 @@ extern Settings g_settings; // the program's settings
 void settings_read(App& app);  // "settings.txt" in the data folder; missing file keeps values
 void settings_write(App& app); // all eight lines, replacing the file whole; logs a failure
 void settings_apply(App& app); // sound on/volume to the sound module, full screen to the window
-void settings_toggle_fullscreen(App& app); // F11 / Alt+Return: flip, apply, write
+void settings_toggle_fullscreen(App& app);          // F11 / Alt+Return: flip, apply, write
+void settings_follow_fullscreen(App& app, bool on); // the window entered or left full screen:
+                                                    // the setting follows, written if changed
 
 // Text form, so parsers and tests need no files
 void settings_parse(Settings& settings, const char* text); // "%63s %d" pairs until a bad one

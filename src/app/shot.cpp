@@ -100,11 +100,12 @@ int screenshot_run(App& app, const Options& options) {
         screen_frame(app); // places the Throw button for the first click
         for (int i = 0; i < count; ++i) {
             const BoardPoint at = click_point(app, clicks[i]);
-            app.input.pointer_x = at.x;
-            app.input.pointer_y = at.y;
-            app.input.released = 1;
+            // A quick click: pressed and released at the point within one frame.
+            app.input.pointer_x = app.input.press_x = at.x;
+            app.input.pointer_y = app.input.press_y = at.y;
+            app.input.pressed = app.input.released = 1;
             screen_frame(app);
-            app.input.released = 0;
+            app.input.pressed = app.input.released = 0;
             if (i + 1 < count || options.anim_ms < 0) {
                 app.now += CLICK_GAP_MS;
                 screen_frame(app);

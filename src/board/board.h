@@ -114,6 +114,9 @@ constexpr uint64_t SETTLE_MS = 750;  // the dice tumble this long; no piece is p
 bool can_choose(const App& app); // the human to move may pick a piece now (play, tutorial)
 int piece_at_pointer(const App& app, const BoardLayout* layout); // from square under the
                                                                  // pointer, 0 waiting, -1 none
+int piece_at(const App& app, const BoardLayout* layout, float x, float y); // the same at x, y
+int piece_pressed(const App& app, const BoardLayout* layout);    // the same where the press began;
+                                                                 // -1 unless held or just released
 void draw_board_scene(App& app, const BoardLayout* layout);      // board, pieces, marks, previews,
                                                                  // and the move animations
 void draw_scene_over_board(App& app, const BoardLayout* layout); // the same, the board drawn

@@ -136,9 +136,17 @@ bool can_choose(const App& app) {
 }
 
 int piece_at_pointer(const App& app, const BoardLayout* layout) {
+    return piece_at(app, layout, app.input.pointer_x, app.input.pointer_y);
+}
+
+int piece_pressed(const App& app, const BoardLayout* layout) {
+    if (!app.input.held && !app.input.released) return -1;
+    return piece_at(app, layout, app.input.press_x, app.input.press_y);
+}
+
+int piece_at(const App& app, const BoardLayout* layout, float px, float py) {
     const Game& game = app.game;
     const float c = cell_size(layout);
-    const float px = app.input.pointer_x, py = app.input.pointer_y;
     int moves[MAX_LEGAL];
     const int count = legal_moves(game, moves);
     for (int i = 0; i < count; i++) {

@@ -6,6 +6,8 @@
 #include "draw/shapes.h"
 #include "draw/text.h"
 
+#include <algorithm>
+
 namespace {
 constexpr Rgba BUTTON_SHADOW = 0x96030508;
 constexpr Rgba BUTTON_DISABLED = 0xFF3C2826;
@@ -28,15 +30,32 @@ float option_segment_width(float w, int count) {
 }
 
 bool button(App& app, float x, float y, float w, float h, const char* label, bool enabled) {
-    const bool hover = enabled && hit_rect(app, x, y, w, h);
+    return button_within(app, x, y, w, h, label, enabled, SDL_FRect{x, y, w, h});
+}
+
+bool button_within(App& app, float x, float y, float w, float h, const char* label, bool enabled,
+                   SDL_FRect reach) {
+    // The part of the button that can be pressed: hot under the pointer, active from a
+    // press there, and it acts on a release only while it is both.
+    const float rx = std::max(x, reach.x), ry = std::max(y, reach.y);
+    const float rw = std::min(x + w, reach.x + reach.w) - rx;
+    const float rh = std::min(y + h, reach.y + reach.h) - ry;
+    const bool hot = enabled && hit_rect(app, rx, ry, rw, rh);
+    const bool active = enabled && press_in_rect(app, rx, ry, rw, rh);
+    // Held down, the face sinks onto its shadow; slid off, it rises again until it is back.
+    const bool down = hot && active && app.input.held;
+    const float face_y = down ? y + SHADOW_DROP : y;
     fill_round_rect(app.renderer, x, y + SHADOW_DROP, w, h, BUTTON_RADIUS, BUTTON_SHADOW);
-    const Rgba face = !enabled ? BUTTON_DISABLED : hover ? COLOUR_BUTTON_HOVER : COLOUR_BUTTON;
-    fill_round_rect(app.renderer, x, y, w, h, BUTTON_RADIUS, face);
+    const Rgba face = !enabled ? BUTTON_DISABLED
+                      : down   ? COLOUR_BUTTON_DOWN
+                      : hot    ? COLOUR_BUTTON_HOVER
+                               : COLOUR_BUTTON;
+    fill_round_rect(app.renderer, x, face_y, w, h, BUTTON_RADIUS, face);
     // The label's middle (y + 4 * scale) sits on the button's middle.
     const float scale = button_label_scale(h);
-    draw_text_centred(app.renderer, x + w / 2, y + h / 2 - 4 * scale, scale,
+    draw_text_centred(app.renderer, x + w / 2, face_y + h / 2 - 4 * scale, scale,
                       enabled ? COLOUR_TEXT : LABEL_DISABLED, "%s", label ? label : "");
-    if (!hover || !app.input.released) return false;
+    if (!hot || !active || !app.input.released) return false;
     app.input.released = 0;
     sound_play(SOUND_CLICK);
     return true;

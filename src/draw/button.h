@@ -1,13 +1,19 @@
 #pragma once
 // Immediate-mode controls: each call draws the control and answers whether it was used in
 // this frame. Nothing is kept between frames; what is selected lives in the caller's own
-// variables. A control that acts on the frame's click clears `released`, so one click
+// variables. A control acts on a release only when the press began on it too (the press
+// may slide off and back on meanwhile), and shows a pressed face while held with the
+// pointer on it. A control that acts on the frame's click clears `released`, so one click
 // presses at most one control: the first one drawn under the pointer.
+
+#include <SDL3/SDL_rect.h>
 
 struct App;
 
 bool button(App& app, float x, float y, float w, float h, const char* label,
             bool enabled); // true when clicked this frame; a disabled one never is
+bool button_within(App& app, float x, float y, float w, float h, const char* label, bool enabled,
+                   SDL_FRect reach); // as button, pressed only on its part within reach
 bool option_row(App& app, float x, float y, float w, float h, const char* const* labels, int count,
                 int* selected, bool enabled); // true when *selected changed
 

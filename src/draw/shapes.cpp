@@ -219,6 +219,14 @@ bool hit_rect(const App& app, float x, float y, float w, float h) {
     return x <= px && px < x + w && y <= py && py < y + h;
 }
 
+// Only a press still held, or released this frame, counts: the point of an older one is gone.
+bool press_in_rect(const App& app, float x, float y, float w, float h) {
+    const Input& in = app.input;
+    if (!in.held && !in.released) return false;
+    const float px = in.press_x, py = in.press_y;
+    return x <= px && px < x + w && y <= py && py < y + h;
+}
+
 float smoothstep(float v, float e0, float e1) {
     float t = (v - e0) / (e1 - e0);
     if (t < 0.0f) return 0.0f;

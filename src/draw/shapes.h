@@ -22,6 +22,7 @@ constexpr Rgba COLOUR_HIGHLIGHT = 0xFF50BEF6;    // chosen or active things, sel
 constexpr Rgba COLOUR_FRAME = 0xFF5C7078;        // outlines, panel borders
 constexpr Rgba COLOUR_BUTTON = 0xFF8A422C;       // button face, chosen tile
 constexpr Rgba COLOUR_BUTTON_HOVER = 0xFFB85E42; // button face under the pointer
+constexpr Rgba COLOUR_BUTTON_DOWN = 0xFF6E3422;  // button face pressed, the pointer on it
 constexpr Rgba COLOUR_TILE = 0xFA3E2320;         // tiles and inner boxes
 constexpr Rgba COLOUR_PANEL = 0xE82C1816;        // panel fill
 
@@ -78,7 +79,8 @@ void draw_ring(SDL_Renderer* r, float cx, float cy, float radius, float thicknes
 
 // ---- Pointer test and small numerics ----
 bool hit_rect(const App& app, float x, float y, float w, float h); // left/top in, right/bottom out
-float smoothstep(float v, float e0, float e1);                     // eased ratio in [0, 1]
+bool press_in_rect(const App& app, float x, float y, float w, float h); // the press began in it
+float smoothstep(float v, float e0, float e1);                          // eased ratio in [0, 1]
 struct SinCos {
     float sine;
     float cosine;

@@ -22,6 +22,9 @@ constexpr float LIST_TOP = 140, LIST_BOTTOM = 940; // the visible band of rows
 constexpr float LIST_HEIGHT = LIST_BOTTOM - LIST_TOP;
 constexpr float WHEEL_STEP = 60; // canvas units per wheel step
 constexpr SDL_Rect LIST_CLIP = {250, 140, 1420, 800};
+// A row's buttons can be pressed only on their part within the band; their hidden part,
+// above or below it, does nothing.
+constexpr SDL_FRect LIST_REACH = {0, LIST_TOP, CANVAS_W, LIST_HEIGHT};
 constexpr Rgba ODD_ROW = 0xFF422522;
 
 SaveList g_list = {true, 0, {}, "", 0};
@@ -63,7 +66,7 @@ void rebuild_list(App& app) {
 }
 
 // One row; false when it loaded a game and the frame must end.
-bool draw_entry(App& app, int i, float y, bool enabled) {
+bool draw_entry(App& app, int i, float y) {
     SaveEntry& e = g_list.entries[i];
     if (i % 2 == 1) fill_round_rect(app.renderer, 260, y, 1400, 98, 10, ODD_ROW);
     draw_piece(app.renderer, 0, e.players[0].look, 302, y + 49, 56, 0, 255);
@@ -86,23 +89,24 @@ bool draw_entry(App& app, int i, float y, bool enabled) {
 
     if (std::strcmp(g_list.pending_delete, e.file_name) == 0) {
         draw_text(app.renderer, 1270, y + 30, 2.0f, COLOUR_HIGHLIGHT, "Delete?");
-        if (button(app, 1390, y + 18, 120, 60, "Yes", enabled)) {
+        if (button_within(app, 1390, y + 18, 120, 60, "Yes", true, LIST_REACH)) {
             char path[PATH_BYTES + sizeof(e.file_name)];
             data_file(app, e.file_name, path, int(sizeof(path)));
             SDL_RemovePath(path); // a file that stays simply shows again in the rebuilt list
             g_list.pending_delete[0] = '\0';
             g_list.rescan = true;
         }
-        if (button(app, 1520, y + 18, 120, 60, "No", enabled)) g_list.pending_delete[0] = '\0';
+        if (button_within(app, 1520, y + 18, 120, 60, "No", true, LIST_REACH))
+            g_list.pending_delete[0] = '\0';
         return true;
     }
-    if (button(app, 1300, y + 18, 160, 60, "Load", enabled)) {
+    if (button_within(app, 1300, y + 18, 160, 60, "Load", true, LIST_REACH)) {
         SDL_SetRenderClipRect(app.renderer, nullptr);
         if (load_game(app, e.file_name)) toast_show(app, "Loaded");
         g_list.rescan = true;
         return false;
     }
-    if (button(app, 1480, y + 18, 160, 60, "Delete", enabled))
+    if (button_within(app, 1480, y + 18, 160, 60, "Delete", true, LIST_REACH))
         std::snprintf(g_list.pending_delete, sizeof(g_list.pending_delete), "%s", e.file_name);
     return true;
 }
@@ -134,13 +138,10 @@ void saves_screen(App& app) {
     g_list.scroll = std::max(g_list.scroll, 0.0f);
 
     SDL_SetRenderClipRect(app.renderer, &LIST_CLIP);
-    // A press on a row's hidden part, above or below the band, does nothing.
-    const float py = app.input.pointer_y;
-    const bool enabled = py >= LIST_TOP && py < LIST_BOTTOM;
     for (int i = 0; i < g_list.count; i++) {
         const float y = LIST_TOP + ROW_H * float(i) - g_list.scroll;
         if (y + ROW_H < LIST_TOP || y > LIST_BOTTOM) continue;
-        if (!draw_entry(app, i, y, enabled)) return;
+        if (!draw_entry(app, i, y)) return;
     }
     SDL_SetRenderClipRect(app.renderer, nullptr);
 

@@ -146,17 +146,19 @@ void side_column(App& app, int count, Target& target) {
     for (int i = 0; i < VARIANT_COUNT; ++i) {
         const float tx = TAB_X + TAB_STEP * float(i);
         const bool hover = hit_rect(app, tx, TAB_Y, TAB_W, TAB_H);
+        const bool clicked = click && hover && press_in_rect(app, tx, TAB_Y, TAB_W, TAB_H);
         const bool current = i == t.lesson_variant;
         if (current || hover)
             fill_round_rect(r, tx - 4, TAB_Y - 4, TAB_W + 8, TAB_H + 8, 6,
                             current ? COLOUR_HIGHLIGHT : COLOUR_FRAME);
         draw_board_preview(app, i, tx, TAB_Y, TAB_W);
-        if (hover && click && !current) target = {i, 0};
+        if (clicked && !current) target = {i, 0};
     }
     draw_text(r, 1578, 132, 2.1f, COLOUR_HIGHLIGHT, "%s", VARIANTS[t.lesson_variant].name);
     for (int i = 0; i < count; ++i) {
         const float ly = LIST_Y + LIST_STEP * float(i);
         const bool hover = hit_rect(app, LIST_X, ly, LIST_W, LIST_H);
+        const bool clicked = click && hover && press_in_rect(app, LIST_X, ly, LIST_W, LIST_H);
         const bool current = i == t.lesson_index;
         if (current)
             fill_round_rect(r, LIST_X, ly, LIST_W, LIST_H, 8, COLOUR_BUTTON);
@@ -167,7 +169,7 @@ void side_column(App& app, int count, Target& target) {
         draw_text(r, 1606, ly + 13, 1.9f, colour, "%s", lesson_get(t.lesson_variant, i).title);
         if (t.lessons_done[t.lesson_variant][i])
             draw_tick(r, 1854, ly + 20, 1860, ly + 27, 1859, ly + 27, 1871, ly + 13);
-        if (hover && click) target = {t.lesson_variant, i};
+        if (clicked) target = {t.lesson_variant, i};
     }
 }
 
@@ -283,7 +285,9 @@ void tutorial_screen(App& app) {
     side_column(app, count, target);
     dice_tray(app, TRAY_TOP, TRAY_HEIGHT, learner);
 
-    if (app.hover_from >= 0 && app.input.released) {
+    // The piece moves only when the click's press began on it too.
+    if (app.hover_from >= 0 && app.input.released &&
+        piece_pressed(app, &layout) == app.hover_from) {
         app.input.released = 0;
         play_move(app, app.hover_from);
         app.hover_from = -1;

@@ -8,6 +8,7 @@
 #include "draw/shapes.h"
 #include "headless.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -117,7 +118,7 @@ TEST_F(InputTest, KeysFullScreenTogglesAndBackspaces) {
     EXPECT_EQ(app->input.key, 0);
 }
 
-TEST_F(InputTest, HeldFullScreenKeysToggleOnceOtherKeysRepeat) {
+TEST_F(InputTest, HeldKeysActOnceBackspaceRepeats) {
     // Each full-screen key: one press and 29 repeats flip the setting once, not 30 times.
     const struct {
         SDL_Keycode code;
@@ -135,13 +136,120 @@ TEST_F(InputTest, HeldFullScreenKeysToggleOnceOtherKeysRepeat) {
                   std::string::npos);
     }
 
-    // A repeat of any other key is a key press like the first.
-    key(SDLK_UP, SDL_KMOD_NONE, true);
+    // Any other held key acts at its press alone: a repeat is no key, whether it comes in
+    // the press's frame or a later one, and does not replace the press's modifiers.
+    // Backspace edits text, so its repeats count.
+    const struct {
+        SDL_Keycode code;
+        SDL_Keymod mod;
+        int key, key_mod, backspaces;
+    } repeats[] = {
+        {SDLK_ESCAPE, SDL_KMOD_NONE, 0, 0, 0}, {SDLK_SPACE, SDL_KMOD_NONE, 0, 0, 0},
+        {SDLK_RETURN, SDL_KMOD_NONE, 0, 0, 0}, {SDLK_TAB, SDL_KMOD_NONE, 0, 0, 0},
+        {SDLK_S, SDL_KMOD_LCTRL, 0, 0, 0},     {SDLK_BACKSPACE, SDL_KMOD_NONE, 0, 0, 1},
+    };
+    for (const auto& r : repeats) {
+        SCOPED_TRACE(r.code);
+        key(r.code, r.mod, true);
+        input_gather(*app);
+        EXPECT_EQ(app->input.key, r.key);
+        EXPECT_EQ(app->input.key_mod, r.key_mod);
+        EXPECT_EQ(app->input.backspaces, r.backspaces);
+    }
+    key(SDLK_Z, SDL_KMOD_RCTRL);
+    key(SDLK_Z, SDL_KMOD_NONE, true);
     input_gather(*app);
-    EXPECT_EQ(app->input.key, int(SDLK_UP));
-    key(SDLK_RETURN, SDL_KMOD_NONE, true);
+    EXPECT_EQ(app->input.key, int(SDLK_Z));
+    EXPECT_EQ(app->input.key_mod, int(SDL_KMOD_RCTRL));
+}
+
+// A chord pressed and let go within one frame keeps its modifier: it is the key event's own,
+// not the keyboard's state when the frame reads it.
+TEST_F(InputTest, KeysKeepTheModifiersOfTheirOwnEvent) {
+    SDL_SetModState(SDL_KMOD_NONE); // Ctrl already up by the time the frame runs
+    key(SDLK_S, SDL_KMOD_LCTRL);
     input_gather(*app);
-    EXPECT_EQ(app->input.key, 13);
+    EXPECT_EQ(app->input.key, int(SDLK_S));
+    EXPECT_EQ(app->input.key_mod, int(SDL_KMOD_LCTRL));
+
+    // A later plain key of the same frame brings its own (no) modifiers.
+    key(SDLK_Z, SDL_KMOD_LCTRL);
+    key(SDLK_A);
+    input_gather(*app);
+    EXPECT_EQ(app->input.key, int(SDLK_A));
+    EXPECT_EQ(app->input.key_mod, 0);
+
+    input_gather(*app);
+    EXPECT_EQ(app->input.key_mod, 0);
+}
+
+// Full screen left or entered through the window manager: the setting follows the window, so
+// the next F11 flips from where the window is. An event that matches the setting writes
+// nothing.
+TEST_F(InputTest, FullScreenSettingFollowsTheWindow) {
+    const auto window_event = [&](SDL_EventType type) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.windowID = SDL_GetWindowID(app->window);
+        ASSERT_TRUE(SDL_PushEvent(&e)) << SDL_GetError();
+    };
+    key(SDLK_F11);
+    input_gather(*app);
+    ASSERT_EQ(g_settings.fullscreen, 1);
+
+    window_event(SDL_EVENT_WINDOW_LEAVE_FULLSCREEN);
+    input_gather(*app);
+    EXPECT_EQ(g_settings.fullscreen, 0);
+    EXPECT_NE(settings_file().find("fullscreen 0\n"), std::string::npos);
+    key(SDLK_F11);
+    input_gather(*app);
+    EXPECT_EQ(g_settings.fullscreen, 1) << "F11 after leaving goes back to full screen";
+
+    std::filesystem::remove(data.path / "settings.txt");
+    window_event(SDL_EVENT_WINDOW_ENTER_FULLSCREEN);
+    input_gather(*app);
+    EXPECT_EQ(g_settings.fullscreen, 1);
+    EXPECT_FALSE(std::filesystem::exists(data.path / "settings.txt")) << "nothing changed";
+
+    g_settings.fullscreen = 0;
+    window_event(SDL_EVENT_WINDOW_ENTER_FULLSCREEN);
+    window_event(SDL_EVENT_WINDOW_ENTER_FULLSCREEN);
+    input_gather(*app);
+    EXPECT_EQ(g_settings.fullscreen, 1);
+    EXPECT_NE(settings_file().find("fullscreen 1\n"), std::string::npos);
+    EXPECT_EQ(app->input.key, 0);
+}
+
+// The left button's press point: where it went down, kept while held and through the
+// release's frame (so a control can tell the release ends its own press), then gone.
+TEST_F(InputTest, PressPointLastsFromThePressThroughTheRelease) {
+    button(true, SDL_BUTTON_LEFT, 100, 200);
+    motion(400, 500);
+    input_gather(*app);
+    EXPECT_FLOAT_EQ(app->input.press_x, 100);
+    EXPECT_FLOAT_EQ(app->input.press_y, 200);
+    motion(600, 700);
+    input_gather(*app);
+    EXPECT_FLOAT_EQ(app->input.press_x, 100);
+    button(false, SDL_BUTTON_LEFT, 610, 710);
+    input_gather(*app);
+    EXPECT_EQ(app->input.released, 1);
+    EXPECT_FLOAT_EQ(app->input.press_x, 100);
+    EXPECT_FLOAT_EQ(app->input.press_y, 200);
+    input_gather(*app);
+    EXPECT_FLOAT_EQ(app->input.press_x, POINTER_AWAY);
+    EXPECT_FLOAT_EQ(app->input.press_y, POINTER_AWAY);
+
+    // A quick click, both in one frame: its press point is the press's.
+    button(true, SDL_BUTTON_LEFT, 30, 40);
+    button(false, SDL_BUTTON_LEFT, 30, 40);
+    input_gather(*app);
+    EXPECT_FLOAT_EQ(app->input.press_x, 30);
+    EXPECT_FLOAT_EQ(app->input.press_y, 40);
+    // The right button's press is none of the left's.
+    button(true, SDL_BUTTON_RIGHT, 70, 80);
+    input_gather(*app);
+    EXPECT_FLOAT_EQ(app->input.press_x, POINTER_AWAY);
 }
 
 TEST_F(InputTest, PointerOffTheWindowLightsNothing) {

@@ -39,6 +39,9 @@ class Controls : public testing::Test {
         app->input.pointer_x = x;
         app->input.pointer_y = y;
         app->input.released = click ? 1 : 0;
+        // A quick click: pressed where it is released.
+        app->input.press_x = x;
+        app->input.press_y = y;
     }
     Rgba at(float x, float y) {
         canvas->read();
@@ -131,6 +134,79 @@ TEST_F(Controls, OneClickPressesOneEnabledButton) {
     EXPECT_EQ(app->input.released, 1);
 }
 
+// Hot under the pointer, active from a press on it: a button acts on a release only while it
+// is both, and shows its pressed face, sunk onto its shadow, while held with the pointer on it.
+TEST_F(Controls, PressAndReleaseMustBothBeOnTheButton) {
+    const float x = 300, y = 300, w = 200, h = 56;
+    constexpr float ON_X = 400, ON_Y = 320, OFF_X = 400, OFF_Y = 500;
+    const struct {
+        const char* what;
+        float press_x, press_y, px, py;
+        bool held, released, enabled;
+        Rgba face;
+        bool acts;
+    } cases[] = {
+        {"pressed and released on it", ON_X, ON_Y, ON_X, ON_Y, false, true, true,
+         COLOUR_BUTTON_HOVER, true},
+        {"pressed on it, released off", ON_X, ON_Y, OFF_X, OFF_Y, false, true, true, COLOUR_BUTTON,
+         false},
+        {"pressed off, released on it", OFF_X, OFF_Y, ON_X, ON_Y, false, true, true,
+         COLOUR_BUTTON_HOVER, false},
+        {"held on it", ON_X, ON_Y, ON_X, ON_Y, true, false, true, COLOUR_BUTTON_DOWN, false},
+        {"held, slid off it", ON_X, ON_Y, OFF_X, OFF_Y, true, false, true, COLOUR_BUTTON, false},
+        {"held, slid on from elsewhere", OFF_X, OFF_Y, ON_X, ON_Y, true, false, true,
+         COLOUR_BUTTON_HOVER, false},
+        {"disabled, pressed and released on it", ON_X, ON_Y, ON_X, ON_Y, false, true, false,
+         DISABLED_FACE, false},
+        {"disabled, held on it", ON_X, ON_Y, ON_X, ON_Y, true, false, false, DISABLED_FACE, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas->clear(BACKGROUND);
+        app->input.pointer_x = c.px;
+        app->input.pointer_y = c.py;
+        app->input.press_x = c.press_x;
+        app->input.press_y = c.press_y;
+        app->input.held = c.held ? 1 : 0;
+        app->input.released = c.released ? 1 : 0;
+        EXPECT_EQ(button(*app, x, y, w, h, "Go", c.enabled), c.acts);
+        EXPECT_EQ(app->input.released, c.released && !c.acts ? 1 : 0) << "kept for others";
+        canvas->read();
+        EXPECT_TRUE(near_colour(canvas->at(x + 14, y + h / 2), c.face, 2));
+        // Pressed, the face lies on its shadow: its top row shows the background.
+        const bool down = c.face == COLOUR_BUTTON_DOWN;
+        EXPECT_EQ(near_colour(canvas->at(x + w / 2, y + 1), BACKGROUND, 2), down);
+        EXPECT_EQ(near_colour(canvas->at(x + w / 2, y + h + 1), c.face, 2), down);
+    }
+}
+
+// A button partly outside its reach (a list's row half scrolled away) is pressed only on
+// the part within it, and is drawn whole and enabled.
+TEST_F(Controls, ButtonWithinReachIsPressedOnlyThere) {
+    const float x = 300, y = 300, w = 200, h = 60;
+    const SDL_FRect reach = {0, 330, 1920, 500}; // the button's upper half lies outside
+    const struct {
+        float press_y, py;
+        bool acts;
+        Rgba face;
+    } cases[] = {
+        {350, 350, true, COLOUR_BUTTON_HOVER},
+        {310, 310, false, COLOUR_BUTTON}, // outside the reach: neither hot nor active
+        {310, 350, false, COLOUR_BUTTON_HOVER},
+        {350, 310, false, COLOUR_BUTTON},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press_y);
+        canvas->clear(BACKGROUND);
+        app->input.pointer_x = app->input.press_x = 400;
+        app->input.pointer_y = c.py;
+        app->input.press_y = c.press_y;
+        app->input.released = 1;
+        EXPECT_EQ(button_within(*app, x, y, w, h, "Go", true, reach), c.acts);
+        EXPECT_TRUE(near_colour(at(x + 14, y + 8), c.face, 2));
+    }
+}
+
 TEST_F(Controls, OptionRowSegments) {
     EXPECT_FLOAT_EQ(option_segment_width(700, 10), 61);
     EXPECT_FLOAT_EQ(option_segment_width(260, 2), 125);
@@ -193,12 +269,19 @@ TEST_F(Controls, Gallery) {
         button(*app, 100, 100, 300, 90, "Normal", true);
         button(*app, 450, 100, 300, 90, "Hovered", true);
         button(*app, 800, 100, 300, 90, "Disabled", false);
+        app->input.press_x = app->input.pointer_x = 1300;
+        app->input.press_y = app->input.pointer_y = 150;
+        app->input.held = 1;
+        button(*app, 1150, 100, 300, 90, "Pressed", true);
+        app->input.held = 0;
+        point(560, 150, false);
         button(*app, 100, 240, 300, 56, "Small one", true);
         option_row(*app, 100, 360, 700, 56, looks, 4, &chosen, true);
         option_row(*app, 100, 460, 700, 56, looks, 4, &chosen, false);
         canvas->read();
         canvas->save(fonts ? "controls-fonts.png" : "controls.png");
         EXPECT_TRUE(near_colour(canvas->at(470, 110), COLOUR_BUTTON_HOVER, 2));
+        EXPECT_TRUE(near_colour(canvas->at(1170, 120), COLOUR_BUTTON_DOWN, 2));
     }
     text_shutdown();
 }

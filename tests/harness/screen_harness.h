@@ -137,21 +137,46 @@ class ScreenHarness : public testing::Test {
     }
     // A left click (press and release in one frame) at a canvas point.
     void click(float x, float y) {
+        click_input(x, y);
+        frame();
+    }
+    // The input of such a click, for a test that draws the frame itself.
+    void click_input(float x, float y) {
         point(x, y);
+        app().input.press_x = x;
+        app().input.press_y = y;
         app().input.pressed = 1;
         app().input.released = 1;
-        frame();
     }
     void point(float x, float y) {
         app().input.pointer_x = x;
         app().input.pointer_y = y;
     }
-    // A key press in one frame, with modifiers held for that frame.
-    void press(int key, SDL_Keymod mods = SDL_KMOD_NONE) {
-        SDL_SetModState(mods);
-        app().input.key = key;
+    // A slow click, a frame at a time: the left button goes down, the pointer moves while it
+    // is held, the button comes up.
+    void mouse_down(float x, float y) {
+        point(x, y);
+        app().input.press_x = x;
+        app().input.press_y = y;
+        app().input.pressed = 1;
+        app().input.held = 1;
         frame();
-        SDL_SetModState(SDL_KMOD_NONE);
+    }
+    void mouse_move(float x, float y) {
+        point(x, y);
+        frame();
+    }
+    void mouse_up(float x, float y) {
+        point(x, y);
+        app().input.released = 1;
+        app().input.held = 0;
+        frame();
+    }
+    // A key press in one frame, with the modifiers of its event.
+    void press(int key, SDL_Keymod mods = SDL_KMOD_NONE) {
+        app().input.key = key;
+        app().input.key_mod = mods;
+        frame();
     }
     void type(const char* text, int backspaces = 0) {
         std::snprintf(app().input.text, sizeof(app().input.text), "%s", text);

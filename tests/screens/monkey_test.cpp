@@ -1,6 +1,7 @@
 // The monkey: a seeded run of random input through the real event path (clicks anywhere,
-// the keys the screens answer, the wheel, typed text and Backspaces) with a clock that now
-// and then jumps ahead, visiting every screen. After every frame the game on the board must
+// presses released elsewhere, the keys the screens answer and their repeats, the wheel,
+// typed text and Backspaces) with a clock that now and then jumps ahead, visiting every
+// screen. After every frame the game on the board must
 // be one the rules allow, at most one worker thread may exist, and the names must stay whole
 // UTF-8 within their 24 bytes. A failure names its seed and frame for replaying:
 //   PELLANI_MONKEY_SEED=<seed> PELLANI_MONKEY_FRAMES=<frames> test_screens --gtest_filter=Monkey.*
@@ -100,12 +101,12 @@ class Monkey : public ScreenHarness {
     }
 
     void send(const SDL_Event& event) { input_event(app(), event); }
-    void key(const MonkeyKey& k) {
+    void key(const MonkeyKey& k, bool repeat) {
         SDL_Event e{};
         e.type = SDL_EVENT_KEY_DOWN;
         e.key.key = k.key;
         e.key.mod = k.mods;
-        SDL_SetModState(k.mods);
+        e.key.repeat = repeat;
         send(e);
     }
     void mouse(Uint32 type, float x, float y, Uint8 button) {
@@ -146,7 +147,6 @@ class Monkey : public ScreenHarness {
     // One frame of random input; the clock moves a frame, and now and then far more.
     void random_frame(Rng& rng) {
         App& a = app();
-        SDL_SetModState(SDL_KMOD_NONE);
         const float x = rng_unit(rng) * CANVAS_W, y = rng_unit(rng) * CANVAS_H;
         const uint32_t what = rng_below(rng, 100);
         if (what < 30) {
@@ -168,7 +168,8 @@ class Monkey : public ScreenHarness {
             e.wheel.mouse_y = y;
             send(e);
         } else if (what < 85) {
-            key(KEYS[rng_below(rng, sizeof KEYS / sizeof KEYS[0])]);
+            const MonkeyKey& k = KEYS[rng_below(rng, sizeof KEYS / sizeof KEYS[0])];
+            key(k, rng_below(rng, 4) == 0); // now and then a held key's repeat
         } else if (what < 95) {
             SDL_Event e{};
             e.type = SDL_EVENT_TEXT_INPUT;
@@ -180,7 +181,6 @@ class Monkey : public ScreenHarness {
                  : jump < 98 ? 100 + rng_below(rng, 3000)
                              : 5000 + rng_below(rng, 60000);
         screen_frame(a);
-        SDL_SetModState(SDL_KMOD_NONE);
         input_begin_frame(a.input);
         a.quit = 0; // Quit ends a player's run; the monkey stays
         // A finished search is taken at the next frame, whatever the real time it took: the

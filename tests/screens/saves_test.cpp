@@ -105,6 +105,29 @@ TEST_F(LoadScreen, HiddenPartsOfRowsDoNothing) {
     EXPECT_STREQ(save_list().pending_delete, save_list().entries[0].file_name);
 }
 
+// The rows' buttons can always be pressed, so they look it wherever the pointer is: outside
+// the list as much as within it. Only the one under the pointer lights.
+TEST_F(LoadScreen, RowButtonsLookEnabledWithThePointerAnywhere) {
+    ASSERT_TRUE(write_save("save-20250101-000000.json", played_game(VARIANT_ROYAL, 2)));
+    const struct {
+        const char* what;
+        float x, y;
+        Rgba load, remove;
+    } cases[] = {
+        {"below the list", 100, 1000, COLOUR_BUTTON, COLOUR_BUTTON},
+        {"on Back", 960, 1020, COLOUR_BUTTON, COLOUR_BUTTON},
+        {"in the list", 700, 400, COLOUR_BUTTON, COLOUR_BUTTON},
+        {"on Load", 1380, 188, COLOUR_BUTTON_HOVER, COLOUR_BUTTON},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        point(c.x, c.y);
+        frame();
+        EXPECT_EQ(pixel(1300 + 14, 140 + 18 + 30), c.load);
+        EXPECT_EQ(pixel(1480 + 14, 140 + 18 + 30), c.remove);
+    }
+}
+
 // Files that are not readable saves are left out, and looking at them changes no file; names
 // and "saved" texts from files are shown as they stand.
 TEST_F(LoadScreen, OnlyReadableSavesAreListedAndNoFileChanges) {

@@ -172,6 +172,47 @@ TEST_F(SetupScreen, RuleSetTilesChooseTheVariant) {
     }
 }
 
+// Every control of the set-up acts only when the click's press began on it too: a press on
+// one tile, field or segment released on another changes nothing.
+TEST_F(SetupScreen, AControlActsOnlyWhenPressedAndReleasedOnIt) {
+    struct Spot {
+        float x, y;
+    };
+    constexpr Spot LOOK_0 = {80 + 92, 466 + 116}, LOOK_2 = {80 + 2 * 205 + 92, 466 + 116};
+    constexpr Spot RULES_1 = {50 + 404 + 190, 776 + 74}, RULES_2 = {50 + 808 + 190, 776 + 74};
+    constexpr Spot FIELD = {FIELD_X[0] + 400, FIELD_CY}, AWAY = {960, 740};
+    const Spot human = {segment_cx(0, 0, 2), ROW_Y[0]}, computer = {segment_cx(0, 1, 2), ROW_Y[0]};
+    const struct {
+        const char* what;
+        Spot from, to;
+        int look, variant, name_edit, computer;
+    } cases[] = {
+        {"a look, pressed and released on it", LOOK_2, LOOK_2, 2, 0, 0, 0},
+        {"pressed on a look, released on another", LOOK_0, LOOK_2, 1, 0, 0, 0},
+        {"a rule set, pressed and released on it", RULES_2, RULES_2, 1, 2, 0, 0},
+        {"pressed on a rule set, released on another", RULES_1, RULES_2, 1, 0, 0, 0},
+        {"the name field, pressed and released on it", FIELD, FIELD, 1, 0, 1, 0},
+        {"pressed away, released on the name field", AWAY, FIELD, 1, 0, 0, 0},
+        {"pressed on Human, released on Computer", human, computer, 1, 0, 0, 0},
+        {"pressed on Computer, slid off and back", computer, computer, 1, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app().setup_players[0].look = 1;
+        app().setup_players[0].computer = 0;
+        app().setup_variant = 0;
+        frame();
+        mouse_down(c.from.x, c.from.y);
+        mouse_move(AWAY.x, AWAY.y);
+        mouse_up(c.to.x, c.to.y);
+        EXPECT_EQ(app().setup_players[0].look, c.look);
+        EXPECT_EQ(app().setup_variant, c.variant);
+        EXPECT_EQ(app().name_edit, c.name_edit);
+        EXPECT_EQ(app().setup_players[0].computer, c.computer);
+        press(SDLK_TAB); // ends any editing
+    }
+}
+
 TEST_F(SetupScreen, BackReturnsToTheOpenGameOrTheTitle) {
     for (int game_on : {0, 1}) {
         for (bool escape : {false, true}) {

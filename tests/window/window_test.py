@@ -174,7 +174,7 @@ class Game:
 
     def chord(self, modifier, name):
         """As a person presses it: the modifier held over several frames around the key (the
-        game reads it in the frame that takes the key, which may come late on a busy machine)."""
+        game takes it from the key's own event, so a quicker chord would do as well)."""
         self.xdotool("windowfocus", "--sync", str(self.window))
         self.xdotool("keydown", modifier)
         time.sleep(0.3)

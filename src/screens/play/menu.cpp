@@ -34,8 +34,10 @@ bool both_computers(const App& app) {
     return app.players[0].computer && app.players[1].computer;
 }
 
-bool ctrl_held() {
-    return (SDL_GetModState() & SDL_KMOD_CTRL) != 0;
+// Ctrl as it was held with the frame's key, not at frame time: a quick chord has let go of
+// it by then.
+bool with_ctrl(const Input& in) {
+    return (in.key_mod & SDL_KMOD_CTRL) != 0;
 }
 
 void undo(App& app) {
@@ -88,7 +90,7 @@ void play_controls(App& app, bool result_phase, bool inert) {
     if (g_settings.undo) {
         const float w = result_phase || computers ? 157 : 330;
         const bool enabled = !inert && undo_count(app) > 0;
-        const bool by_key = enabled && in.key == SDLK_Z && ctrl_held();
+        const bool by_key = enabled && in.key == SDLK_Z && with_ctrl(in);
         if (button(app, 1560, 130, w, BUTTON_H, "Undo", enabled) || by_key) {
             if (by_key) in.key = 0;
             undo(app);
@@ -109,7 +111,7 @@ void play_controls(App& app, bool result_phase, bool inert) {
         }
     }
 
-    const bool save_key = in.key == SDLK_S && ctrl_held();
+    const bool save_key = in.key == SDLK_S && with_ctrl(in);
     if (button(app, 1560, 900, 330, BUTTON_H, "Save", !inert) || save_key) {
         if (save_key) in.key = 0;
         save_named(app);

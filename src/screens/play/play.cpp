@@ -227,7 +227,9 @@ void play_screen(App& app) {
     draw_scene_over_board(app, &layout);
     dice_tray(app, PLAY_TRAY_TOP, PLAY_TRAY_H, !inert);
 
-    if (app.hover_from >= 0 && app.input.released) {
+    // The piece moves only when the click's press began on it too.
+    if (app.hover_from >= 0 && app.input.released &&
+        piece_pressed(app, &layout) == app.hover_from) {
         app.input.released = 0;
         play_move(app, app.hover_from);
         app.hover_from = -1;

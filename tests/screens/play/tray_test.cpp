@@ -125,8 +125,10 @@ TEST_F(Tray, WaysToAskForAThrow) {
                         : c.ask == Ask::OTHER_KEY ? SDLK_A
                                                   : 0;
         a.input.key = key;
-        point(c.ask == Ask::CLICK ? 1725 : 100, 766);
-        a.input.released = c.ask == Ask::CLICK;
+        if (c.ask == Ask::CLICK)
+            click_input(1725, 766);
+        else
+            point(100, 766);
         dice_tray(a, TOP, HEIGHT, true);
         EXPECT_EQ(can_throw(a), !c.thrown);
         EXPECT_EQ(a.game.roll >= 0, c.thrown);

@@ -267,6 +267,55 @@ TEST_F(Tutor, NavigationChoosesLessons) {
     }
 }
 
+// A tab, a lesson row or a piece acts only when the click's press began on it too.
+TEST_F(Tutor, ChoicesActOnlyWhenPressedAndReleasedOnThem) {
+    struct Spot {
+        float x, y;
+    };
+    constexpr Spot TAB_M = {1578 + 101 + 46, 98}, TAB_T = {1578 + 202 + 46, 98};
+    constexpr Spot ROW_5 = {1700, 164 + 46 * 5 + 21}, ROW_6 = {1700, 164 + 46 * 6 + 21};
+    constexpr Spot AWAY = {700, 20};
+    const struct {
+        const char* what;
+        Spot from, to;
+        int variant, index;
+    } cases[] = {
+        {"a tab, pressed and released on it", TAB_T, TAB_T, T, 0},
+        {"pressed on a tab, released on another", TAB_M, TAB_T, R, 3},
+        {"pressed away, released on a tab", AWAY, TAB_T, R, 3},
+        {"a row, pressed and released on it", ROW_5, ROW_5, R, 5},
+        {"pressed on a row, released on another", ROW_5, ROW_6, R, 3},
+        {"pressed on a tab, released on a row", TAB_M, ROW_6, R, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(R, 3);
+        mouse_down(c.from.x, c.from.y);
+        mouse_up(c.to.x, c.to.y);
+        EXPECT_EQ(tut().lesson_variant, c.variant);
+        EXPECT_EQ(tut().lesson_index, c.index);
+    }
+
+    // Two pieces that can move: pressed on one and released on the other, neither moves.
+    open(R, 2);
+    learner_throw();
+    int from[MAX_LEGAL];
+    ASSERT_GE(legal_moves(game(), from), 2);
+    const auto spot = [&](int square) {
+        if (square == 0) return tray_point(SIDE_LIGHT, false, 0);
+        const BoardLayout l = layout();
+        return square_point(&l, SIDE_LIGHT, square);
+    };
+    const BoardPoint a = spot(from[0]), b = spot(from[1]);
+    mouse_down(a.x, a.y);
+    mouse_up(b.x, b.y);
+    EXPECT_EQ(game().moves_played, 0);
+    mouse_down(b.x, b.y);
+    mouse_up(b.x, b.y);
+    ASSERT_EQ(game().moves_played, 1);
+    EXPECT_EQ(game().move_log[0].from, from[1]);
+}
+
 // The first two lessons of a rule set draw light's path until the first move; the others
 // never do.
 TEST_F(Tutor, PathShownOnTheFirstTwoLessonsOnly) {
