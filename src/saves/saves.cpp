@@ -362,6 +362,10 @@ bool replace_file(const char* source, const char* target) {
 } // namespace
 
 bool file_write_whole(const char* path, const char* text, size_t size) {
+    if (!path[0]) { // its temporary file would land in the working folder
+        errno = ENOENT;
+        return false;
+    }
     char temp[4096];
     FILE* file = create_temporary(path, temp, sizeof temp);
     if (!file) return false; // nothing was made
