@@ -152,7 +152,6 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
     // Before SDL starts, so that desktops group the window with the installed desktop entry.
     SDL_SetAppMetadata("Pellani", PELLANI_VERSION, PELLANI_APP_ID);
     // A folder that does not fit is refused before anything is read, made or written.
-    if (!choose_data_dir(app, options.saves)) return 2;
     if (!choose_asset_root(SDL_GetBasePath(), asset_fallback, app.asset_root,
                            sizeof(app.asset_root))) {
         std::fprintf(stderr,
@@ -161,6 +160,7 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
                      int(sizeof(app.asset_root)) - 1);
         return 2;
     }
+    if (!choose_data_dir(app, options.saves)) return 2;
     // Decoding the pictures is most of start-up: it runs beside everything up to the first
     // frame, which waits only for the pictures it shows.
     art_begin(app.asset_root);
