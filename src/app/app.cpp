@@ -7,6 +7,7 @@
 #include "app/shot.h"
 #include "app/sound.h"
 #include "board/board.h"
+#include "draw/paths.h"
 #include "draw/text.h"
 #include "screens/play/play.h"
 #include "screens/screens.h"
@@ -24,7 +25,7 @@ constexpr const char* PROBE_FONT = "assets/fonts/Nunito-Bold.ttf"; // marks an a
 
 void load_icon(App& app) {
     char path[PATH_BYTES + 64];
-    std::snprintf(path, sizeof(path), "%.900s/assets/icons/pellani.png", app.asset_root);
+    if (!path_format(path, sizeof(path), "%s/assets/icons/pellani.png", app.asset_root)) return;
     SDL_Surface* icon = IMG_Load(path);
     if (!icon) return; // no icon, no message
     SDL_SetWindowIcon(app.window, icon);
@@ -82,8 +83,10 @@ void note_first_frame() {
                  (unsigned long long)SDL_GetTicks());
 }
 
-void data_file(const App& app, const char* name, char* out, int size) {
-    std::snprintf(out, size_t(size), "%s%s", app.data_dir, name);
+bool data_file(const App& app, const char* name, char* out, int size) {
+    if (path_format(out, size_t(size), "%s%s", app.data_dir, name)) return true;
+    SDL_Log("cannot use %s in the data folder: the path is longer than %d bytes", name, size - 1);
+    return false;
 }
 
 void time_stamp(char* out, int compact) {
@@ -98,39 +101,44 @@ void time_stamp(char* out, int compact) {
                       t.minute);
 }
 
-void choose_asset_root(const char* base_path, const char* fallback, char* out, int size) {
+bool choose_asset_root(const char* base_path, const char* fallback, char* out, int size) {
     if (base_path && base_path[0]) {
-        char folder[PATH_BYTES];
-        std::snprintf(folder, sizeof(folder), "%s", base_path);
-        const size_t len = std::strlen(folder);
-        if (len > 0) folder[len - 1] = '\0'; // drop the trailing separator
+        const int folder = int(std::strlen(base_path)) - 1; // without the trailing separator
         char probe[PATH_BYTES + 64];
-        std::snprintf(probe, sizeof(probe), "%s/%s", folder, PROBE_FONT);
-        if (SDL_GetPathInfo(probe, nullptr)) {
-            std::snprintf(out, size_t(size), "%s", folder);
-            return;
-        }
+        if (path_format(probe, sizeof(probe), "%.*s/%s", folder, base_path, PROBE_FONT) &&
+            SDL_GetPathInfo(probe, nullptr))
+            return path_format(out, size_t(size), "%.*s", folder, base_path);
         // An installed program keeps its assets at a fixed place beside its own folder
         // ("../share/pellani"), so an install moved to another prefix still finds them.
-        if (fallback[0] != '/') {
-            std::snprintf(out, size_t(size), "%s/%s", folder, fallback);
-            return;
-        }
+        if (fallback[0] != '/')
+            return path_format(out, size_t(size), "%.*s/%s", folder, base_path, fallback);
     }
-    std::snprintf(out, size_t(size), "%s", fallback);
+    return path_format(out, size_t(size), "%s", fallback);
 }
 
-void choose_data_dir(App& app, const char* saves) {
-    char* pref = SDL_GetPrefPath("Pellani", "Pellani");
+bool choose_data_dir(App& app, const char* saves) {
     if (saves && saves[0]) {
-        std::snprintf(app.data_dir, sizeof(app.data_dir), "%s/", saves);
+        // Cut, the folder would lose its separator and the files would land in the folder
+        // above under joined names: refused before anything is made.
+        if (!path_format(app.data_dir, sizeof(app.data_dir), "%s/", saves)) {
+            std::fprintf(stderr, "pellani: the --saves folder must be at most %d bytes long\n",
+                         int(sizeof(app.data_dir)) - 2);
+            return false;
+        }
         // Settings and saves would otherwise fail one by one, each with a vaguer message.
         if (!SDL_CreateDirectory(saves)) SDL_Log("cannot create %s: %s", saves, SDL_GetError());
-    } else {
-        // An empty --saves would make the data folder "/", the root of the file system.
-        std::snprintf(app.data_dir, sizeof(app.data_dir), "%s", pref ? pref : "");
+        return true;
     }
+    // An empty --saves would make the data folder "/", the root of the file system.
+    char* pref = SDL_GetPrefPath("Pellani", "Pellani");
+    const bool fits = path_format(app.data_dir, sizeof(app.data_dir), "%s", pref ? pref : "");
     SDL_free(pref);
+    if (!fits)
+        std::fprintf(stderr,
+                     "pellani: the per-user data folder is longer than %d bytes; give a "
+                     "shorter one with --saves\n",
+                     int(sizeof(app.data_dir)) - 1);
+    return fits;
 }
 
 int app_main(int argc, char** argv, const char* asset_fallback) {
@@ -143,7 +151,16 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
     SDL_GetTicksNS(); // the run's clock starts here, for the first frame's note
     // Before SDL starts, so that desktops group the window with the installed desktop entry.
     SDL_SetAppMetadata("Pellani", PELLANI_VERSION, PELLANI_APP_ID);
-    choose_asset_root(SDL_GetBasePath(), asset_fallback, app.asset_root, sizeof(app.asset_root));
+    // A folder that does not fit is refused before anything is read, made or written.
+    if (!choose_asset_root(SDL_GetBasePath(), asset_fallback, app.asset_root,
+                           sizeof(app.asset_root))) {
+        std::fprintf(stderr,
+                     "pellani: the folder of the program's assets must be at most %d "
+                     "bytes long\n",
+                     int(sizeof(app.asset_root)) - 1);
+        return 2;
+    }
+    if (!choose_data_dir(app, options.saves)) return 2;
     // Decoding the pictures is most of start-up: it runs beside everything up to the first
     // frame, which waits only for the pictures it shows.
     art_begin(app.asset_root);
@@ -180,7 +197,6 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
     text_init(app.asset_root);
     art_attach(app.renderer);
 
-    choose_data_dir(app, options.saves);
     settings_read(app);
     settings_apply(app); // the sound's settings are kept until the first frame opens it
 

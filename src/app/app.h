@@ -120,11 +120,15 @@ float toast_alpha(const App& app);         // fade of the toast now: 1, falling 
 void draw_toast(App& app);                 // the toast over the frame, if showing
 
 // ---- Files and time ----
-void data_file(const App& app, const char* name, char* out, int size); // data_dir + name
+bool data_file(const App& app, const char* name, char* out,
+               int size); // data_dir + name; false (logged, out "") when it does not fit
 void time_stamp(char* out, int compact); // 32 bytes: local "YYYYMMDD-hhmmss" or
                                          // "YYYY-MM-DD hh:mm"; zeros if the clock fails
-void choose_asset_root(const char* base_path, const char* fallback, char* out,
+bool choose_asset_root(const char* base_path, const char* fallback, char* out,
                        int size); // base path's folder if it holds the fonts, else fallback
-                                  // (a relative one counts from the base path's folder)
-void choose_data_dir(App& app, const char* saves); // --saves folder (made if missing), else
-                                                   // the per-user one; an empty value is none
+                                  // (a relative one counts from the base path's folder);
+                                  // false (out "") when the folder does not fit out
+bool choose_data_dir(App& app, const char* saves); // --saves folder (made if missing), else
+                                                   // the per-user one; an empty value is
+                                                   // none; false: too long for data_dir,
+                                                   // one line on stderr, nothing made

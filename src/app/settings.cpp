@@ -87,7 +87,7 @@ int settings_format(const Settings& settings, char* out, int size) {
 
 void settings_read(App& app) {
     char path[1100];
-    data_file(app, FILE_NAME, path, sizeof path);
+    if (!data_file(app, FILE_NAME, path, sizeof path)) return; // logged; the defaults stay
     size_t size = 0;
     void* text = SDL_LoadFile(path, &size); // zero-terminated by SDL
     if (!text) return;
@@ -97,7 +97,7 @@ void settings_read(App& app) {
 
 void settings_write(App& app) {
     char path[1100];
-    data_file(app, FILE_NAME, path, sizeof path);
+    if (!data_file(app, FILE_NAME, path, sizeof path)) return; // logged
     char text[512];
     const int length = settings_format(g_settings, text, sizeof text);
     if (length >= int(sizeof text)) {

@@ -1,5 +1,7 @@
 #include "app/sound.h"
 
+#include "draw/paths.h"
+
 #include <SDL3/SDL.h>
 #include <vorbis/vorbisfile.h>
 
@@ -159,8 +161,10 @@ void sound_open(const char* asset_root) {
     }
     for (int id = 0; id < SOUND_COUNT; ++id) {
         char path[PATH_MAX_BYTES];
-        SDL_snprintf(path, sizeof path, "%s/assets/sfx/%s.ogg", asset_root, SOUND_NAMES[id]);
-        if (!decode_clip(path, state.clips[id]))
+        if (!path_format(path, sizeof path, "%s/assets/sfx/%s.ogg", asset_root, SOUND_NAMES[id]))
+            SDL_Log("cannot load sfx/%s.ogg: its path is longer than %d bytes", SOUND_NAMES[id],
+                    PATH_MAX_BYTES - 1);
+        else if (!decode_clip(path, state.clips[id]))
             SDL_Log("cannot load %s: %s", path, SDL_GetError());
     }
     apply_gain();

@@ -15,6 +15,7 @@
 
 #include "board/board.h"
 #include "draw/layers.h"
+#include "draw/paths.h"
 #include "rules/rules.h"
 
 namespace {
@@ -147,8 +148,15 @@ void queue(const char* asset_root, int first, int last) {
             SDL_snprintf(name, sizeof name, "table");
         }
         p = Picture{};
-        SDL_snprintf(p.path, sizeof p.path, "%s/assets/%s/%s.png", asset_root, folder, name);
-        p.stage = Stage::QUEUED;
+        if (path_format(p.path, sizeof p.path, "%s/assets/%s/%s.png", asset_root, folder, name)) {
+            p.stage = Stage::QUEUED;
+        } else {
+            // Settled as a file that failed, under its short name for the log; never opened.
+            SDL_snprintf(p.path, sizeof p.path, "%s/%s.png", folder, name);
+            SDL_snprintf(p.error, sizeof p.error, "its path is longer than %d bytes",
+                         int(sizeof p.path) - 1);
+            p.stage = Stage::DECODED;
+        }
     }
     SDL_UnlockMutex(art.lock);
     const int wanted = std::clamp(SDL_GetNumLogicalCPUCores(), 1, MAX_THREADS);
@@ -231,7 +239,11 @@ int clamp_look(int look) {
 SDL_Texture* load_image(SDL_Renderer* renderer, const char* asset_root, const char* subfolder,
                         const char* name) {
     char path[1100];
-    SDL_snprintf(path, sizeof path, "%s/assets/%s/%s.png", asset_root, subfolder, name);
+    if (!path_format(path, sizeof path, "%s/assets/%s/%s.png", asset_root, subfolder, name)) {
+        SDL_Log("cannot load %s/%s.png: its path is longer than %d bytes (drawing a stand-in)",
+                subfolder, name, int(sizeof path) - 1);
+        return nullptr;
+    }
     SDL_Surface* surface = IMG_Load(path);
     if (!surface) {
         SDL_Log("cannot load %s: %s (drawing a stand-in)", path, SDL_GetError());

@@ -1,5 +1,7 @@
 #include "draw/text.h"
 
+#include "draw/paths.h"
+
 #include <SDL3/SDL.h>
 #include <SDL3_ttf/SDL_ttf.h>
 
@@ -13,7 +15,7 @@
 namespace {
 
 constexpr int TEXT_MAX = 512;        // a formatted text, cut at 511 bytes or a little less
-constexpr int PATH_MAX_BYTES = 1100; // font paths longer than this are cut
+constexpr int PATH_MAX_BYTES = 1100; // a font path that does not fit is not used
 constexpr int FONT_SLOTS = 48;       // slot c holds a face at 2c px; slot 0 is unused
 constexpr int CACHE_ENTRIES = 1024;
 constexpr int FIT_BUFFERS = 4;
@@ -261,10 +263,15 @@ bool text_init(const char* asset_root) {
         return false;
     }
     state.engine_started = true;
-    SDL_snprintf(state.paths[FONT_BODY], PATH_MAX_BYTES, "%s/assets/fonts/Nunito-Bold.ttf",
-                 asset_root);
-    SDL_snprintf(state.paths[FONT_DISPLAY], PATH_MAX_BYTES, "%s/assets/fonts/Fredoka-SemiBold.ttf",
-                 asset_root);
+    if (!path_format(state.paths[FONT_BODY], PATH_MAX_BYTES, "%s/assets/fonts/Nunito-Bold.ttf",
+                     asset_root) ||
+        !path_format(state.paths[FONT_DISPLAY], PATH_MAX_BYTES,
+                     "%s/assets/fonts/Fredoka-SemiBold.ttf", asset_root)) {
+        SDL_Log("cannot open the fonts: their paths are longer than %d bytes (using the debug "
+                "font)",
+                PATH_MAX_BYTES - 1);
+        return false;
+    }
     TTF_Font* probe = TTF_OpenFont(state.paths[FONT_BODY], PROBE_PX);
     if (!probe) {
         SDL_Log("cannot open %s: %s (using the debug font)", state.paths[FONT_BODY],

@@ -2,6 +2,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
@@ -9,8 +10,11 @@
 #include <cstring>
 #include <new>
 
+#include <fcntl.h>
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -282,6 +286,59 @@ cJSON* build_document(const Game& game, const PlayerSetup players[2], const char
     return root;
 }
 
+// Names tried for one write's temporary file before giving up: each taken name is another
+// writer's (or a crashed run's), and the next count gives a new one.
+constexpr int TEMPORARY_TRIES = 100;
+
+// Opens a temporary file of this write's own beside path, "<path>.<process>-<count>.tmp",
+// created exclusively: two running copies of the game (or two writes of one) never write
+// into one file, and neither can rename the other's half-written text into place. The same
+// folder keeps the rename atomic. Null with errno set when none could be made.
+FILE* create_temporary(const char* path, char* temp, size_t temp_size) {
+    static std::atomic<unsigned> count{0};
+#ifdef _WIN32
+    const long process = long(_getpid());
+#else
+    const long process = long(getpid());
+#endif
+    for (int attempt = 0; attempt < TEMPORARY_TRIES; attempt++) {
+        const unsigned n = count.fetch_add(1, std::memory_order_relaxed);
+        const int length = snprintf(temp, temp_size, "%s.%ld-%u.tmp", path, process, n);
+        if (length < 0 || size_t(length) >= temp_size) {
+            errno = ENAMETOOLONG;
+            return nullptr;
+        }
+#ifdef _WIN32
+        const int fd =
+            _open(temp, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+        const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return nullptr; // no folder, no permission: every name would fail alike
+        }
+#ifdef _WIN32
+        FILE* file = _fdopen(fd, "wb");
+#else
+        FILE* file = fdopen(fd, "wb");
+#endif
+        if (!file) {
+            const int why = errno;
+#ifdef _WIN32
+            _close(fd);
+#else
+            close(fd);
+#endif
+            remove(temp);
+            errno = why;
+        }
+        return file;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
 // Puts the written data on the disk, so that a crash after the rename finds the new file
 // whole rather than an empty one under the target name.
 bool flush_to_disk(FILE* file) {
@@ -305,21 +362,13 @@ bool replace_file(const char* source, const char* target) {
 } // namespace
 
 bool file_write_whole(const char* path, const char* text, size_t size) {
+    if (!path[0]) { // its temporary file would land in the working folder
+        errno = ENOENT;
+        return false;
+    }
     char temp[4096];
-    int n = snprintf(temp, sizeof temp, "%s.tmp", path);
-    if (n < 0 || n >= static_cast<int>(sizeof temp)) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    FILE* file = fopen(temp, "wb");
-    if (!file) {
-        // Whatever blocks the temporary name (a stale read-only file, an empty folder) would
-        // fail every later write too; clear it. Anything that holds files is left alone.
-        int why = errno;
-        remove(temp);
-        errno = why;
-        return false;
-    }
+    FILE* file = create_temporary(path, temp, sizeof temp);
+    if (!file) return false; // nothing was made
     bool ok = fwrite(text, 1, size, file) == size && flush_to_disk(file);
     int why = ok ? 0 : errno; // of the first step that failed
     if (fclose(file) != 0 && ok) {
@@ -331,7 +380,7 @@ bool file_write_whole(const char* path, const char* text, size_t size) {
         why = errno;
     }
     if (!ok) {
-        remove(temp);
+        remove(temp); // ours alone: it was created exclusively
         errno = why;
     }
     return ok;

@@ -3,8 +3,9 @@
 // that moved first and the list of moves, but no board. Reading rebuilds the position by
 // replaying every move through the rules, which restores the exact game and rejects a file
 // whose moves are not legal; a failed read leaves the caller's game and players untouched.
-// Writing goes through "<path>.tmp", flushed to disk and renamed over the target, so the
-// target always holds either the earlier file or the whole new one.
+// Writing goes through a temporary file of its own beside the target ("<path>.<process>-<n>.tmp",
+// created exclusively), flushed to disk and renamed over the target, so the target always
+// holds either the earlier file or one whole new one, even with two copies of the game writing.
 // Errors: a boolean result plus a message copied into the caller's buffer when one is given.
 
 #include <cstddef>
@@ -49,8 +50,9 @@ bool save_read_text(const char* text, size_t size, Game& game, PlayerSetup playe
                     SaveSummary* summary, char* error,
                     size_t error_size); // the same from a buffer (need not end with a zero)
 
-// Any small file written the same way: through "<path>.tmp", flushed to disk, renamed over
-// path. On false the earlier file is whole and errno says why.
+// Any small file written the same way: through a temporary file of this write's own in path's
+// folder, flushed to disk, renamed over path. On false the earlier file is whole, no
+// temporary file is left and errno says why.
 bool file_write_whole(const char* path, const char* text, size_t size);
 
 // Pieces of the format

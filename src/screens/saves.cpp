@@ -44,7 +44,7 @@ void rebuild_list(App& app) {
         if (std::strlen(names[i]) >= sizeof(e.file_name)) continue;
         std::snprintf(e.file_name, sizeof(e.file_name), "%s", names[i]);
         char path[PATH_BYTES + sizeof(e.file_name)];
-        data_file(app, e.file_name, path, int(sizeof(path)));
+        if (!data_file(app, e.file_name, path, int(sizeof(path)))) continue;
         SaveSummary summary;
         if (!save_read(path, g_scratch_game, g_scratch_players, &summary, nullptr, 0)) continue;
         std::memcpy(e.saved, summary.saved, sizeof(e.saved));
@@ -91,8 +91,8 @@ bool draw_entry(App& app, int i, float y) {
         draw_text(app.renderer, 1270, y + 30, 2.0f, COLOUR_HIGHLIGHT, "Delete?");
         if (button_within(app, 1390, y + 18, 120, 60, "Yes", true, LIST_REACH)) {
             char path[PATH_BYTES + sizeof(e.file_name)];
-            data_file(app, e.file_name, path, int(sizeof(path)));
-            SDL_RemovePath(path); // a file that stays simply shows again in the rebuilt list
+            // A file that stays simply shows again in the rebuilt list.
+            if (data_file(app, e.file_name, path, int(sizeof(path)))) SDL_RemovePath(path);
             g_list.pending_delete[0] = '\0';
             g_list.rescan = true;
         }

@@ -6,6 +6,10 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +141,16 @@ class SettingsFile : public ::testing::Test {
         SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
         return g_log;
     }
+    // Names in the data folder, sorted, so that a stray temporary file shows.
+    std::string folder_names() const {
+        std::vector<std::string> all;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            all.push_back(e.path().filename().string());
+        std::sort(all.begin(), all.end());
+        std::string names;
+        for (const auto& n : all) names += n + " ";
+        return names;
+    }
     std::string file_text() const {
         std::ifstream in(path(), std::ios::binary);
         std::stringstream s;
@@ -183,40 +197,56 @@ TEST_F(SettingsFile, MissingOrUnwritableFilesChangeNothing) {
 
 TEST_F(SettingsFile, AFailedWriteKeepsTheEarlierFileAndSaysSo) {
     const std::string earlier = "volume 3\nundo 0\n";
-    const std::string temp = path() + ".tmp";
+    static rlimit had{};
     const struct {
         const char* name;
         const char* reason; // in the log line
-        const char* needs;  // a device the case needs, or null
-        void (*block)(const std::string& temp);
+        void (*block)(const std::string& target);
+        void (*unblock)(const std::string& target);
+        const char* left; // the folder's names afterwards: no temporary file among them
     } cases[] = {
-        {"the disk is full", "No space left on device", "/dev/full",
-         [](const std::string& t) { std::filesystem::create_symlink("/dev/full", t); }},
-        {"the temporary name holds files", "Is a directory", nullptr,
+        // A disk that fills up mid-write, as a file size limit on this process.
+        {"the disk is full", "File too large",
+         [](const std::string&) {
+             signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+             getrlimit(RLIMIT_FSIZE, &had);
+             const rlimit small = {8, had.rlim_max};
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [](const std::string&) {
+             setrlimit(RLIMIT_FSIZE, &had);
+             signal(SIGXFSZ, SIG_DFL);
+         },
+         "settings.txt "},
+        {"the file's name holds a folder with files", "Is a directory",
          [](const std::string& t) {
+             std::filesystem::remove(t);
              std::filesystem::create_directory(t);
              std::ofstream(t + "/keep") << "x";
-         }},
+         },
+         [](const std::string& t) { std::filesystem::remove_all(t); }, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.needs && !std::filesystem::exists(c.needs)) continue;
         std::ofstream(path(), std::ios::binary) << earlier;
-        c.block(temp);
+        c.block(path());
         g_settings = {0, 9, 1, 0, 4, 1, 1, 3};
         const auto log = write_logged();
-        EXPECT_EQ(file_text(), earlier);
+        const bool kept = std::filesystem::is_regular_file(path())
+                              ? file_text() == earlier
+                              : std::filesystem::exists(path() + "/keep");
+        c.unblock(path());
+        EXPECT_TRUE(kept);
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].rfind("cannot write " + path() + ": ", 0), 0u) << log[0];
         EXPECT_NE(log[0].find(c.reason), std::string::npos) << log[0];
-        std::error_code ignored;
-        std::filesystem::remove_all(temp, ignored);
+        EXPECT_EQ(folder_names(), c.left);
     }
 
     // With nothing in the way the same write goes through, and leaves no temporary file.
     EXPECT_TRUE(write_logged().empty());
     EXPECT_NE(file_text().find("volume 9\n"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp)));
+    EXPECT_EQ(folder_names(), "settings.txt ");
 }
 
 TEST_F(SettingsFile, FullScreenKeyFlipsAppliesAndWrites) {

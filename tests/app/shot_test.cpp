@@ -4,6 +4,9 @@
 
 #include "program.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 TEST(ScreenshotRun, WritesTheWholeCanvasAsPng) {
@@ -65,6 +68,49 @@ TEST(StartUp, SdlOrWindowThatCannotStartExitsWithOne) {
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_NE(run.log.find(c.logged), std::string::npos) << run.log;
         EXPECT_FALSE(std::filesystem::exists(png));
+    }
+}
+
+// Every file and folder under root, as paths from it, sorted.
+std::vector<std::string> everything_under(const std::filesystem::path& root) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        names.push_back(std::filesystem::relative(e.path(), root).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A --saves folder too long to keep with its separator: cut, its files would land in the
+// folder above under joined names. The run is refused with one line naming the limit,
+// before anything is made or written, though this run would autosave its position. One
+// byte shorter, the run goes ahead and writes only inside that folder.
+TEST(StartUp, ASavesFolderThatDoesNotFitIsRefusedWithNothingWritten) {
+    const size_t longest = PATH_BYTES - 2;
+    const std::string position = " --light 13 --dark 9 --first 0 --rolls 2";
+    {
+        TempDir dir;
+        const std::string saves = dir.long_path(longest + 1), png = dir.file("out.png");
+        const RunResult run =
+            run_pellani(dir, "--shot '" + png + "' --saves '" + saves + "'" + position);
+        EXPECT_EQ(run.exit_code, 2) << run.log;
+        EXPECT_EQ(run.log, "pellani: the --saves folder must be at most " +
+                               std::to_string(longest) + " bytes long\n");
+        EXPECT_EQ(everything_under(dir.path), std::vector<std::string>{"log.txt"});
+    }
+    {
+        TempDir dir;
+        const std::string saves = dir.long_path(longest), png = dir.file("out.png");
+        const RunResult run =
+            run_pellani(dir, "--shot '" + png + "' --saves '" + saves + "'" + position);
+        EXPECT_EQ(run.exit_code, 0) << run.log;
+        EXPECT_TRUE(std::filesystem::is_directory(saves));
+        const std::string inside = std::filesystem::relative(saves, dir.path).string();
+        for (const std::string& name : everything_under(dir.path)) {
+            const bool allowed = name == "log.txt" || name == "out.png" || name == inside ||
+                                 inside.rfind(name + "/", 0) == 0 || // a folder on the way
+                                 name.rfind(inside + "/", 0) == 0;   // inside it
+            EXPECT_TRUE(allowed) << name;
+        }
     }
 }
 

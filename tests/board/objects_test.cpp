@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "board/board.h"
 #include "board/canvas.h"
+#include "harness/temp_dir.h"
 #include "rules/rules.h"
 
 namespace fs = std::filesystem;
@@ -129,6 +130,29 @@ TEST_F(Objects, EveryMissingPictureCostsOneLineAndAStandIn) {
     free_piece_art();
     free_piece_art();
     EXPECT_EQ(piece_texture(SIDE_LIGHT, 0), nullptr);
+}
+
+// A picture path too long for its buffer is not opened cut: here the cut one names a real
+// picture, which must not stand in for the piece. Queued or loaded alone, the file fails
+// (the stand-in is drawn) with a line naming the limit.
+TEST_F(Objects, APicturePathThatDoesNotFitIsNotOpenedCut) {
+    TempDir dir;
+    const std::string kept = "/assets/pieces/light_1.pn"; // of ".../light_1.png"
+    const size_t path_bytes = 1099;                       // the longest picture path kept
+    const std::string long_root = dir.long_path(path_bytes - kept.size());
+    write_png(long_root, "pieces", "light_1", 64, 64, 0xFF00FF00);
+    fs::rename(long_root + kept + "g", long_root + kept);
+    ASSERT_EQ((long_root + kept).size(), path_bytes);
+
+    capture_log();
+    load_piece_art(canvas->renderer, long_root.c_str());
+    EXPECT_EQ(piece_texture(SIDE_LIGHT, 0), nullptr);
+    EXPECT_EQ(load_image(canvas->renderer, long_root.c_str(), "pieces", "light_1"), nullptr);
+    int too_long = 0;
+    for (const std::string& line : log_lines)
+        too_long += line.find("pieces/light_1.png: its path is longer than 1099 bytes") !=
+                    std::string::npos;
+    EXPECT_EQ(too_long, 2);
 }
 
 // As the game starts: every file decoded on threads of the store's own, each picture made

@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "harness/temp_dir.h"
 
 namespace {
 
@@ -385,6 +388,27 @@ TEST_F(TextTest, MissingDisplayFaceFallsBackToBodySilently) {
     SDL_RemovePath(fonts.c_str());
     SDL_RemovePath((root + "/assets").c_str());
     SDL_RemovePath(root.c_str());
+}
+
+// A font path too long for its buffer is not opened cut: here the cut one names a real
+// font file of another name, which must not stand in for the face. The debug font instead.
+TEST_F(TextTest, AFontPathThatDoesNotFitIsNotOpenedCut) {
+    if (!fonts_downloaded()) GTEST_SKIP() << "fonts not downloaded";
+    TempDir dir;
+    const std::string kept = "/assets/fonts/Nunito-Bold"; // of ".../Nunito-Bold.ttf"
+    const size_t path_bytes = 1099;                       // the longest font path kept
+    const std::string root = dir.long_path(path_bytes - kept.size());
+    ASSERT_TRUE(std::filesystem::create_directories(root + "/assets/fonts"));
+    std::filesystem::copy_file(assets_root() + "/assets/fonts/Nunito-Bold.ttf", root + kept);
+    ASSERT_EQ((root + kept).size(), path_bytes);
+
+    open_window(1920, 1080);
+    EXPECT_FALSE(text_init(root.c_str()));
+    EXPECT_FALSE(text_fonts_available());
+    ASSERT_EQ(g_log.size(), 1u);
+    EXPECT_NE(g_log[0].find("longer than 1099 bytes (using the debug font)"), std::string::npos)
+        << g_log[0];
+    EXPECT_FLOAT_EQ(measure_text("Ship", 2.0f), 64.0f);
 }
 
 TEST_F(TextTest, FitTextShortensWithDotsAndKeepsFourResults) {

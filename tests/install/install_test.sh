@@ -61,6 +61,23 @@ shot() { # shot PROGRAM NAME: a screenshot run of the how-to-play screen in a fo
         { cat "$tmp/$2.log"; fail "$1 --shot exited with $?"; }
 }
 shot "$prefix/bin/pellani" installed
+# Moved under a folder too long for its asset root, the program is refused before it makes
+# anything: one line naming the limit, exit 2 (cut, the root would name another folder).
+deep=$tmp/deep
+for part in 1 2 3 4; do deep=$deep/$(printf 'p%.0s' $(seq 220)); done
+mkdir -p "$deep"
+cp -a "$prefix/bin" "$deep/"
+[ -d "$prefix/lib" ] && cp -a "$prefix/lib" "$deep/"
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software \
+    SDL_AUDIO_DRIVER=dummy HOME="$tmp/deep-home" "$deep/bin/pellani" --saves "$tmp/deep-saves" \
+    --shot "$tmp/deep.png" >"$tmp/deep.log" 2>&1
+code=$?
+[ $code = 2 ] || fail "the program under a folder too long for its assets exited with $code"
+[ "$(cat "$tmp/deep.log")" = "pellani: the folder of the program's assets must be at most 899 bytes long" ] ||
+    { cat "$tmp/deep.log"; fail "the refusal is not the one line naming the limit"; }
+for made in deep-saves deep-home deep.png; do
+    [ ! -e "$tmp/$made" ] || fail "the refused run made $made"
+done
 if [ $art = 0 ]; then
     echo "the build has no artwork (no rsvg-convert): the picture is not checked"
     [ $failed = 0 ] && exit 77

@@ -2,9 +2,12 @@
 // what a failed write leaves behind. Every file lives in a private temporary folder.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -191,18 +194,28 @@ TEST_F(SaveFiles, AFailedReplacementRemovesTheTemporaryFile) {
     EXPECT_EQ(read_file(path("autosave.json/keep")), "kept");
 }
 
-// A disk that fills up while the temporary file is written: the earlier save survives whole.
+// A disk that fills up while the temporary file is written (here a file size limit, in a
+// child process of its own): the earlier save survives whole and nothing else is left.
 TEST_F(SaveFiles, AFailedWriteKeepsTheEarlierFile) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
     Game earlier, game;
     random_game(earlier, VARIANT_ROYAL, 8, 30, Stop::unfinished);
     random_game(game, VARIANT_ROYAL, 9, 30, Stop::unfinished);
     ASSERT_TRUE(write(path("autosave.json"), earlier, PLAYERS));
     std::string before = read_file(path("autosave.json"));
-    ASSERT_EQ(symlink("/dev/full", path("autosave.json.tmp").c_str()), 0);
-    char error[128] = "";
-    EXPECT_FALSE(write(path("autosave.json"), game, PLAYERS, error, sizeof error));
-    EXPECT_STREQ(error, CANNOT_WRITE);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+        const rlimit limit = {100, 100};
+        char error[128] = "";
+        const bool failed = setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                            !write(path("autosave.json"), game, PLAYERS, error, sizeof error) &&
+                            std::string(error) == CANNOT_WRITE;
+        _exit(failed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write should fail";
     EXPECT_EQ(read_file(path("autosave.json")), before);
     EXPECT_EQ(listing(), "autosave.json ");
     Game back;
@@ -211,29 +224,96 @@ TEST_F(SaveFiles, AFailedWriteKeepsTheEarlierFile) {
     expect_same_game(earlier, back);
 }
 
-// A temporary name that cannot be opened (here an empty folder left in its place) fails the
-// write, and is cleared so that the next save goes through. What holds anything stays.
-TEST_F(SaveFiles, ATemporaryNameThatCannotBeOpenedIsClearedForTheNextSave) {
+// Whatever already stands beside the target under a temporary-looking name (another
+// writer's file, an empty folder, one that holds files) is never written into, renamed or
+// removed, and does not block the save.
+TEST_F(SaveFiles, NamesBesideTheTargetAreLeftAlone) {
     Game game;
     small_game(game);
     write_file(path("save.json"), "earlier");
-    ASSERT_EQ(mkdir(path("save.json.tmp").c_str(), 0700), 0);
+    write_file(path("save.json.tmp"), "another writer's");
+    ASSERT_EQ(mkdir(path("save.json.tmp.d").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(path("save.json.0.tmp").c_str(), 0700), 0);
+    write_file(path("save.json.0.tmp/keep"), "kept");
     char error[128] = "";
-    EXPECT_FALSE(write(path("save.json"), game, PLAYERS, error, sizeof error));
-    EXPECT_STREQ(error, CANNOT_WRITE);
-    EXPECT_EQ(read_file(path("save.json")), "earlier");
-    EXPECT_EQ(listing(), "save.json ");
-    EXPECT_TRUE(write(path("save.json"), game, PLAYERS));
-    EXPECT_EQ(listing(), "save.json ");
-
-    ASSERT_EQ(mkdir(path("save.json.tmp").c_str(), 0700), 0);
-    write_file(path("save.json.tmp/keep"), "kept");
-    EXPECT_FALSE(write(path("save.json"), game, PLAYERS, error, sizeof error));
-    EXPECT_EQ(read_file(path("save.json.tmp/keep")), "kept");
+    EXPECT_TRUE(write(path("save.json"), game, PLAYERS, error, sizeof error)) << error;
+    EXPECT_EQ(listing(), "save.json save.json.0.tmp save.json.tmp save.json.tmp.d ");
+    EXPECT_EQ(read_file(path("save.json.tmp")), "another writer's");
+    EXPECT_EQ(read_file(path("save.json.0.tmp/keep")), "kept");
     Game back;
     PlayerSetup players[2];
     ASSERT_TRUE(save_read(path("save.json").c_str(), back, players, nullptr, nullptr, 0));
     expect_same_game(game, back);
+}
+
+// The text of write `index` of writer `writer`: its own length per writer, and a line that
+// names it, so a reader can tell a whole text from a mixed or cut one.
+std::string shared_text(int writer, int index) {
+    const size_t lengths[] = {40, 3000, 17000, 70000};
+    std::string text =
+        "writer " + std::to_string(writer) + " write " + std::to_string(index) + "\n";
+    text.append(lengths[writer], char('a' + writer));
+    return text + "\nend " + std::to_string(index) + "\n";
+}
+
+// True when text is one whole text of some writer (or empty: no file yet).
+bool whole_shared_text(const std::string& text) {
+    int writer = -1, index = -1;
+    if (text.empty()) return true;
+    if (sscanf(text.c_str(), "writer %d write %d", &writer, &index) != 2) return false;
+    return writer >= 0 && writer < 4 && text == shared_text(writer, index);
+}
+
+// Copies of the game running at once, each saving one file again and again, as two windows
+// on one data folder do. Every write succeeds; the writer reads a whole text right after its
+// own; the parent, reading all the while, never sees a mixed or cut file; at the end the file
+// is one writer's last text and no temporary file is left.
+TEST_F(SaveFiles, RunningCopiesWritingOneFileNeverMixTheirTexts) {
+    constexpr int WRITERS = 4, WRITES = 300;
+    const std::string target = path("shared.json");
+    pid_t children[WRITERS];
+    for (int w = 0; w < WRITERS; w++) {
+        children[w] = fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] == 0) {
+            int failed = 0, mixed = 0;
+            for (int i = 0; i < WRITES; i++) {
+                const std::string text = shared_text(w, i);
+                if (!file_write_whole(target.c_str(), text.data(), text.size()))
+                    failed++;
+                else if (!whole_shared_text(read_file(target)))
+                    mixed++;
+            }
+            std::printf("writer %d: %d of %d writes failed, %d read back mixed\n", w, failed,
+                        WRITES, mixed);
+            std::fflush(stdout);
+            _exit(failed || mixed ? 1 : 0);
+        }
+    }
+    int running = WRITERS, reads = 0, bad_reads = 0;
+    std::string bad;
+    bool writers_ok = true;
+    while (running > 0) {
+        const std::string text = read_file(target);
+        reads++;
+        if (!whole_shared_text(text)) {
+            if (bad_reads++ == 0) bad = text.substr(0, 60);
+        }
+        int status = 0;
+        pid_t done;
+        while ((done = waitpid(-1, &status, WNOHANG)) > 0) {
+            running--;
+            writers_ok = writers_ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        if (done < 0) break;
+    }
+    EXPECT_TRUE(writers_ok) << "a writer failed or read back a mixed file";
+    EXPECT_EQ(bad_reads, 0) << "of " << reads << " reads; the first began: " << bad;
+    const std::string last = read_file(target);
+    bool is_a_last = false;
+    for (int w = 0; w < WRITERS; w++) is_a_last = is_a_last || last == shared_text(w, WRITES - 1);
+    EXPECT_TRUE(is_a_last) << last.substr(0, 60);
+    EXPECT_EQ(listing(), "shared.json ");
 }
 
 TEST_F(SaveFiles, FilesThatAreNoSaves) {

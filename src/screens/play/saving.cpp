@@ -19,7 +19,10 @@ StartPosition g_start;
 
 bool write_game(App& app, const char* file_name, char* error) {
     char path[PATH_BYTES + 64];
-    data_file(app, file_name, path, sizeof(path));
+    if (!data_file(app, file_name, path, sizeof(path))) {
+        std::snprintf(error, ERROR_BYTES, "the file's path is too long");
+        return false;
+    }
     char saved[STAMP_BYTES];
     time_stamp(saved, 0);
     return save_write(path, app.game, app.players, saved, error, ERROR_BYTES, &g_start);
@@ -64,7 +67,10 @@ bool save_named(App& app) {
 
 bool load_game(App& app, const char* file_name) {
     char path[PATH_BYTES + 64];
-    data_file(app, file_name, path, sizeof(path));
+    if (!data_file(app, file_name, path, sizeof(path))) {
+        toast_show(app, "Could not load: the file's path is too long");
+        return false;
+    }
     // Read into scratch records, so a bad file leaves the board and a running search alone.
     static Game loaded;
     PlayerSetup players[2];
@@ -91,7 +97,7 @@ bool load_game(App& app, const char* file_name) {
 
 bool autosave_resumable(App& app) {
     char path[PATH_BYTES + 64];
-    data_file(app, AUTOSAVE_FILE, path, sizeof(path));
+    if (!data_file(app, AUTOSAVE_FILE, path, sizeof(path))) return false;
     static Game scratch;
     PlayerSetup players[2];
     return save_read(path, scratch, players, nullptr, nullptr, 0) && scratch.winner < 0;

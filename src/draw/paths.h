@@ -1,0 +1,10 @@
+#pragma once
+// File paths built from a folder and names (the assets, the data folder). A path that does
+// not fit its buffer is never used cut: cut, it names another file, or one in the folder
+// above. The builder says whether it fit and leaves the buffer empty when not; its caller
+// logs that and fails as it would for a missing file.
+
+#include <cstddef>
+
+bool path_format(char* out, size_t size, const char* format, ...)
+    __attribute__((format(printf, 3, 4))); // true when the whole path fit; false: out is ""
