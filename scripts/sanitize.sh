@@ -21,7 +21,8 @@ export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
 # The suite checks memory errors; leaks are the screenshot runs' business below, where
 # the program starts and shuts down as a player's does.
 export ASAN_OPTIONS="detect_leaks=0 abort_on_error=1 detect_stack_use_after_return=1"
-# A frame costs several times as much here: the monkey runs a shorter walk of each seed.
+# A frame costs several times as much here: the monkey runs a shorter walk of each seed, and
+# still gives every screen its share of it.
 export PELLANI_MONKEY_FRAMES=${PELLANI_MONKEY_FRAMES:-800}
 cd "$build"
 echo "sanitize: the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -22,15 +22,28 @@ WORKER_TESTS=(
     ANewGameDuringAnExpertSearch*
     TheComputerThinksOnTheSettingsThreads*
 )
+# A test binary on a filter of ':'-separated patterns. A pattern that names no test fails the
+# step: gtest runs a filter that matches nothing and passes, so a renamed test would drop out
+# of this check unseen.
+run_filtered() {
+    local binary=$1 filter=$2 pattern listed
+    local -a patterns
+    IFS=: read -ra patterns <<<"$filter"
+    for pattern in "${patterns[@]}"; do
+        [[ -n $pattern ]] || continue
+        listed=$("$binary" --gtest_list_tests --gtest_filter="$pattern")
+        if ! grep -q '^  ' <<<"$listed"; then
+            echo "tsan.sh: no test of ${binary##*/} matches '$pattern'" >&2
+            return 1
+        fi
+    done
+    # halt_on_error: the first report fails the run rather than scrolling past.
+    SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy \
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+        "$binary" --gtest_filter="$filter"
+}
 cmake --build "$build" -j "$jobs" --target test_play test_ai test_board
 cd "$build"
-# halt_on_error: the first report fails the run rather than scrolling past.
-SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy \
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ./tests/test_play --gtest_filter="$(printf 'Turns.%s:' "${WORKER_TESTS[@]}")"
-SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy \
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ./tests/test_ai --gtest_filter='Threads.*:Search.CancelEndsAtTheNextCheckedNode'
-SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy \
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    ./tests/test_board --gtest_filter='Objects.*'
+run_filtered ./tests/test_play "$(printf 'Turns.%s:' "${WORKER_TESTS[@]}")"
+run_filtered ./tests/test_ai 'Threads.*:Search.CancelEndsAtTheNextCheckedNode'
+run_filtered ./tests/test_board 'Objects.*'

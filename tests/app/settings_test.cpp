@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "harness/temp_dir.h"
 
 // Readable failures: gtest prints a Settings through this.
 void PrintTo(const Settings& s, std::ostream* out) {
@@ -118,17 +119,15 @@ void capture_log(void*, int, SDL_LogPriority, const char* message) {
 // The module's file functions, on a temporary data folder of the one App.
 class SettingsFile : public ::testing::Test {
   protected:
+    TempDir temp;
     std::string folder;
     void SetUp() override {
-        char name[] = "/tmp/pellani-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        ASSERT_FALSE(temp.path.empty());
+        folder = temp.str();
         SDL_snprintf(g_app.data_dir, sizeof g_app.data_dir, "%s/", folder.c_str());
         g_settings = SETTINGS_DEFAULTS;
     }
     void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
         g_app.data_dir[0] = 0;
         g_settings = SETTINGS_DEFAULTS;
     }

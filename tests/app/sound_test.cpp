@@ -5,6 +5,7 @@
 // when the effects were not made.
 
 #include "app/sound.h"
+#include "harness/temp_dir.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ int count_lines_with(const std::string& part) {
 
 class SoundTest : public ::testing::Test {
   protected:
-    std::string temp; // a made-up assets root, when a test needs one
+    TempDir temp; // a made-up assets root, when a test needs one
 
     void SetUp() override {
         g_log.clear();
@@ -57,18 +58,15 @@ class SoundTest : public ::testing::Test {
         sound_set(1, 7);
         SDL_SetLogOutputFunction(SDL_GetDefaultLogOutputFunction(), nullptr);
         SDL_ResetHint(SDL_HINT_AUDIO_DRIVER);
-        if (!temp.empty()) std::system(("rm -rf '" + temp + "'").c_str());
         SDL_Quit();
     }
     // An assets root whose sfx folder holds the given files (copies or made-up bytes).
     std::string make_assets(const std::vector<std::pair<std::string, std::string>>& files) {
-        char name[] = "/tmp/pellani-sound-XXXXXX";
-        EXPECT_NE(mkdtemp(name), nullptr);
-        temp = name;
-        SDL_CreateDirectory((temp + "/assets/sfx").c_str());
+        EXPECT_FALSE(temp.path.empty());
+        SDL_CreateDirectory(temp.file("assets/sfx").c_str());
         for (const auto& [file, bytes] : files)
-            std::ofstream(temp + "/assets/sfx/" + file, std::ios::binary) << bytes;
-        return temp;
+            std::ofstream(temp.str() + "/assets/sfx/" + file, std::ios::binary) << bytes;
+        return temp.str();
     }
     static std::string read_effect(const char* name) {
         std::ifstream in(assets_root() + "/assets/sfx/" + name + ".ogg", std::ios::binary);

@@ -5,6 +5,7 @@
 // skip when they were not downloaded. Set PELLANI_TEXT_PNG_DIR to keep the sample sheets.
 
 #include "draw/text.h"
+#include "harness/temp_dir.h"
 
 #include <SDL3/SDL.h>
 #include <SDL3_image/SDL_image.h>
@@ -364,9 +365,9 @@ TEST_F(TextTest, CacheRendersEachTextOnceAndEvictsTheLeastRecentlyDrawn) {
 
 TEST_F(TextTest, MissingDisplayFaceFallsBackToBodySilently) {
     if (!fonts_downloaded()) GTEST_SKIP() << "fonts not downloaded";
-    char name[] = "/tmp/pellani-fonts-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    std::string root = name, fonts = root + "/assets/fonts";
+    const TempDir temp;
+    ASSERT_FALSE(temp.path.empty());
+    std::string root = temp.str(), fonts = root + "/assets/fonts";
     ASSERT_TRUE(SDL_CreateDirectory(fonts.c_str()));
     size_t size = 0;
     void* body = SDL_LoadFile((assets_root() + "/assets/fonts/Nunito-Bold.ttf").c_str(), &size);
@@ -384,10 +385,6 @@ TEST_F(TextTest, MissingDisplayFaceFallsBackToBodySilently) {
     EXPECT_GT(lit_box().w, 0);
     EXPECT_TRUE(g_log.empty());
     text_shutdown();
-    SDL_RemovePath((fonts + "/Nunito-Bold.ttf").c_str());
-    SDL_RemovePath(fonts.c_str());
-    SDL_RemovePath((root + "/assets").c_str());
-    SDL_RemovePath(root.c_str());
 }
 
 // A font path too long for its buffer is not opened cut: here the cut one names a real

@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +23,8 @@
 namespace {
 
 constexpr uint64_t DEFAULT_SEEDS[] = {1, 2, 3};
-constexpr long DEFAULT_FRAMES = 8000;   // per seed; PELLANI_MONKEY_FRAMES sets another
-constexpr long FRAMES_PER_SCREEN = 400; // then the monkey is put on the next screen
+constexpr long DEFAULT_FRAMES = 8000; // per seed; PELLANI_MONKEY_FRAMES sets another
+constexpr long MOST_PER_SCREEN = 400; // frames on a screen before the monkey is put on the next
 
 // Keys with the modifiers they are pressed with.
 struct MonkeyKey {
@@ -40,6 +41,13 @@ constexpr const char* TEXTS[] = {
     "a", "Zo", " ", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x8e\xb2", "longer text typed at once"};
 constexpr int SCREENS[] = {SCREEN_TITLE,    SCREEN_SETUP, SCREEN_PLAY,    SCREEN_SAVES,
                            SCREEN_SETTINGS, SCREEN_RULES, SCREEN_TUTORIAL};
+constexpr long SCREEN_COUNT = long(sizeof SCREENS / sizeof SCREENS[0]);
+
+// A short run (the sanitizers' few hundred frames) still puts the monkey on every screen:
+// each gets its share of the frames, and no more than MOST_PER_SCREEN at a time.
+long frames_per_screen(long frames) {
+    return std::clamp(frames / SCREEN_COUNT, 1L, MOST_PER_SCREEN);
+}
 
 long env_number(const char* name, long fallback) {
     const char* text = std::getenv(name);
@@ -195,10 +203,12 @@ class Monkey : public ScreenHarness {
         std::fflush(stdout);
         Rng rng;
         rng_seed(rng, seed);
+        const long per_screen = frames_per_screen(frames);
         bool seen[SCREEN_TUTORIAL + 1] = {};
         for (long f = 0; f < frames; ++f) {
-            if (f % FRAMES_PER_SCREEN == 0)
-                enter(SCREENS[(f / FRAMES_PER_SCREEN) % (sizeof SCREENS / sizeof SCREENS[0])], rng);
+            if (f % per_screen == 0) enter(SCREENS[(f / per_screen) % SCREEN_COUNT], rng);
+            // The screen this frame draws, before its input may leave it.
+            if (app().screen >= 0 && app().screen <= SCREEN_TUTORIAL) seen[app().screen] = true;
             random_frame(rng);
             if (app().screen >= 0 && app().screen <= SCREEN_TUTORIAL) seen[app().screen] = true;
             const std::string why = broken();
@@ -210,9 +220,10 @@ class Monkey : public ScreenHarness {
                 return;
             }
         }
-        if (frames >= FRAMES_PER_SCREEN * long(sizeof SCREENS / sizeof SCREENS[0])) {
+        if (frames >= SCREEN_COUNT) {
             for (int s : SCREENS)
-                EXPECT_TRUE(seen[s]) << "seed " << seed << " never saw screen " << s;
+                EXPECT_TRUE(seen[s]) << "seed " << seed << " never saw screen " << s << " in "
+                                     << frames << " frames";
         }
     }
 };

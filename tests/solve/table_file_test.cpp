@@ -7,18 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "harness/temp_dir.h"
 #include "solve/solve.h"
 
 namespace {
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/pellani-solve-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 std::string read_error(const std::string& file) {
     SolveIndex x;

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -237,8 +238,9 @@ int main(int argc, char** argv) {
     load_piece_art(app.renderer, app.asset_root);
     load_board_art(app.renderer, app.asset_root);
     std::snprintf(app.data_dir, sizeof(app.data_dir), "%s/", SDL_GetCurrentDirectory());
-    char folder[] = "/tmp/pellani-bench-XXXXXX";
-    if (mkdtemp(folder)) std::snprintf(app.data_dir, sizeof(app.data_dir), "%s/", folder);
+    std::string folder = (std::filesystem::temp_directory_path() / "pellani-bench-XXXXXX").string();
+    if (mkdtemp(folder.data()))
+        std::snprintf(app.data_dir, sizeof(app.data_dir), "%s/", folder.c_str());
     g_settings = SETTINGS_DEFAULTS;
     app.hover_from = -1;
     app.now = 100000;
