@@ -49,6 +49,13 @@ class GameFixture : public ScreenHarness {
         }
         return g;
     }
+    // That won game on the board, its start (the standard one) noted, as a game played
+    // there from its first throw has it: undo and saves replay from it.
+    void put_won(uint64_t seed, int variant = VARIANT_ROYAL) {
+        game_new(app().game, variant, seed);
+        note_start(app().game);
+        app().game = won_game(seed, variant);
+    }
     void click_at(Spot s) { click(s.x, s.y); }
     // A key with its modifiers as one real key event, the modifier state held for the frame.
     void chord(SDL_Keycode key, SDL_Keymod mods) {

@@ -168,8 +168,7 @@ TEST_F(Pause, TwoComputersUndoOnlyWhilePausedOrAfterTheWin) {
 
     // After the win: one entry back, the game goes on, and the computers play it again.
     g_settings.ai_delay = 0;
-    app().game = won_game(21);
-    note_start(app().game);
+    put_won(21);
     resume_play(app());
     frame();
     const int won_at = app().game.moves_played;

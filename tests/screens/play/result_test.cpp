@@ -16,9 +16,8 @@ class Result : public GameFixture {
     void won(bool dark_computer = false, uint64_t seed = 11) {
         app().players[SIDE_LIGHT] = HUMAN;
         app().players[SIDE_DARK] = dark_computer ? EASY : OTHER_HUMAN;
-        app().game = won_game(seed, VARIANT_TWENTY);
+        put_won(seed, VARIANT_TWENTY);
         ASSERT_GE(app().game.winner, 0);
-        note_start(app().game);
         resume_play(app());
         frame();
     }
