@@ -3,14 +3,14 @@
 #include "app/app.h"
 
 #include "app/options.h"
-#include "app/settings.h"
 #include "app/shot.h"
-#include "app/sound.h"
 #include "board/board.h"
-#include "draw/paths.h"
+#include "core/paths.h"
+#include "core/settings.h"
 #include "draw/text.h"
 #include "screens/play/play.h"
 #include "screens/screens.h"
+#include "sound/sound.h"
 
 #include <SDL3_image/SDL_image.h>
 
@@ -21,7 +21,6 @@ namespace {
 
 constexpr int WINDOW_W = 1600, WINDOW_H = 900; // first size of an interactive window
 constexpr int SHOT_W = 1920, SHOT_H = 1080;    // the hidden window of a screenshot run
-constexpr const char* PROBE_FONT = "assets/fonts/Nunito-Bold.ttf"; // marks an assets folder
 
 void load_icon(App& app) {
     char path[PATH_BYTES + 64];
@@ -83,64 +82,6 @@ void note_first_frame() {
                  (unsigned long long)SDL_GetTicks());
 }
 
-bool data_file(const App& app, const char* name, char* out, int size) {
-    if (path_format(out, size_t(size), "%s%s", app.data_dir, name)) return true;
-    SDL_Log("cannot use %s in the data folder: the path is longer than %d bytes", name, size - 1);
-    return false;
-}
-
-void time_stamp(char* out, int compact) {
-    SDL_DateTime t{};
-    SDL_Time ticks = 0;
-    if (!SDL_GetCurrentTime(&ticks) || !SDL_TimeToDateTime(ticks, &t, true)) t = SDL_DateTime{};
-    if (compact)
-        std::snprintf(out, STAMP_BYTES, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
-                      t.minute, t.second);
-    else
-        std::snprintf(out, STAMP_BYTES, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
-                      t.minute);
-}
-
-bool choose_asset_root(const char* base_path, const char* fallback, char* out, int size) {
-    if (base_path && base_path[0]) {
-        const int folder = int(std::strlen(base_path)) - 1; // without the trailing separator
-        char probe[PATH_BYTES + 64];
-        if (path_format(probe, sizeof(probe), "%.*s/%s", folder, base_path, PROBE_FONT) &&
-            SDL_GetPathInfo(probe, nullptr))
-            return path_format(out, size_t(size), "%.*s", folder, base_path);
-        // An installed program keeps its assets at a fixed place beside its own folder
-        // ("../share/pellani"), so an install moved to another prefix still finds them.
-        if (fallback[0] != '/')
-            return path_format(out, size_t(size), "%.*s/%s", folder, base_path, fallback);
-    }
-    return path_format(out, size_t(size), "%s", fallback);
-}
-
-bool choose_data_dir(App& app, const char* saves) {
-    if (saves && saves[0]) {
-        // Cut, the folder would lose its separator and the files would land in the folder
-        // above under joined names: refused before anything is made.
-        if (!path_format(app.data_dir, sizeof(app.data_dir), "%s/", saves)) {
-            std::fprintf(stderr, "pellani: the --saves folder must be at most %d bytes long\n",
-                         int(sizeof(app.data_dir)) - 2);
-            return false;
-        }
-        // Settings and saves would otherwise fail one by one, each with a vaguer message.
-        if (!SDL_CreateDirectory(saves)) SDL_Log("cannot create %s: %s", saves, SDL_GetError());
-        return true;
-    }
-    // An empty --saves would make the data folder "/", the root of the file system.
-    char* pref = SDL_GetPrefPath("Pellani", "Pellani");
-    const bool fits = path_format(app.data_dir, sizeof(app.data_dir), "%s", pref ? pref : "");
-    SDL_free(pref);
-    if (!fits)
-        std::fprintf(stderr,
-                     "pellani: the per-user data folder is longer than %d bytes; give a "
-                     "shorter one with --saves\n",
-                     int(sizeof(app.data_dir)) - 1);
-    return fits;
-}
-
 int app_main(int argc, char** argv, const char* asset_fallback) {
     // What a person at a terminal asks for first; no window, no SDL.
     if (const int code = print_info(argc, argv); code >= 0) return code;
@@ -198,7 +139,8 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
     art_attach(app.renderer);
 
     settings_read(app);
-    settings_apply(app); // the sound's settings are kept until the first frame opens it
+    settings_apply(app);
+    sound_follow_settings(); // kept until the first frame opens the sound
 
     setup_defaults(app);
     app.hover_from = -1;

@@ -1,17 +1,17 @@
 // One frame: the input of the frame, the switch to the current screen, the toast on top.
 
 #include "app/app.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
 #include "screens/play/play.h"
 #include "screens/screens.h"
+#include "sound/sound.h"
+#include "tutorial/tutorial.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-App g_app;
 
 namespace {
 
@@ -24,8 +24,6 @@ constexpr ScreenFrame SCREEN_FRAMES[] = {
 };
 constexpr int SCREEN_COUNT = int(sizeof(SCREEN_FRAMES) / sizeof(SCREEN_FRAMES[0]));
 
-constexpr uint64_t TOAST_MS = 2600;      // shown this long
-constexpr uint64_t TOAST_FULL_MS = 2200; // fully opaque this long, then fades
 constexpr float TOAST_Y = 470.0f, TOAST_H = 70.0f, TOAST_RADIUS = 16.0f;
 constexpr float TOAST_TEXT_Y = 495.0f, TOAST_SCALE = 2.4f, TOAST_PAD = 60.0f;
 constexpr Rgba TOAST_BOX = 0x002A1412;  // alpha set from the fade
@@ -162,26 +160,9 @@ uint64_t frame_delay_ns(bool vsync, uint64_t elapsed_ns, float refresh_hz) {
     return elapsed_ns < FRAME_NS ? FRAME_NS - elapsed_ns : 0;
 }
 
-void toast_show(App& app, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(app.toast_text, sizeof(app.toast_text), format, args);
-    va_end(args);
-    if (n >= int(sizeof(app.toast_text))) text_drop_partial(app.toast_text);
-    app.toast_since = app.now != 0 ? app.now : 1;
-}
-
-float toast_alpha(const App& app) {
-    if (app.toast_since == 0) return 0.0f;
-    const uint64_t age = app.now - app.toast_since; // a start in the future wraps: hidden
-    if (age > TOAST_MS) return 0.0f;
-    if (age <= TOAST_FULL_MS) return 1.0f;
-    return float(TOAST_MS - age) / float(TOAST_MS - TOAST_FULL_MS);
-}
-
 void draw_toast(App& app) {
-    if (app.toast_since == 0 || app.now - app.toast_since > TOAST_MS) return;
     const float a = toast_alpha(app);
+    if (a <= 0.0f) return;
     const float w = measure_text(app.toast_text, TOAST_SCALE) + TOAST_PAD;
     fill_round_rect(app.renderer, (CANVAS_W - w) / 2.0f, TOAST_Y, w, TOAST_H, TOAST_RADIUS,
                     rgba_with_alpha(TOAST_BOX, uint8_t(240.0f * a)));
@@ -193,5 +174,12 @@ void screen_frame(App& app) {
     SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255);
     SDL_RenderClear(app.renderer);
     if (app.screen >= 0 && app.screen < SCREEN_COUNT) SCREEN_FRAMES[app.screen](app);
+    // What the screens asked of the layers above them, before the next frame reads the record.
+    sound_play_asked(app);
+    if (app.lesson_asked) {
+        const int lesson = app.lesson_asked - 1;
+        app.lesson_asked = 0;
+        tutorial_start(app, app.setup_variant, lesson);
+    }
     draw_toast(app);
 }

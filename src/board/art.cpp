@@ -14,8 +14,8 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "core/paths.h"
 #include "draw/layers.h"
-#include "draw/paths.h"
 #include "rules/rules.h"
 
 namespace {

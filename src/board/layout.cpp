@@ -1,8 +1,8 @@
 // Where squares and tray slots lie on the canvas, the painted stand-in board, and the table.
 #include <SDL3/SDL.h>
 
-#include "app/app.h"
 #include "board/board.h"
+#include "core/app.h"
 #include "draw/layers.h"
 #include "rules/rules.h"
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/app.h"
 #include "board/board.h"
+#include "core/app.h"
 #include "draw/layers.h"
 #include "rules/rules.h"
 

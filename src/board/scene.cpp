@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "app/app.h"
-#include "app/settings.h"
 #include "board/board.h"
+#include "core/app.h"
+#include "core/settings.h"
 #include "rules/rules.h"
 
 namespace {

@@ -1,8 +1,7 @@
 // Buttons and option rows.
 #include "draw/button.h"
 
-#include "app/app.h"
-#include "app/sound.h"
+#include "core/app.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
 
@@ -57,7 +56,7 @@ bool button_within(App& app, float x, float y, float w, float h, const char* lab
                       enabled ? COLOUR_TEXT : LABEL_DISABLED, "%s", label ? label : "");
     if (!hot || !active || !app.input.released) return false;
     app.input.released = 0;
-    sound_play(SOUND_CLICK);
+    app.click_asked = 1; // the frame plays it: the sound sits above the controls
     return true;
 }
 

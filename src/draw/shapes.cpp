@@ -1,6 +1,6 @@
 #include "draw/shapes.h"
 
-#include "app/app.h"
+#include "core/app.h"
 #include "draw/layers.h"
 
 #include <cmath>

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "core/utf8.h"
 #include "draw/shapes.h"
 
 struct SDL_Renderer;
@@ -36,7 +37,6 @@ void draw_text_centred(SDL_Renderer* renderer, float cx, float y, float scale, R
 float measure_text(const char* text, float scale);                    // width in canvas units
 const char* fit_text(const char* text, float scale, float max_width); // text, a "..." copy, or ""
 float text_line_height(float scale); // 13 * scale, the line advance
-void text_drop_partial(char* text);  // drops a character cut short at the end, after a cut copy
 
 // Sizing rules, exposed for layout code and tests
 float text_output_scale(SDL_Renderer* renderer); // output height / 1080, at least 0.5; 1 if unknown

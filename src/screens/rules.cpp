@@ -1,6 +1,6 @@
 // How to play: a fixed page of the rules and the keys.
-#include "app/app.h"
 #include "board/board.h"
+#include "core/app.h"
 #include "draw/button.h"
 #include "draw/shapes.h"
 #include "draw/text.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
 #include "board/board.h"
+#include "core/app.h"
 #include "draw/button.h"
 #include "draw/shapes.h"
 #include "draw/text.h"

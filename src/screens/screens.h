@@ -7,6 +7,7 @@
 // keeps its list of saved games, rebuilt on entry and after a deletion. The setup choices
 // live in the App. Main thread only.
 
+#include "core/setup.h"
 #include "saves/players.h"
 
 struct App;
@@ -16,14 +17,8 @@ void setup_screen(App& app);    // players and rule set of the next game
 void saves_screen(App& app);    // the saved games to load
 void settings_screen(App& app); // the seven settings a player sets on screen
 void rules_screen(App& app);    // how to play
-void tutorial_screen(App& app); // the lesson on the board
 
-// ---- Setup choices (also used by the play screen and start-up) ----
-constexpr int NAME_TEXT_BYTES = 24; // text bytes of a player's name, without the terminator
-
-void setup_defaults(App& app);                  // "Player 1" against the Medium "Computer", royal
-void ensure_default_names(App& app);            // default names follow who plays each side
-bool is_default_name(const char* name);         // empty, or one of the five names given out
+// ---- Typing a name (the setup choices themselves are core/setup.h) ----
 void name_append(char* name, const char* text); // whole UTF-8 characters while they fit 24 bytes
 void name_backspace(char* name);                // drops the last UTF-8 character, if any
 

@@ -1,11 +1,12 @@
 // The settings screen: one row of choices per setting, each change applied and written at once.
-#include "app/settings.h"
-#include "app/app.h"
+#include "core/settings.h"
 #include "board/board.h"
+#include "core/app.h"
 #include "draw/button.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
 #include "screens/screens.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void settings_screen(App& app) {
     }
     if (changed) {
         settings_apply(app);
+        sound_follow_settings();
         settings_write(app);
     }
 

@@ -6,24 +6,16 @@
 #include <cstring>
 
 #include "ai/ai.h"
-#include "app/app.h"
-#include "app/sound.h"
 #include "board/board.h"
+#include "core/app.h"
 #include "draw/button.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
 #include "screens/play/play.h"
 #include "screens/screens.h"
+#include "sound/sound.h"
 
 namespace {
-
-constexpr PlayerSetup SETUP_DEFAULTS[2] = {
-    {"Player 1", 0, 1, 0},
-    {"Computer", 1, 1, 0},
-};
-
-constexpr const char* DEFAULT_NAMES[] = {"Player 1", "Player 2", "Computer", "Computer 1",
-                                         "Computer 2"};
 
 constexpr const char* VARIANT_LINES[VARIANT_COUNT][3] = {
     {"Seven pieces each, over 14 squares.", "Eight of them are shared. The classic game,",
@@ -169,40 +161,6 @@ void variant_tiles(App& app) {
 }
 
 } // namespace
-
-void setup_defaults(App& app) {
-    app.setup_players[0] = SETUP_DEFAULTS[0];
-    app.setup_players[1] = SETUP_DEFAULTS[1];
-    app.setup_variant = VARIANT_ROYAL;
-}
-
-bool is_default_name(const char* name) {
-    if (name[0] == '\0') return true;
-    for (const char* d : DEFAULT_NAMES)
-        if (std::strcmp(name, d) == 0) return true;
-    return false;
-}
-
-void ensure_default_names(App& app) {
-    for (int side = 0; side < 2; side++) {
-        if (app.name_edit == side + 1) continue;
-        PlayerSetup& p = app.setup_players[side];
-        if (!is_default_name(p.name)) continue;
-        const bool other_computer = app.setup_players[1 - side].computer != 0;
-        char name[sizeof(p.name)];
-        if (!p.computer && other_computer)
-            std::snprintf(name, sizeof(name), "Player 1");
-        else if (!p.computer)
-            std::snprintf(name, sizeof(name), "Player %d", side + 1);
-        else if (!other_computer)
-            std::snprintf(name, sizeof(name), "Computer");
-        else
-            std::snprintf(name, sizeof(name), "Computer %d", side + 1);
-        std::memset(p.name, 0, sizeof(p.name));
-        std::memcpy(p.name, name,
-                    std::strlen(name) < NAME_TEXT_BYTES ? std::strlen(name) : NAME_TEXT_BYTES);
-    }
-}
 
 void name_append(char* name, const char* text) {
     size_t length = std::strlen(name);

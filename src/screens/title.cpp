@@ -1,12 +1,11 @@
 // The title screen: the game's name over a board of the chosen rule set, and the way to every
 // other screen.
-#include "app/app.h"
 #include "board/board.h"
+#include "core/app.h"
 #include "draw/button.h"
 #include "draw/text.h"
 #include "screens/play/play.h"
 #include "screens/screens.h"
-#include "tutorial/tutorial.h"
 
 namespace {
 
@@ -99,7 +98,7 @@ void title_screen(App& app) {
 
     if (button(app, BUTTON_X, y0, BUTTON_W, BUTTON_H, "New game", true)) app.screen = SCREEN_SETUP;
     if (button(app, BUTTON_X, y0 + BUTTON_STEP, BUTTON_W, BUTTON_H, "Tutorial", true)) {
-        tutorial_start(app, app.setup_variant, 0);
+        app.lesson_asked = 1; // the tutorial opens its first lesson after this frame
         return;
     }
     float y = y0 + 2 * BUTTON_STEP;

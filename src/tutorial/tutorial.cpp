@@ -5,12 +5,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/sound.h"
 #include "board/board.h"
 #include "draw/button.h"
 #include "draw/text.h"
 #include "screens/play/play.h"
-#include "screens/screens.h"
+#include "sound/sound.h"
 
 namespace {
 

@@ -6,12 +6,11 @@
 // open aside; leaving (Main menu, Escape, or Play on the last lesson) brings it back as it
 // was. Throws, moves, timings, the tray and the sounds are the play screen's own, so a
 // lesson behaves like a real turn; with in_lesson set nothing is autosaved and no computer
-// plays. The frame function, tutorial_screen, is declared with the other screens in
-// screens/screens.h. Main thread only.
+// plays. Main thread only.
 
 #include <cstdint>
 
-#include "app/app.h"
+#include "core/app.h"
 #include "draw/shapes.h"
 #include "tutorial/lessons.h"
 
@@ -41,6 +40,10 @@ struct Tutorial {
     bool lessons_done[VARIANT_COUNT][LESSON_SLOTS]; // solved by the learner this run
     PutAside saved;                                 // the game open before the tutorial
 };
+
+// ---- The frame ------------------------------------------------------------------------------
+
+void tutorial_screen(App& app); // the lesson on the board
 
 // ---- Entering and changing lessons ----------------------------------------------------------
 

@@ -2,8 +2,8 @@
 // deliver them.
 
 #include "app/app.h"
-#include "app/settings.h"
 #include "board/board.h"
+#include "core/settings.h"
 #include "draw/button.h"
 #include "draw/shapes.h"
 #include "headless.h"

@@ -1,7 +1,7 @@
 // Settings: the reader against a table of file texts, the writer's exact lines, the round
 // trip through a real file in a temporary data folder, and the files that cannot be used.
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>

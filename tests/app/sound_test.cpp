@@ -4,8 +4,8 @@
 // Tests that play need the build's effects (PELLANI_TEST_ASSETS/assets/sfx); they skip
 // when the effects were not made.
 
-#include "app/sound.h"
 #include "harness/temp_dir.h"
+#include "sound/sound.h"
 
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>

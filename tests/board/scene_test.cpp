@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/app.h"
-#include "app/settings.h"
 #include "board/board.h"
 #include "board/canvas.h"
+#include "core/settings.h"
 #include "rules/rules.h"
 
 namespace {

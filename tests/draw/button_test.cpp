@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "app/app.h"
-#include "app/sound.h"
 #include "board/canvas.h"
 #include "draw/button.h"
 #include "draw/text.h"
+#include "sound/sound.h"
 
 namespace {
 constexpr Rgba BACKGROUND = 0xFF221616;
@@ -120,11 +120,13 @@ TEST_F(Controls, OneClickPressesOneEnabledButton) {
     point(150, 150, true);
     EXPECT_FALSE(button(*app, 100, 100, 200, 100, "Off", false));
     EXPECT_EQ(app->input.released, 1);
+    sound_play_asked(*app);
     EXPECT_EQ(sound_next_track(), track);
     // Two overlapping buttons: the one drawn first takes the click.
     EXPECT_TRUE(button(*app, 100, 100, 200, 100, "First", true));
     EXPECT_EQ(app->input.released, 0);
     EXPECT_FALSE(button(*app, 120, 120, 200, 100, "Second", true));
+    sound_play_asked(*app); // one click asked for, heard once
     if (audible) {
         EXPECT_EQ(sound_next_track(), (track + 1) % SOUND_TRACKS);
     }
@@ -236,6 +238,7 @@ TEST_F(Controls, OptionRowSegments) {
     EXPECT_FALSE(option_row(*app, x, y, 700, h, labels, 10, &selected, true));
     EXPECT_EQ(selected, 7);
     EXPECT_EQ(app->input.released, 0);
+    sound_play_asked(*app);
     if (sound_clip_loaded(SOUND_CLICK)) {
         EXPECT_EQ(sound_next_track(), (track + 1) % SOUND_TRACKS); // it still clicks
     }

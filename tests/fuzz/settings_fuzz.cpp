@@ -1,6 +1,6 @@
 // The settings reader against any text: every setting stays within its range whatever the
 // file says, and the settings written out read back as the same settings.
-#include "app/settings.h"
+#include "core/settings.h"
 #include "fuzz/fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

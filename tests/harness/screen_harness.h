@@ -19,8 +19,8 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/settings.h"
 #include "board/board.h"
+#include "core/settings.h"
 #include "draw/text.h"
 #include "harness/temp_dir.h"
 #include "screens/play/play.h"

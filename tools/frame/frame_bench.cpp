@@ -6,8 +6,8 @@
 
 #include "ai/ai.h"
 #include "app/app.h"
-#include "app/settings.h"
 #include "board/board.h"
+#include "core/settings.h"
 #include "draw/layers.h"
 #include "draw/shapes.h"
 #include "draw/text.h"

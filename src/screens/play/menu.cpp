@@ -3,13 +3,13 @@
 
 #include "screens/play/play.h"
 
-#include "app/app.h"
-#include "app/settings.h"
-#include "app/sound.h"
+#include "core/app.h"
+#include "core/settings.h"
 #include "draw/button.h"
 #include "draw/text.h"
 #include "rules/rules.h"
 #include "screens/play/play_internal.h"
+#include "sound/sound.h"
 
 #include <cstdio>
 

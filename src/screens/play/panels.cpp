@@ -4,9 +4,9 @@
 #include <SDL3/SDL.h>
 
 #include "ai/ai.h"
-#include "app/app.h"
-#include "app/settings.h"
 #include "board/board.h"
+#include "core/app.h"
+#include "core/settings.h"
 #include "draw/text.h"
 #include "rules/rules.h"
 #include "screens/play/play.h"

@@ -3,14 +3,14 @@
 
 #include "screens/play/play.h"
 
-#include "app/app.h"
-#include "app/settings.h"
-#include "app/sound.h"
 #include "board/board.h"
+#include "core/app.h"
+#include "core/settings.h"
+#include "core/setup.h"
 #include "draw/layers.h"
 #include "rules/rules.h"
 #include "screens/play/play_internal.h"
-#include "screens/screens.h"
+#include "sound/sound.h"
 
 #include <algorithm>
 

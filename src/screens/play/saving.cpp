@@ -2,7 +2,7 @@
 
 #include "screens/play/play.h"
 
-#include "app/app.h"
+#include "core/app.h"
 #include "saves/saves.h"
 
 #include <cstdio>

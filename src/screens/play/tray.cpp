@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "app/app.h"
-#include "app/settings.h"
 #include "board/board.h"
+#include "core/app.h"
+#include "core/settings.h"
 #include "draw/button.h"
 #include "draw/text.h"
 #include "rules/rules.h"

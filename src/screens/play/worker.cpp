@@ -6,8 +6,8 @@
 #include "screens/play/play.h"
 
 #include "ai/ai.h"
-#include "app/app.h"
-#include "app/settings.h"
+#include "core/app.h"
+#include "core/settings.h"
 
 namespace {
 

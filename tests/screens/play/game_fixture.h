@@ -5,7 +5,7 @@
 
 #include "harness/screen_harness.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "rules/rules.h"
 
 #include <cstring>

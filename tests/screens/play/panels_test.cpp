@@ -3,8 +3,8 @@
 // that a click brings on.
 #include "screens/play/play_fixture.h"
 
-#include "app/settings.h"
 #include "board/board.h"
+#include "core/settings.h"
 
 namespace {
 

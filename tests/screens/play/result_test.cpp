@@ -3,10 +3,10 @@
 
 #include "screens/play/game_fixture.h"
 
-#include "app/sound.h"
 #include "draw/shapes.h"
 #include "saves/saves.h"
 #include "screens/play/play.h"
+#include "sound/sound.h"
 
 namespace {
 

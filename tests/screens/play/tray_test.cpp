@@ -2,7 +2,7 @@
 // a throw is asked for.
 #include "screens/play/play_fixture.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 namespace {
 

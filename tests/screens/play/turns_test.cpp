@@ -3,10 +3,10 @@
 
 #include "harness/screen_harness.h"
 
-#include "app/sound.h"
 #include "harness/pinned.h"
 #include "rules/rules.h"
 #include "saves/saves.h"
+#include "sound/sound.h"
 
 #include <cstring>
 #include <fstream>

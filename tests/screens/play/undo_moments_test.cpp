@@ -5,8 +5,8 @@
 
 #include "screens/play/game_fixture.h"
 
-#include "app/sound.h"
 #include "screens/play/play.h"
+#include "sound/sound.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <SDL3/SDL.h>
 
@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/sound.h"
+#include "core/app.h"
 #include "saves/saves.h"
 
 Settings g_settings = SETTINGS_DEFAULTS;
@@ -110,7 +109,6 @@ void settings_write(App& app) {
 }
 
 void settings_apply(App& app) {
-    sound_set(g_settings.sound, g_settings.volume);
     if (!app.window || (SDL_GetWindowFlags(app.window) & SDL_WINDOW_HIDDEN)) return;
     SDL_SetWindowFullscreen(app.window, g_settings.fullscreen != 0);
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct App;
+
 constexpr int SOUND_CLICK = 0; // a button or option is pressed
 constexpr int SOUND_PLACE = 1; // each step of a moving piece; a piece look chosen
 constexpr int SOUND_SLIDE = 2; // loaded with the others, not played
@@ -22,6 +24,9 @@ void sound_open(const char* asset_root); // device, streams, clips; once, not in
 void sound_play(int id);                 // one effect on the next track; silent when off or 0
 void sound_set(int on, int loudness);    // stores both; sets every track's gain if open
 void sound_close();                      // releases device, streams and clips
+void sound_follow_settings();            // sound_set from the settings' sound and volume
+void sound_play_asked(App& app);         // the click the frame's controls asked for, if any;
+                                         // clears the request
 
 const char* sound_name(int id); // "click", "place", ... (nullptr outside 0..7)
 

@@ -1,6 +1,8 @@
-#include "app/sound.h"
+#include "sound/sound.h"
 
-#include "draw/paths.h"
+#include "core/app.h"
+#include "core/paths.h"
+#include "core/settings.h"
 
 #include <SDL3/SDL.h>
 #include <vorbis/vorbisfile.h>
@@ -192,6 +194,15 @@ void sound_set(int on, int loudness) {
     state.on = on;
     state.loudness = loudness;
     apply_gain();
+}
+
+void sound_follow_settings() {
+    sound_set(g_settings.sound, g_settings.volume);
+}
+
+void sound_play_asked(App& app) {
+    if (app.click_asked) sound_play(SOUND_CLICK);
+    app.click_asked = 0;
 }
 
 void sound_close() {

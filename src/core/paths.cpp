@@ -1,4 +1,4 @@
-#include "draw/paths.h"
+#include "core/paths.h"
 
 #include <SDL3/SDL.h>
 

@@ -1,0 +1,95 @@
+// The record's own helpers: the one App, the toast's message and fade, the data folder's
+// files and the clock's stamps.
+#include "core/app.h"
+
+#include "core/paths.h"
+#include "core/utf8.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+App g_app;
+
+namespace {
+
+constexpr uint64_t TOAST_MS = 2600;      // shown this long
+constexpr uint64_t TOAST_FULL_MS = 2200; // fully opaque this long, then fades
+constexpr const char* PROBE_FONT = "assets/fonts/Nunito-Bold.ttf"; // marks an assets folder
+
+} // namespace
+
+void toast_show(App& app, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(app.toast_text, sizeof(app.toast_text), format, args);
+    va_end(args);
+    if (n >= int(sizeof(app.toast_text))) text_drop_partial(app.toast_text);
+    app.toast_since = app.now != 0 ? app.now : 1;
+}
+
+float toast_alpha(const App& app) {
+    if (app.toast_since == 0) return 0.0f;
+    const uint64_t age = app.now - app.toast_since; // a start in the future wraps: hidden
+    if (age > TOAST_MS) return 0.0f;
+    if (age <= TOAST_FULL_MS) return 1.0f;
+    return float(TOAST_MS - age) / float(TOAST_MS - TOAST_FULL_MS);
+}
+
+bool data_file(const App& app, const char* name, char* out, int size) {
+    if (path_format(out, size_t(size), "%s%s", app.data_dir, name)) return true;
+    SDL_Log("cannot use %s in the data folder: the path is longer than %d bytes", name, size - 1);
+    return false;
+}
+
+void time_stamp(char* out, int compact) {
+    SDL_DateTime t{};
+    SDL_Time ticks = 0;
+    if (!SDL_GetCurrentTime(&ticks) || !SDL_TimeToDateTime(ticks, &t, true)) t = SDL_DateTime{};
+    if (compact)
+        std::snprintf(out, STAMP_BYTES, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
+                      t.minute, t.second);
+    else
+        std::snprintf(out, STAMP_BYTES, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
+                      t.minute);
+}
+
+bool choose_asset_root(const char* base_path, const char* fallback, char* out, int size) {
+    if (base_path && base_path[0]) {
+        const int folder = int(std::strlen(base_path)) - 1; // without the trailing separator
+        char probe[PATH_BYTES + 64];
+        if (path_format(probe, sizeof(probe), "%.*s/%s", folder, base_path, PROBE_FONT) &&
+            SDL_GetPathInfo(probe, nullptr))
+            return path_format(out, size_t(size), "%.*s", folder, base_path);
+        // An installed program keeps its assets at a fixed place beside its own folder
+        // ("../share/pellani"), so an install moved to another prefix still finds them.
+        if (fallback[0] != '/')
+            return path_format(out, size_t(size), "%.*s/%s", folder, base_path, fallback);
+    }
+    return path_format(out, size_t(size), "%s", fallback);
+}
+
+bool choose_data_dir(App& app, const char* saves) {
+    if (saves && saves[0]) {
+        // Cut, the folder would lose its separator and the files would land in the folder
+        // above under joined names: refused before anything is made.
+        if (!path_format(app.data_dir, sizeof(app.data_dir), "%s/", saves)) {
+            std::fprintf(stderr, "pellani: the --saves folder must be at most %d bytes long\n",
+                         int(sizeof(app.data_dir)) - 2);
+            return false;
+        }
+        // Settings and saves would otherwise fail one by one, each with a vaguer message.
+        if (!SDL_CreateDirectory(saves)) SDL_Log("cannot create %s: %s", saves, SDL_GetError());
+        return true;
+    }
+    // An empty --saves would make the data folder "/", the root of the file system.
+    char* pref = SDL_GetPrefPath("Pellani", "Pellani");
+    const bool fits = path_format(app.data_dir, sizeof(app.data_dir), "%s", pref ? pref : "");
+    SDL_free(pref);
+    if (!fits)
+        std::fprintf(stderr,
+                     "pellani: the per-user data folder is longer than %d bytes; give a "
+                     "shorter one with --saves\n",
+                     int(sizeof(app.data_dir)) - 1);
+    return fits;
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The application record, below every module that draws.
+//
+// One `App` (the zero-initialised global g_app) lives for the whole run and holds
+// everything the screens share. Every screen is one function that draws itself and reacts
+// to the frame's `Input` in the same call; it switches screens by writing `screen`, which
+// takes effect from the next frame. The record sits below everything that draws, so a
+// module that needs something from a layer above it writes a request field here (a click
+// to sound, a lesson to open) and the frame carries it out. Fonts, artwork, sound and settings are
+// module state of their own modules, not fields here. Main thread only, except the ai_* fields,
+// which the computer player's worker reads and writes through its atomic flags.
+
+#include <SDL3/SDL.h>
+
+#include <cstdint>
+
+#include "rules/rules.h"
+#include "saves/players.h"
+
+// ---- Screens ----
+enum Screen : int {
+    SCREEN_TITLE = 0,
+    SCREEN_SETUP = 1,
+    SCREEN_PLAY = 2,
+    SCREEN_SAVES = 3,
+    SCREEN_SETTINGS = 4,
+    SCREEN_RULES = 5,
+    SCREEN_TUTORIAL = 6,
+};
+
+constexpr float CANVAS_W = 1920.0f; // logical canvas, letterboxed into the window
+constexpr float CANVAS_H = 1080.0f;
+constexpr int TEXT_INPUT_BYTES = 64; // typed text per frame, with its terminator
+constexpr int PATH_BYTES = 900;      // asset root and data folder, with the terminator
+constexpr int TOAST_BYTES = 128;     // toast message, with the terminator
+constexpr int STAMP_BYTES = 32;      // time_stamp output
+
+// ---- The frame's input ----
+// The pointer while it is off the window: left of and above the canvas, where no control lies.
+constexpr float POINTER_AWAY = -1.0f;
+struct Input {
+    float pointer_x, pointer_y;  // canvas units; kept across frames; POINTER_AWAY off the window
+    int pressed;                 // left button went down this frame
+    int released;                // left button came up this frame: the click
+    float press_x, press_y;      // where the left button went down; kept while held and
+                                 // through the release frame, else POINTER_AWAY
+    int right_click;             // right button came up this frame
+    int held;                    // left button is down; kept across frames
+    float wheel;                 // vertical wheel motion of this frame
+    int key;                     // SDL key code of the last key pressed (never a repeat), or 0
+    int key_mod;                 // SDL_Keymod of that key's own event
+    char text[TEXT_INPUT_BYTES]; // UTF-8 typed this frame, at most 63 bytes
+    int backspaces;              // Backspace presses this frame
+};
+
+// ---- The application record (fields in their fixed order) ----
+struct App {
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    int screen;                  // Screen drawn this frame
+    int back_screen;             // where saves, settings and rules return to
+    int quit;                    // 1 ends the main loop
+    char asset_root[PATH_BYTES]; // folder that holds assets/
+    char data_dir[PATH_BYTES];   // settings and saves, with trailing separator, or empty
+    Input input;
+    uint64_t now;                 // ms of SDL ticks at the start of the frame's drawing
+    PlayerSetup setup_players[2]; // light's and dark's choices for the next game
+    int setup_variant;            // rule set of the next game
+    int name_edit;                // setup name being typed: 0 none, 1 light, 2 dark
+    Game game;                    // the game on the board
+    PlayerSetup players[2];       // the players of that game
+    int game_on;
+    int paused;
+    int in_lesson; // the board holds a tutorial lesson: no autosave
+    int menu_open;
+    int view_board;
+    uint64_t turn_clock; // when the current wait began
+    uint64_t result_at;  // when a win is announced
+    int win_sound_done;
+    int show_path;
+    int hover_from; // from square of the legal move under the pointer, -1 none
+    uint64_t thrown_at;
+    float throw_button_y; // vertical centre of the Throw button as last drawn
+    uint64_t slide_start; // 0 for no animation
+    int slide_steps;
+    int step_sounds;
+    int take_sound_done;
+    SDL_Thread* ai_thread; // the computer player's worker, or null
+    SDL_AtomicInt ai_done;
+    SDL_AtomicInt ai_cancel;
+    int ai_move;
+    int ai_moves_played;
+    Game ai_game;
+    int ai_level;
+    uint64_t ai_seed;
+    int ai_threads; // the worker's searching threads: the setting on the usable cores
+    char toast_text[TOAST_BYTES];
+    uint64_t toast_since; // now when raised; 0 for none
+    // Requests from the layers below the ones that carry them out, done by the frame
+    int click_asked;  // a control was pressed this frame: the frame plays its click
+    int lesson_asked; // 1 + the tutorial lesson to open after this frame's screen; 0 none
+};
+
+extern App g_app; // the one application record
+
+// ---- Toast ----
+void toast_show(App& app, const char* format, ...)
+    __attribute__((format(printf, 2, 3))); // raise a message for 2.6 s
+float toast_alpha(const App& app);         // fade of the toast now: 1, falling to 0; 0 hidden
+
+// ---- Files and time ----
+bool data_file(const App& app, const char* name, char* out,
+               int size); // data_dir + name; false (logged, out "") when it does not fit
+void time_stamp(char* out, int compact); // 32 bytes: local "YYYYMMDD-hhmmss" or
+                                         // "YYYY-MM-DD hh:mm"; zeros if the clock fails
+bool choose_asset_root(const char* base_path, const char* fallback, char* out,
+                       int size); // base path's folder if it holds the fonts, else fallback
+                                  // (a relative one counts from the base path's folder);
+                                  // false (out "") when the folder does not fit out
+bool choose_data_dir(App& app, const char* saves); // --saves folder (made if missing), else
+                                                   // the per-user one; an empty value is
+                                                   // none; false: too long for data_dir,
+                                                   // one line on stderr, nothing made

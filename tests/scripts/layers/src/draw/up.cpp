@@ -1,0 +1,2 @@
+#include "draw/shapes.h"
+#include "screens/screens.h"

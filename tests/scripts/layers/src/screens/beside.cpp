@@ -1,0 +1,2 @@
+#include "core/app.h"
+#include "tutorial/tutorial.h"

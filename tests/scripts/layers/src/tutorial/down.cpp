@@ -1,0 +1,2 @@
+#include "screens/play/play.h"
+#include "rules/rules.h"
