@@ -1,4 +1,6 @@
 #include "screens_fixture.h"
+#include "sound/sound.h"
+#include "tutorial/tutorial.h"
 
 namespace {
 
@@ -116,6 +118,25 @@ TEST_F(Title, MenuButtonsOpenTheirScreensReturningToTheTitle) {
         EXPECT_EQ(app().screen, c.screen);
         EXPECT_EQ(app().back_screen, SCREEN_TITLE);
     }
+}
+
+// The title cannot reach the tutorial, beside it: it asks through the record, and the same
+// frame opens the first lesson of the chosen rule set, with the game open before put aside.
+TEST_F(Title, TutorialOpensTheFirstLessonOfTheChosenRuleSet) {
+    start_new_game(app());
+    const Game open_game = app().game;
+    app().screen = SCREEN_TITLE;
+    app().setup_variant = VARIANT_MASTERS;
+    frame();
+    const uint64_t clicks = sound_requests(SOUND_CLICK);
+    click(BUTTON_CX, 312 + 92 + half); // Continue stands first with a game open
+    EXPECT_EQ(app().screen, SCREEN_TUTORIAL);
+    EXPECT_EQ(app().lesson_asked, 0);
+    EXPECT_EQ(tutorial_state().lesson_variant, VARIANT_MASTERS);
+    EXPECT_EQ(tutorial_state().lesson_index, 0);
+    EXPECT_EQ(app().in_lesson, 1);
+    EXPECT_EQ(sound_requests(SOUND_CLICK) - clicks, 1u);
+    EXPECT_EQ(std::memcmp(&tutorial_state().saved.game, &open_game, sizeof(Game)), 0);
 }
 
 TEST_F(Title, EscapeQuits) {
