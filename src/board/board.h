@@ -111,7 +111,20 @@ constexpr uint64_t STEP_MS = 170;    // slide time per square travelled
 constexpr uint64_t CAPTURE_MS = 480; // a taken piece's flight after the mover arrives
 constexpr uint64_t SETTLE_MS = 750;  // the dice tumble this long; no piece is picked before
 
-bool can_choose(const App& app); // the human to move may pick a piece now (play, tutorial)
+// Where the last move's animation stands at the frame's clock: the one answer for the scene,
+// the panels, the tray and the turn flow.
+struct SlideClock {
+    uint64_t elapsed; // ms since the slide began, 0 before it; SLIDE_OVER_MS with none
+    uint64_t slide;   // the mover's time: its squares times STEP_MS
+    uint64_t flight;  // when a taken piece has landed in its row: slide + CAPTURE_MS
+    bool sliding;     // the mover is on its way
+    bool flying;      // a taken piece is on its way back to its row
+    bool running;     // either: the move's animation is not over
+};
+constexpr uint64_t SLIDE_OVER_MS = 1000000000; // the elapsed time of no slide: long over
+
+SlideClock slide_clock(const App& app); // the last move's animation now
+bool can_choose(const App& app);        // the human to move may pick a piece now (play, tutorial)
 int piece_at_pointer(const App& app, const BoardLayout* layout); // from square under the
                                                                  // pointer, 0 waiting, -1 none
 int piece_at(const App& app, const BoardLayout* layout, float x, float y); // the same at x, y

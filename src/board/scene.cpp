@@ -15,25 +15,6 @@ constexpr Rgba HINT_RING = 0x96FF82;    // alpha pulses 130..240
 constexpr Rgba CAPTURE_RING = 0x3246FF; // alpha pulses 160..250
 constexpr Rgba LANDING_RING = 0xDC96FF82;
 constexpr float PI = 3.14159265358979f;
-constexpr uint64_t NO_SLIDE = 1000000000; // elapsed time that means "long over"
-
-struct SceneClock {
-    uint64_t elapsed; // since the slide began
-    uint64_t slide;   // the slide's length
-    uint64_t flight;  // when a taken piece has landed in its row
-    bool sliding;
-    bool flying;
-};
-
-SceneClock scene_clock(const App& app) {
-    SceneClock clock{};
-    clock.elapsed = app.slide_start == 0 ? NO_SLIDE : app.now - app.slide_start;
-    clock.slide = uint64_t(app.slide_steps > 0 ? app.slide_steps : 0) * STEP_MS;
-    clock.flight = clock.slide + CAPTURE_MS;
-    clock.sliding = clock.elapsed < clock.slide;
-    clock.flying = app.game.last_move.captured != 0 && clock.elapsed < clock.flight;
-    return clock;
-}
 
 int path_length(const Game& game) {
     return VARIANTS[game.variant].path_length;
@@ -89,7 +70,7 @@ void landing_preview(App& app, const BoardLayout* layout, int target, float p, f
     draw_ring(app.renderer, place.x, place.y, 0.55f * size, 0.05f * size, LANDING_RING);
 }
 
-void taken_piece(App& app, const BoardLayout* layout, const SceneClock& clock, float p) {
+void taken_piece(App& app, const BoardLayout* layout, const SlideClock& clock, float p) {
     const Game& game = app.game;
     const int victim = 1 - game.last_move.side;
     const float t = smoothstep(float(clock.elapsed), float(clock.slide), float(clock.flight));
@@ -100,7 +81,7 @@ void taken_piece(App& app, const BoardLayout* layout, const SceneClock& clock, f
                p + (TRAY_PIECE_SIZE - p) * t, 60 * std::sin(PI * t), 255);
 }
 
-void moving_piece(App& app, const BoardLayout* layout, const SceneClock& clock, float p) {
+void moving_piece(App& app, const BoardLayout* layout, const SlideClock& clock, float p) {
     const Game& game = app.game;
     const int m = game.last_move.side;
     const int length = path_length(game);
@@ -119,6 +100,19 @@ void moving_piece(App& app, const BoardLayout* layout, const SceneClock& clock, 
 }
 } // namespace
 
+SlideClock slide_clock(const App& app) {
+    SlideClock clock{};
+    clock.elapsed = app.slide_start == 0        ? SLIDE_OVER_MS
+                    : app.now > app.slide_start ? app.now - app.slide_start
+                                                : 0;
+    clock.slide = uint64_t(app.slide_steps > 0 ? app.slide_steps : 0) * STEP_MS;
+    clock.flight = clock.slide + CAPTURE_MS;
+    clock.sliding = clock.elapsed < clock.slide;
+    clock.flying = app.game.last_move.captured != 0 && clock.elapsed < clock.flight;
+    clock.running = clock.sliding || clock.flying;
+    return clock;
+}
+
 float scene_pulse(uint64_t now) {
     return 0.5f + 0.5f * std::sin(5.0f * (float(now % 62832) / 1000.0f));
 }
@@ -127,9 +121,7 @@ bool can_choose(const App& app) {
     const Game& game = app.game;
     if (!app.game_on || game.winner != -1 || app.menu_open) return false;
     if (game.turn < 0 || game.turn > 1 || app.players[game.turn].computer) return false;
-    const SceneClock clock = scene_clock(app);
-    const uint64_t total = game.last_move.captured != 0 ? clock.flight : clock.slide;
-    if (app.slide_start != 0 && app.now < app.slide_start + total) return false;
+    if (slide_clock(app).running) return false;
     if (game.roll < 0 || app.now < app.thrown_at + SETTLE_MS) return false;
     int moves[MAX_LEGAL];
     return legal_moves(game, moves) > 0;
@@ -173,7 +165,7 @@ void draw_scene_over_board(App& app, const BoardLayout* layout) {
     const Game& game = app.game;
     const int length = path_length(game);
     const float p = piece_size(layout);
-    const SceneClock clock = scene_clock(app);
+    const SlideClock clock = slide_clock(app);
     const float pulse = scene_pulse(app.now);
 
     if (app.show_path) draw_route(app, layout, SIDE_LIGHT, 1, length);

@@ -20,7 +20,6 @@ constexpr Rgba STATUS_STUCK = 0xFF78A0FF; // the turn is lost: nothing to do but
 constexpr Rgba SLOT_SHADOW = 0x5A000000;
 constexpr Rgba HINT_RING = 0x96FF82; // alpha pulses with the board's hint rings
 constexpr float SLOT_RADIUS = 32, RING_RADIUS = 36.48f;
-constexpr uint64_t NO_SLIDE_MS = 1000000000; // elapsed time that means "long over"
 
 int look_of(const App& app, int side) {
     return clamp_look(app.players[side].look);
@@ -61,12 +60,10 @@ PieceRowCounts piece_row_counts(const App& app, int side) {
     const Move& last = game.last_move;
     const int length = VARIANTS[game.variant].path_length;
     PieceRowCounts counts = {game.squares[side][0], game.squares[side][length + 1]};
-    uint64_t t = NO_SLIDE_MS;
-    if (app.slide_start != 0) t = app.now > app.slide_start ? app.now - app.slide_start : 0;
-    const uint64_t slide = uint64_t(slide_ms(app));
+    const SlideClock clock = slide_clock(app);
     // A piece joins a row only when the board's animation has brought it there.
-    if (last.side == side && last.to > length && t < slide) counts.home--;
-    if (last.side != side && last.captured != 0 && t < slide + CAPTURE_MS) counts.waiting--;
+    if (last.side == side && last.to > length && clock.sliding) counts.home--;
+    if (last.side != side && clock.flying) counts.waiting--;
     return counts;
 }
 

@@ -53,15 +53,16 @@ void take_answer(App& app) {
 // ---- Timings --------------------------------------------------------------------------------
 
 int slide_ms(const App& app) {
-    return app.slide_steps * int(STEP_MS);
+    return int(slide_clock(app).slide);
 }
 
 int slide_total_ms(const App& app) {
-    return slide_ms(app) + (app.game.last_move.captured != 0 ? int(CAPTURE_MS) : 0);
+    const SlideClock clock = slide_clock(app);
+    return int(app.game.last_move.captured != 0 ? clock.flight : clock.slide);
 }
 
 bool slide_running(const App& app) {
-    return app.slide_start != 0 && app.now < app.slide_start + uint64_t(slide_total_ms(app));
+    return slide_clock(app).running;
 }
 
 bool throw_settled(const App& app) {
