@@ -1,6 +1,6 @@
 # Sound effects: made by the project's own synthesiser (tools/sfx), one Ogg Vorbis file
 # per effect, into ${PELLANI_ASSETS_OUT}/sfx.
-set(PELLANI_SFX_NAMES click place slide dice take undo win start)
+set(PELLANI_SFX_NAMES click place dice take undo win start)
 set(sfx_outputs)
 foreach(name ${PELLANI_SFX_NAMES})
     list(APPEND sfx_outputs ${PELLANI_ASSETS_OUT}/sfx/${name}.ogg)

@@ -16,23 +16,23 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "rules/players.h"
 #include "rules/rules.h"
 
 // ---- Levels --------------------------------------------------------------------------------
 
 struct Level {
-    const char* name; // "Easy", "Medium", "Hard", "Expert": shown and saved
+    const char* name; // its LEVEL_NAMES entry: shown and saved
     int depth;        // throws looked ahead after the move being judged
     double seconds;   // time budget of one choice
     float noise;      // half-width of the uniform noise added to each move's value
 };
 
-constexpr int LEVEL_COUNT = 4;
 inline constexpr Level LEVELS[LEVEL_COUNT] = {
-    {"Easy", 0, 0.5, 0.06f},
-    {"Medium", 0, 0.5, 0.015f},
-    {"Hard", 1, 1.0, 0.0f},
-    {"Expert", 12, 2.0, 0.0f},
+    {LEVEL_NAMES[0], 0, 0.5, 0.06f},
+    {LEVEL_NAMES[1], 0, 0.5, 0.015f},
+    {LEVEL_NAMES[2], 1, 1.0, 0.0f},
+    {LEVEL_NAMES[3], 12, 2.0, 0.0f},
 };
 
 inline constexpr float THROW_ODDS[5] = {0.0625f, 0.25f, 0.375f, 0.25f, 0.0625f}; // 0..4 tips

@@ -23,7 +23,7 @@ constexpr int WINDOW_W = 1600, WINDOW_H = 900; // first size of an interactive w
 constexpr int SHOT_W = 1920, SHOT_H = 1080;    // the hidden window of a screenshot run
 
 void load_icon(App& app) {
-    char path[PATH_BYTES + 64];
+    char path[FILE_PATH_BYTES];
     if (!path_format(path, sizeof(path), "%s/assets/icons/pellani.png", app.asset_root)) return;
     SDL_Surface* icon = IMG_Load(path);
     if (!icon) return; // no icon, no message
@@ -143,7 +143,7 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
     sound_follow_settings(); // kept until the first frame opens the sound
 
     setup_defaults(app);
-    app.hover_from = -1;
+    app.play.hover_from = -1;
     app.now = SDL_GetTicks();
     prepare_from_options(app, options);
 

@@ -54,13 +54,13 @@ void prepare_game(App& app, const Options& options) {
     start_new_game(app);
     app.toast_since = 0;
     if (!position && options.first < 0) return;
-    const int side = options.first >= 0 ? (options.first & 1) : app.game.turn;
-    if (!game_setup(app.game, app.setup_variant, options.light ? options.light : "",
+    const int side = options.first >= 0 ? (options.first & 1) : app.table.game.turn;
+    if (!game_setup(app.table.game, app.setup_variant, options.light ? options.light : "",
                     options.dark ? options.dark : "", side, options.rolls ? options.rolls : ""))
         SDL_Log("not a possible position");
     // Saves replay the moves from this position, and the autosave must match the board
     // from the start, so that "Continue" finds this game and not the one it replaced.
-    note_start(app.game);
+    note_start(app, app.table.game);
     resume_play(app);
     autosave_write(app);
 }
@@ -178,7 +178,7 @@ void prepare_from_options(App& app, const Options& options) {
     if (options.screen) {
         int menu = 0;
         const int s = screen_from_name(options.screen, &menu);
-        if (s == SCREEN_PLAY && !app.game_on) {
+        if (s == SCREEN_PLAY && !app.table.game_on) {
             // The play screen shows a game: without one prepared, the unfinished autosave,
             // which a new game would overwrite, else a new one of the setup.
             if (!autosave_resumable(app) || !load_game(app, "autosave.json")) start_new_game(app);
@@ -186,7 +186,7 @@ void prepare_from_options(App& app, const Options& options) {
         }
         if (s >= 0) {
             app.screen = s;
-            app.menu_open = menu;
+            app.play.menu_open = menu;
         }
     }
     // Lessons count from 1 here; tutorial_start limits the index to the lessons there are.

@@ -47,8 +47,8 @@ int read_clicks(const char* list, int path_length, Click out[MAX_CLICKS]) {
 }
 
 BoardPoint click_point(const App& app, const Click& click) {
-    if (click.throw_button) return {THROW_BUTTON_X, app.throw_button_y};
-    return square_click_point(app.game, click.square);
+    if (click.throw_button) return {THROW_BUTTON_X, app.play.throw_button_y};
+    return square_click_point(app.table.game, click.square);
 }
 
 void put_pointer(App& app, const Options& options) {
@@ -96,7 +96,7 @@ int screenshot_run(App& app, const Options& options) {
     if (options.clicks) {
         static Click clicks[MAX_CLICKS];
         const int count =
-            read_clicks(options.clicks, VARIANTS[app.game.variant].path_length, clicks);
+            read_clicks(options.clicks, VARIANTS[app.table.game.variant].path_length, clicks);
         screen_frame(app); // places the Throw button for the first click
         for (int i = 0; i < count; ++i) {
             const BoardPoint at = click_point(app, clicks[i]);

@@ -39,7 +39,7 @@ constexpr int MAX_THREADS = 6;
 enum class Stage { EMPTY, QUEUED, DECODING, DECODED };
 
 struct Picture {
-    char path[1100];
+    char path[FILE_PATH_BYTES];
     Stage stage;          // guarded by the store's lock
     SDL_Surface* surface; // decoded, not yet a texture; null when the file failed
     char error[256];      // why it failed
@@ -238,7 +238,7 @@ int clamp_look(int look) {
 
 SDL_Texture* load_image(SDL_Renderer* renderer, const char* asset_root, const char* subfolder,
                         const char* name) {
-    char path[1100];
+    char path[FILE_PATH_BYTES];
     if (!path_format(path, sizeof path, "%s/assets/%s/%s.png", asset_root, subfolder, name)) {
         SDL_Log("cannot load %s/%s.png: its path is longer than %d bytes (drawing a stand-in)",
                 subfolder, name, int(sizeof path) - 1);

@@ -123,7 +123,10 @@ struct SlideClock {
 };
 constexpr uint64_t SLIDE_OVER_MS = 1000000000; // the elapsed time of no slide: long over
 
+constexpr Rgba HINT_RING = 0x96FF82; // rings on movable pieces and the panel; alpha pulses
+
 SlideClock slide_clock(const App& app); // the last move's animation now
+int look_of(const App& app, int side);  // side's piece look on the table, 0..3
 bool can_choose(const App& app);        // the human to move may pick a piece now (play, tutorial)
 int piece_at_pointer(const App& app, const BoardLayout* layout); // from square under the
                                                                  // pointer, 0 waiting, -1 none

@@ -11,17 +11,11 @@
 
 namespace {
 constexpr Rgba LAST_MOVE_MARK = 0xAAFFFFFF;
-constexpr Rgba HINT_RING = 0x96FF82;    // alpha pulses 130..240
 constexpr Rgba CAPTURE_RING = 0x3246FF; // alpha pulses 160..250
 constexpr Rgba LANDING_RING = 0xDC96FF82;
-constexpr float PI = 3.14159265358979f;
 
 int path_length(const Game& game) {
     return VARIANTS[game.variant].path_length;
-}
-
-int look_of(const App& app, int side) {
-    return app.players[side].look;
 }
 
 BoardPoint lerp(BoardPoint a, BoardPoint b, float t) {
@@ -35,7 +29,7 @@ bool listed(const int* moves, int count, int square) {
 }
 
 void last_move_marks(App& app, const BoardLayout* layout, float p) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     const Move& m = game.last_move;
     if (m.from == -1 || game.moves_played == 0 || game.winner != -1) return;
     const int length = path_length(game);
@@ -49,7 +43,7 @@ void last_move_marks(App& app, const BoardLayout* layout, float p) {
 }
 
 void landing_preview(App& app, const BoardLayout* layout, int target, float p, float pulse) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     const int side = game.turn;
     const int length = path_length(game);
     BoardPoint place;
@@ -71,7 +65,7 @@ void landing_preview(App& app, const BoardLayout* layout, int target, float p, f
 }
 
 void taken_piece(App& app, const BoardLayout* layout, const SlideClock& clock, float p) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     const int victim = 1 - game.last_move.side;
     const float t = smoothstep(float(clock.elapsed), float(clock.slide), float(clock.flight));
     const BoardPoint a = square_point(layout, victim, game.last_move.captured);
@@ -82,7 +76,7 @@ void taken_piece(App& app, const BoardLayout* layout, const SlideClock& clock, f
 }
 
 void moving_piece(App& app, const BoardLayout* layout, const SlideClock& clock, float p) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     const int m = game.last_move.side;
     const int length = path_length(game);
     const float s = float(clock.elapsed) / float(STEP_MS);
@@ -100,15 +94,19 @@ void moving_piece(App& app, const BoardLayout* layout, const SlideClock& clock, 
 }
 } // namespace
 
+int look_of(const App& app, int side) {
+    return clamp_look(app.table.players[side].look);
+}
+
 SlideClock slide_clock(const App& app) {
     SlideClock clock{};
-    clock.elapsed = app.slide_start == 0        ? SLIDE_OVER_MS
-                    : app.now > app.slide_start ? app.now - app.slide_start
-                                                : 0;
-    clock.slide = uint64_t(app.slide_steps > 0 ? app.slide_steps : 0) * STEP_MS;
+    clock.elapsed = app.play.slide_start == 0        ? SLIDE_OVER_MS
+                    : app.now > app.play.slide_start ? app.now - app.play.slide_start
+                                                     : 0;
+    clock.slide = uint64_t(app.play.slide_steps > 0 ? app.play.slide_steps : 0) * STEP_MS;
     clock.flight = clock.slide + CAPTURE_MS;
     clock.sliding = clock.elapsed < clock.slide;
-    clock.flying = app.game.last_move.captured != 0 && clock.elapsed < clock.flight;
+    clock.flying = app.table.game.last_move.captured != 0 && clock.elapsed < clock.flight;
     clock.running = clock.sliding || clock.flying;
     return clock;
 }
@@ -118,11 +116,11 @@ float scene_pulse(uint64_t now) {
 }
 
 bool can_choose(const App& app) {
-    const Game& game = app.game;
-    if (!app.game_on || game.winner != -1 || app.menu_open) return false;
-    if (game.turn < 0 || game.turn > 1 || app.players[game.turn].computer) return false;
+    const Game& game = app.table.game;
+    if (!app.table.game_on || game.winner != -1 || app.play.menu_open) return false;
+    if (game.turn < 0 || game.turn > 1 || app.table.players[game.turn].computer) return false;
     if (slide_clock(app).running) return false;
-    if (game.roll < 0 || app.now < app.thrown_at + SETTLE_MS) return false;
+    if (game.roll < 0 || app.now < app.play.thrown_at + SETTLE_MS) return false;
     int moves[MAX_LEGAL];
     return legal_moves(game, moves) > 0;
 }
@@ -137,7 +135,7 @@ int piece_pressed(const App& app, const BoardLayout* layout) {
 }
 
 int piece_at(const App& app, const BoardLayout* layout, float px, float py) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     const float c = cell_size(layout);
     int moves[MAX_LEGAL];
     const int count = legal_moves(game, moves);
@@ -162,13 +160,13 @@ void draw_board_scene(App& app, const BoardLayout* layout) {
 }
 
 void draw_scene_over_board(App& app, const BoardLayout* layout) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     const int length = path_length(game);
     const float p = piece_size(layout);
     const SlideClock clock = slide_clock(app);
     const float pulse = scene_pulse(app.now);
 
-    if (app.show_path) draw_route(app, layout, SIDE_LIGHT, 1, length);
+    if (app.play.show_path) draw_route(app, layout, SIDE_LIGHT, 1, length);
     if (!clock.sliding) last_move_marks(app, layout, p);
 
     int moves[MAX_LEGAL];
@@ -176,20 +174,20 @@ void draw_scene_over_board(App& app, const BoardLayout* layout) {
     int target = -1;
     if (can_choose(app)) {
         count = legal_moves(game, moves);
-        if (app.hover_from >= 0) {
-            target = move_target(game, app.hover_from);
-            if (target >= 1) draw_route(app, layout, game.turn, app.hover_from, target);
+        if (app.play.hover_from >= 0) {
+            target = move_target(game, app.play.hover_from);
+            if (target >= 1) draw_route(app, layout, game.turn, app.play.hover_from, target);
         }
     }
 
-    const Rgba hint = rgba_with_alpha(HINT_RING, uint8_t(130 + 110 * pulse));
+    const Rgba hint = rgba_with_alpha(HINT_RING, uint8_t(130 + 110 * pulse)); // 130..240
     for (int side = 0; side < 2; side++) {
         for (int s = 1; s <= length; s++) {
             if (game.squares[side][s] == 0) continue;
             if (clock.sliding && side == game.last_move.side && s == game.last_move.to) continue;
             const BoardPoint at = square_point(layout, side, s);
             if (count > 0 && side == game.turn && listed(moves, count, s)) {
-                if (s == app.hover_from)
+                if (s == app.play.hover_from)
                     draw_ring(app.renderer, at.x, at.y, 0.57f * p, 0.09f * p, COLOUR_HIGHLIGHT);
                 else if (g_settings.hints)
                     draw_ring(app.renderer, at.x, at.y, 0.56f * p, 0.06f * p, hint);

@@ -57,7 +57,7 @@ void time_stamp(char* out, int compact) {
 bool choose_asset_root(const char* base_path, const char* fallback, char* out, int size) {
     if (base_path && base_path[0]) {
         const int folder = int(std::strlen(base_path)) - 1; // without the trailing separator
-        char probe[PATH_BYTES + 64];
+        char probe[FILE_PATH_BYTES];
         if (path_format(probe, sizeof(probe), "%.*s/%s", folder, base_path, PROBE_FONT) &&
             SDL_GetPathInfo(probe, nullptr))
             return path_format(out, size_t(size), "%.*s", folder, base_path);

@@ -14,8 +14,10 @@
 
 #include <cstdint>
 
+#include "core/paths.h"
+#include "rules/players.h"
 #include "rules/rules.h"
-#include "saves/players.h"
+#include "saves/saves.h"
 
 // ---- Screens ----
 enum Screen : int {
@@ -31,7 +33,6 @@ enum Screen : int {
 constexpr float CANVAS_W = 1920.0f; // logical canvas, letterboxed into the window
 constexpr float CANVAS_H = 1080.0f;
 constexpr int TEXT_INPUT_BYTES = 64; // typed text per frame, with its terminator
-constexpr int PATH_BYTES = 900;      // asset root and data folder, with the terminator
 constexpr int TOAST_BYTES = 128;     // toast message, with the terminator
 constexpr int STAMP_BYTES = 32;      // time_stamp output
 
@@ -53,6 +54,50 @@ struct Input {
     int backspaces;              // Backspace presses this frame
 };
 
+// ---- The records of the App's owners ----
+// The game on the board and who plays it: what a save holds, and what the tutorial puts
+// aside whole while a lesson borrows the board.
+struct Table {
+    Game game;              // the game on the board
+    StartPosition start;    // where it began when not at the standard start; saves record it
+    PlayerSetup players[2]; // the players of that game
+    int game_on;            // a game is open: the play screen shows it
+};
+
+// What the play screen keeps of that game between frames: its time stamps against `now`,
+// pause, menu, the result's view of the board, the hover, and the last move's slide and
+// sounds. Put aside with the table, whole.
+struct PlayState {
+    int paused;
+    int menu_open;
+    int view_board;
+    uint64_t turn_clock; // when the current wait began
+    uint64_t result_at;  // when a win is announced
+    int win_sound_done;
+    int show_path;
+    int hover_from; // from square of the legal move under the pointer, -1 none
+    uint64_t thrown_at;
+    float throw_button_y; // vertical centre of the Throw button as last drawn
+    uint64_t slide_start; // 0 for no animation
+    int slide_steps;
+    int step_sounds;
+    int take_sound_done;
+};
+
+// The computer player's worker: it reads only `game` and writes only `move`, handing over
+// through `done`; `cancel` asks it to stop. Everything else is the main thread's.
+struct Worker {
+    SDL_Thread* thread; // the worker, or null
+    SDL_AtomicInt done;
+    SDL_AtomicInt cancel;
+    int move;
+    int moves_played; // the game's moves when the search began: a later answer is stale
+    Game game;
+    int level;
+    uint64_t seed;
+    int threads; // the worker's searching threads: the setting on the usable cores
+};
+
 // ---- The application record (fields in their fixed order) ----
 struct App {
     SDL_Window* window;
@@ -67,33 +112,10 @@ struct App {
     PlayerSetup setup_players[2]; // light's and dark's choices for the next game
     int setup_variant;            // rule set of the next game
     int name_edit;                // setup name being typed: 0 none, 1 light, 2 dark
-    Game game;                    // the game on the board
-    PlayerSetup players[2];       // the players of that game
-    int game_on;
-    int paused;
-    int in_lesson; // the board holds a tutorial lesson: no autosave
-    int menu_open;
-    int view_board;
-    uint64_t turn_clock; // when the current wait began
-    uint64_t result_at;  // when a win is announced
-    int win_sound_done;
-    int show_path;
-    int hover_from; // from square of the legal move under the pointer, -1 none
-    uint64_t thrown_at;
-    float throw_button_y; // vertical centre of the Throw button as last drawn
-    uint64_t slide_start; // 0 for no animation
-    int slide_steps;
-    int step_sounds;
-    int take_sound_done;
-    SDL_Thread* ai_thread; // the computer player's worker, or null
-    SDL_AtomicInt ai_done;
-    SDL_AtomicInt ai_cancel;
-    int ai_move;
-    int ai_moves_played;
-    Game ai_game;
-    int ai_level;
-    uint64_t ai_seed;
-    int ai_threads; // the worker's searching threads: the setting on the usable cores
+    Table table;                  // the game on the board
+    int in_lesson;                // the board holds a tutorial lesson: no autosave
+    PlayState play;               // the play screen's state of that game
+    Worker ai;                    // the computer player's worker and its handoff
     char toast_text[TOAST_BYTES];
     uint64_t toast_since; // now when raised; 0 for none
     // Requests from the layers below the ones that carry them out, done by the frame

@@ -6,5 +6,8 @@
 
 #include <cstddef>
 
+constexpr int PATH_BYTES = 900;       // a folder (asset root, data folder), with the terminator
+constexpr int FILE_PATH_BYTES = 1100; // a file within such a folder, with the terminator
+
 bool path_format(char* out, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4))); // true when the whole path fit; false: out is ""

@@ -2,9 +2,9 @@
 // The setup choices of the next game (in the App): reset at start-up, and the names given out
 // by default, which follow who plays each side until a person types one of their own.
 
-struct App;
+#include "rules/players.h"
 
-constexpr int NAME_TEXT_BYTES = 24; // text bytes of a player's name, without the terminator
+struct App;
 
 void setup_defaults(App& app);          // "Player 1" against the Medium "Computer", royal
 void ensure_default_names(App& app);    // default names follow who plays each side

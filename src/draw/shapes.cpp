@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 constexpr int FAN_STEPS = 48;    // rim points of an ellipse and of a ring
 constexpr int CORNER_POINTS = 7; // per rounded corner: a quarter turn in 15-degree steps
 constexpr int CORNERS = 4;

@@ -13,6 +13,8 @@
 
 struct App;
 
+constexpr float PI = 3.14159265358979f; // for the shapes and the motions drawn with them
+
 // ---- Colours: packed 0xAABBGGRR (red in the low byte) ----
 using Rgba = uint32_t;
 

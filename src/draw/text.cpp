@@ -14,9 +14,8 @@
 
 namespace {
 
-constexpr int TEXT_MAX = 512;        // a formatted text, cut at 511 bytes or a little less
-constexpr int PATH_MAX_BYTES = 1100; // a font path that does not fit is not used
-constexpr int FONT_SLOTS = 48;       // slot c holds a face at 2c px; slot 0 is unused
+constexpr int TEXT_MAX = 512;  // a formatted text, cut at 511 bytes or a little less
+constexpr int FONT_SLOTS = 48; // slot c holds a face at 2c px; slot 0 is unused
 constexpr int CACHE_ENTRIES = 1024;
 constexpr int FIT_BUFFERS = 4;
 constexpr int FIT_BUFFER_BYTES = 256;
@@ -48,11 +47,11 @@ struct TextCacheEntry {
 struct FontState {
     bool available;
     bool engine_started;
-    char paths[2][PATH_MAX_BYTES];
+    char paths[2][FILE_PATH_BYTES];
     TTF_Font* fonts[2][FONT_SLOTS];
-    bool system_looked_up;            // fontconfig is asked once, by the first text needing it
-    char system_path[PATH_MAX_BYTES]; // empty when there is none
-    int system_face_index;            // of the face in a font collection
+    bool system_looked_up;             // fontconfig is asked once, by the first text needing it
+    char system_path[FILE_PATH_BYTES]; // empty when there is none
+    int system_face_index;             // of the face in a font collection
     TTF_Font* system_fonts[FONT_SLOTS];
     TextCacheEntry cache[CACHE_ENTRIES];
     std::uint64_t use_counter;
@@ -122,9 +121,9 @@ void look_up_system_font() {
         FcChar8* file = nullptr;
         int index = 0;
         if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-            SDL_strlen(reinterpret_cast<const char*>(file)) < PATH_MAX_BYTES) {
+            SDL_strlen(reinterpret_cast<const char*>(file)) < FILE_PATH_BYTES) {
             FcPatternGetInteger(match, FC_INDEX, 0, &index);
-            SDL_strlcpy(state.system_path, reinterpret_cast<const char*>(file), PATH_MAX_BYTES);
+            SDL_strlcpy(state.system_path, reinterpret_cast<const char*>(file), FILE_PATH_BYTES);
             state.system_face_index = index;
         }
         if (match) FcPatternDestroy(match);
@@ -263,13 +262,13 @@ bool text_init(const char* asset_root) {
         return false;
     }
     state.engine_started = true;
-    if (!path_format(state.paths[FONT_BODY], PATH_MAX_BYTES, "%s/assets/fonts/Nunito-Bold.ttf",
+    if (!path_format(state.paths[FONT_BODY], FILE_PATH_BYTES, "%s/assets/fonts/Nunito-Bold.ttf",
                      asset_root) ||
-        !path_format(state.paths[FONT_DISPLAY], PATH_MAX_BYTES,
+        !path_format(state.paths[FONT_DISPLAY], FILE_PATH_BYTES,
                      "%s/assets/fonts/Fredoka-SemiBold.ttf", asset_root)) {
         SDL_Log("cannot open the fonts: their paths are longer than %d bytes (using the debug "
                 "font)",
-                PATH_MAX_BYTES - 1);
+                FILE_PATH_BYTES - 1);
         return false;
     }
     TTF_Font* probe = TTF_OpenFont(state.paths[FONT_BODY], PROBE_PX);

@@ -23,13 +23,7 @@
 namespace {
 
 constexpr long MAX_SAVE_BYTES = 1L << 20; // larger files are not ours; refuse before reading
-constexpr int NAME_BYTES = 24;            // text bytes kept of a player's name
 constexpr int MAX_SQUARE = 16;            // the longest path of any rule set
-
-// Level names in level order, as shown to players and stored in files; they must stay in the
-// order of the computer player's level table.
-constexpr const char* LEVEL_NAMES[] = {"Easy", "Medium", "Hard", "Expert"};
-constexpr int LEVEL_COUNT = 4;
 
 constexpr const char* DEFAULT_NAMES[2] = {"Player 1", "Player 2"};
 
@@ -128,7 +122,7 @@ void read_player(const cJSON* item, int side, PlayerSetup* out) {
     const cJSON* object = cJSON_IsObject(item) ? item : nullptr;
     const cJSON* name = cJSON_GetObjectItem(object, "name");
     const char* text = cJSON_IsString(name) ? name->valuestring : DEFAULT_NAMES[side];
-    copy_text(out->name, sizeof out->name, text, NAME_BYTES);
+    copy_text(out->name, sizeof out->name, text, NAME_TEXT_BYTES);
     out->computer = cJSON_IsTrue(cJSON_GetObjectItem(object, "computer")) ? 1 : 0;
     const cJSON* level = cJSON_GetObjectItem(object, "level");
     int index = cJSON_IsString(level) ? level_from_name(level->valuestring) : -1;

@@ -10,8 +10,8 @@
 
 #include <cstddef>
 
+#include "rules/players.h"
 #include "rules/rules.h"
-#include "saves/players.h"
 
 // Where a game set up from position text began, which the moves alone cannot tell: its
 // pieces as position text and the side that moved first. Files of games from the standard

@@ -43,7 +43,7 @@ void rebuild_list(App& app) {
         // Delete would remove that one.
         if (std::strlen(names[i]) >= sizeof(e.file_name)) continue;
         std::snprintf(e.file_name, sizeof(e.file_name), "%s", names[i]);
-        char path[PATH_BYTES + sizeof(e.file_name)];
+        char path[FILE_PATH_BYTES];
         if (!data_file(app, e.file_name, path, int(sizeof(path)))) continue;
         SaveSummary summary;
         if (!save_read(path, g_scratch_game, g_scratch_players, &summary, nullptr, 0)) continue;
@@ -90,7 +90,7 @@ bool draw_entry(App& app, int i, float y) {
     if (std::strcmp(g_list.pending_delete, e.file_name) == 0) {
         draw_text(app.renderer, 1270, y + 30, 2.0f, COLOUR_HIGHLIGHT, "Delete?");
         if (button_within(app, 1390, y + 18, 120, 60, "Yes", true, LIST_REACH)) {
-            char path[PATH_BYTES + sizeof(e.file_name)];
+            char path[FILE_PATH_BYTES];
             // A file that stays simply shows again in the rebuilt list.
             if (data_file(app, e.file_name, path, int(sizeof(path)))) SDL_RemovePath(path);
             g_list.pending_delete[0] = '\0';

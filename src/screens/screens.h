@@ -8,7 +8,7 @@
 // live in the App. Main thread only.
 
 #include "core/setup.h"
-#include "saves/players.h"
+#include "rules/players.h"
 
 struct App;
 

@@ -34,8 +34,6 @@ constexpr float FIELD_Y = 214, FIELD_W = 800, FIELD_H = 64;
 constexpr float NAME_SCALE = 2.6f;
 constexpr uint64_t CARET_MS = 500; // on, then off, for as long
 
-constexpr int KEY_KEYPAD_ENTER = 0x40000058;
-
 bool is_utf8_continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -47,7 +45,7 @@ void stop_editing(App& app) {
 }
 
 bool ends_editing(int key) {
-    return key == SDLK_RETURN || key == KEY_KEYPAD_ENTER || key == SDLK_TAB || key == SDLK_ESCAPE;
+    return key == SDLK_RETURN || key == int(SDLK_KP_ENTER) || key == SDLK_TAB || key == SDLK_ESCAPE;
 }
 
 void name_field(App& app, int side, float x0) {
@@ -130,7 +128,7 @@ void player_panel(App& app, int side) {
     if (option_row(app, x0 + 190, 298, 610, 56, PLAYS_AS, 2, &p.computer, true)) stop_editing(app);
 
     const char* levels[LEVEL_COUNT];
-    for (int i = 0; i < LEVEL_COUNT; i++) levels[i] = LEVELS[i].name;
+    for (int i = 0; i < LEVEL_COUNT; i++) levels[i] = LEVEL_NAMES[i];
     draw_text(app.renderer, x0, 386, 2.4f, p.computer ? COLOUR_TEXT : COLOUR_TEXT_DIM, "Level");
     option_row(app, x0 + 190, 372, 610, 56, levels, LEVEL_COUNT, &p.level, p.computer != 0);
 
@@ -207,6 +205,6 @@ void setup_screen(App& app) {
     if (button(app, 1320, 920, 550, 70, "Back", true) || escape) {
         app.input.key = 0;
         stop_editing(app);
-        app.screen = app.game_on ? SCREEN_PLAY : SCREEN_TITLE;
+        app.screen = app.table.game_on ? SCREEN_PLAY : SCREEN_TITLE;
     }
 }

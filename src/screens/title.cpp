@@ -24,8 +24,6 @@ constexpr MenuEntry TITLE_MENU[] = {
 constexpr int BACKDROP_LIGHT[] = {2, 4, 6, 11}; // path squares of the standing pieces
 constexpr int BACKDROP_DARK[] = {3, 8, 9};
 
-constexpr const char* VERSION = "0.1.0";
-
 constexpr float BUTTON_X = 1395, BUTTON_W = 460, BUTTON_H = 74, BUTTON_STEP = 92;
 constexpr float FIRST_Y = 220; // "Continue", or the column's top when there is none
 constexpr float HEADING_X = 690;
@@ -77,7 +75,7 @@ void title_screen(App& app) {
     draw_backdrop(app);
 
     float y0 = FIRST_Y;
-    if (app.game_on && app.game.winner == -1) {
+    if (app.table.game_on && app.table.game.winner == -1) {
         refresh_autosave_answer(app);
         y0 += BUTTON_STEP;
         if (button(app, BUTTON_X, FIRST_Y, BUTTON_W, BUTTON_H, "Continue", true)) {
@@ -112,5 +110,5 @@ void title_screen(App& app) {
     if (button(app, BUTTON_X, y, BUTTON_W, BUTTON_H, "Quit", true) || app.input.key == SDLK_ESCAPE)
         app.quit = 1;
 
-    draw_text(app.renderer, 20, 1046, 1.6f, COLOUR_TEXT_DIM, "Version %s", VERSION);
+    draw_text(app.renderer, 20, 1046, 1.6f, COLOUR_TEXT_DIM, "Version %s", PELLANI_VERSION);
 }

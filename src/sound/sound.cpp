@@ -9,9 +9,8 @@
 
 namespace {
 
-constexpr const char* SOUND_NAMES[SOUND_COUNT] = {"click", "place", "slide", "dice",
-                                                  "take",  "undo",  "win",   "start"};
-constexpr int PATH_MAX_BYTES = 1100;
+constexpr const char* SOUND_NAMES[SOUND_COUNT] = {"click", "place", "dice", "take",
+                                                  "undo",  "win",   "start"};
 constexpr int DEFAULT_ON = 1;
 constexpr int DEFAULT_LOUDNESS = 7;
 constexpr int DECODE_FRAMES = 4096; // frames asked of the decoder per call
@@ -162,10 +161,10 @@ void sound_open(const char* asset_root) {
         }
     }
     for (int id = 0; id < SOUND_COUNT; ++id) {
-        char path[PATH_MAX_BYTES];
+        char path[FILE_PATH_BYTES];
         if (!path_format(path, sizeof path, "%s/assets/sfx/%s.ogg", asset_root, SOUND_NAMES[id]))
             SDL_Log("cannot load sfx/%s.ogg: its path is longer than %d bytes", SOUND_NAMES[id],
-                    PATH_MAX_BYTES - 1);
+                    FILE_PATH_BYTES - 1);
         else if (!decode_clip(path, state.clips[id]))
             SDL_Log("cannot load %s: %s", path, SDL_GetError());
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Eight short effects, decoded whole into memory at start-up, played on a ring of six
+// Seven short effects, decoded whole into memory at start-up, played on a ring of six
 // audio streams bound to the default playback device (SDL mixes them), so a few overlap;
 // the seventh effect in a row takes over the oldest stream. Every stream's gain is
 // volume^2 / 100. Without a device, or with a file missing, the program runs silently:
@@ -11,13 +11,12 @@ struct App;
 
 constexpr int SOUND_CLICK = 0; // a button or option is pressed
 constexpr int SOUND_PLACE = 1; // each step of a moving piece; a piece look chosen
-constexpr int SOUND_SLIDE = 2; // loaded with the others, not played
-constexpr int SOUND_DICE = 3;  // the dice are thrown
-constexpr int SOUND_TAKE = 4;  // a rival piece is sent back
-constexpr int SOUND_UNDO = 5;  // moves taken back; a wrong move in a lesson
-constexpr int SOUND_WIN = 6;   // a game is won
-constexpr int SOUND_START = 7; // a new game; the last step of a move earning another throw
-constexpr int SOUND_COUNT = 8;
+constexpr int SOUND_DICE = 2;  // the dice are thrown
+constexpr int SOUND_TAKE = 3;  // a rival piece is sent back
+constexpr int SOUND_UNDO = 4;  // moves taken back; a wrong move in a lesson
+constexpr int SOUND_WIN = 5;   // a game is won
+constexpr int SOUND_START = 6; // a new game; the last step of a move earning another throw
+constexpr int SOUND_COUNT = 7;
 constexpr int SOUND_TRACKS = 6;
 
 void sound_open(const char* asset_root); // device, streams, clips; once, not in a screenshot run
@@ -28,7 +27,7 @@ void sound_follow_settings();            // sound_set from the settings' sound a
 void sound_play_asked(App& app);         // the click the frame's controls asked for, if any;
                                          // clears the request
 
-const char* sound_name(int id); // "click", "place", ... (nullptr outside 0..7)
+const char* sound_name(int id); // "click", "place", ... (nullptr outside 0..6)
 
 // Inspection, for tests only
 bool sound_is_open();              // the device and its streams exist

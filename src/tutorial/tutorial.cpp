@@ -17,7 +17,7 @@ Tutorial g_tutorial{};
 
 // ---- Layout, canvas units ----
 constexpr BoardLayout lesson_layout(int variant) {
-    return {30, 540, 1500, variant};
+    return {PLAY_BOARD_X, PLAY_BOARD_Y, PLAY_BOARD_W, variant};
 }
 constexpr float WRAP_X = 58;       // left edge of every text line in the lesson panel
 constexpr float WRAP_WIDTH = 1444; // the panel's inner width
@@ -59,33 +59,15 @@ void draw_tick(SDL_Renderer* r, float x1, float y1, float xm, float ym, float x2
     draw_thick_line(r, x2, y2, xe, ye, TICK_WIDTH, COLOUR_GOOD);
 }
 
-// What the play screen keeps of the game on the board besides the game and its players: one
-// list for putting aside and bringing back, so that nothing goes without coming back.
-constexpr int App::*PUT_ASIDE_FLAG_FIELDS[] = {
-    &App::game_on,         &App::paused,         &App::menu_open,   &App::view_board,
-    &App::show_path,       &App::hover_from,     &App::slide_steps, &App::step_sounds,
-    &App::take_sound_done, &App::win_sound_done,
-};
-constexpr uint64_t App::*PUT_ASIDE_TIME_FIELDS[] = {&App::turn_clock, &App::result_at,
-                                                    &App::thrown_at, &App::slide_start};
-
-static_assert(std::size(PUT_ASIDE_FLAG_FIELDS) == PUT_ASIDE_FLAGS);
-static_assert(std::size(PUT_ASIDE_TIME_FIELDS) == PUT_ASIDE_TIMES);
-
+// The table and the play screen's state of it, whole: nothing goes without coming back.
 void put_aside(const App& app, PutAside& out) {
-    out.game = app.game;
-    out.players[0] = app.players[0];
-    out.players[1] = app.players[1];
-    for (int i = 0; i < PUT_ASIDE_FLAGS; ++i) out.flags[i] = app.*PUT_ASIDE_FLAG_FIELDS[i];
-    for (int i = 0; i < PUT_ASIDE_TIMES; ++i) out.times[i] = app.*PUT_ASIDE_TIME_FIELDS[i];
+    out.table = app.table;
+    out.play = app.play;
 }
 
 void bring_back(App& app, const PutAside& in) {
-    app.game = in.game;
-    app.players[0] = in.players[0];
-    app.players[1] = in.players[1];
-    for (int i = 0; i < PUT_ASIDE_FLAGS; ++i) app.*PUT_ASIDE_FLAG_FIELDS[i] = in.flags[i];
-    for (int i = 0; i < PUT_ASIDE_TIMES; ++i) app.*PUT_ASIDE_TIME_FIELDS[i] = in.times[i];
+    app.table = in.table;
+    app.play = in.play;
 }
 
 // Back to the game that was open before the tutorial.
@@ -101,7 +83,7 @@ void leave(App& app, int screen) {
 }
 
 void prompt_line(App& app, bool interactive) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     const char* prompt = "";
     if (interactive && !g_tutorial.demonstration) {
         if (game.roll < 0)
@@ -130,7 +112,7 @@ void lesson_panel(App& app, const Lesson& lesson, int count) {
         draw_wrapped(app, 138, 2.2f, COLOUR_TEXT, WRONG_TEXT);
     } else {
         const float end = draw_wrapped(app, 94, 2.2f, COLOUR_TEXT, lesson.instruction);
-        if (t.failures > 0 && app.game.moves_played == 0 && app.game.roll >= 0)
+        if (t.failures > 0 && app.table.game.moves_played == 0 && app.table.game.roll >= 0)
             draw_wrapped(app, end + 4, 2.0f, COLOUR_TEXT_DIM, HINT_TEXT);
     }
 }
@@ -183,12 +165,12 @@ void tutorial_start(App& app, int variant, int index) {
     Tutorial& t = g_tutorial;
     if (!app.in_lesson) put_aside(app, t.saved);
     // Nobody in a lesson is a computer, and the pieces show each side's first look.
-    app.players[0] = PlayerSetup{};
-    app.players[1] = PlayerSetup{};
-    app.paused = 0;
+    app.table.players[0] = PlayerSetup{};
+    app.table.players[1] = PlayerSetup{};
+    app.play.paused = 0;
     app.in_lesson = 1;
-    app.menu_open = 0;
-    app.game_on = 1;
+    app.play.menu_open = 0;
+    app.table.game_on = 1;
     app.screen = SCREEN_TUTORIAL;
     if (variant < 0 || variant >= VARIANT_COUNT) variant = 0;
     const int count = lesson_count(variant);
@@ -206,11 +188,11 @@ void lesson_load(App& app, int variant, int index) {
     t.demonstration = false;
     t.verdict = 0;
     t.started_at = app.now;
-    if (!lesson_setup(app.game, variant, index))
+    if (!lesson_setup(app.table.game, variant, index))
         SDL_Log("lesson %d of %s has a bad position", index + 1, VARIANTS[variant].key);
-    app.thrown_at = 0;
-    app.slide_start = 0;
-    app.hover_from = -1;
+    app.play.thrown_at = 0;
+    app.play.slide_start = 0;
+    app.play.hover_from = -1;
 }
 
 float draw_wrapped(App& app, float y, float scale, Rgba colour, const char* text) {
@@ -245,7 +227,7 @@ float draw_wrapped(App& app, float y, float scale, Rgba colour, const char* text
 
 void tutorial_screen(App& app) {
     Tutorial& t = g_tutorial;
-    Game& game = app.game;
+    Game& game = app.table.game;
     const Lesson lesson = lesson_get(t.lesson_variant, t.lesson_index);
     const int count = lesson_count(t.lesson_variant);
     const bool busy = slide_running(app);
@@ -271,13 +253,13 @@ void tutorial_screen(App& app) {
     draw_panel(app.renderer, 30, 856, 1500, 206, COLOUR_PANEL, COLOUR_FRAME);
     draw_text(app.renderer, 58, 886, 3.0f, COLOUR_TEXT, "Your pieces");
     prompt_line(app, interactive);
-    app.hover_from = learner && can_choose(app) ? piece_at_pointer(app, &layout) : -1;
+    app.play.hover_from = learner && can_choose(app) ? piece_at_pointer(app, &layout) : -1;
     piece_rows(app, SIDE_LIGHT);
 
     // The first two lessons show the whole path until the first move.
-    app.show_path = t.lesson_index <= 1 && game.moves_played == 0;
+    app.play.show_path = t.lesson_index <= 1 && game.moves_played == 0;
     draw_board_scene(app, &layout);
-    app.show_path = 0;
+    app.play.show_path = 0;
 
     lesson_panel(app, lesson, count);
     Target target;
@@ -285,17 +267,17 @@ void tutorial_screen(App& app) {
     dice_tray(app, TRAY_TOP, TRAY_HEIGHT, learner);
 
     // The piece moves only when the click's press began on it too.
-    if (app.hover_from >= 0 && app.input.released &&
-        piece_pressed(app, &layout) == app.hover_from) {
+    if (app.play.hover_from >= 0 && app.input.released &&
+        piece_pressed(app, &layout) == app.play.hover_from) {
         app.input.released = 0;
-        play_move(app, app.hover_from);
-        app.hover_from = -1;
+        play_move(app, app.play.hover_from);
+        app.play.hover_from = -1;
     } else if (t.demonstration && interactive) {
         if (game.roll < 0) {
             if (app.now >= t.started_at + SHOW_THROW_MS &&
-                app.now >= app.turn_clock + SHOW_THROW_MS)
+                app.now >= app.play.turn_clock + SHOW_THROW_MS)
                 throw_dice(app);
-        } else if (app.now >= app.thrown_at + SHOW_MOVE_MS) {
+        } else if (app.now >= app.play.thrown_at + SHOW_MOVE_MS) {
             play_move(app, lesson_expected(t.lesson_variant, t.lesson_index, game.moves_played));
         }
     }

@@ -16,17 +16,14 @@
 
 // ---- The tutorial's state (module state, zeroed at start, kept for the run) ----------------
 
-// The game open before the tutorial and whatever the play screen shows of it (pause, menu,
-// result view, its time stamps, slide and sound flags), kept whole and given back whole. The
-// time stamps come back as they were: the clock has moved on meanwhile, as on any other
-// screen, so a slide or tumble is over and a wait has run out, while a pause or a menu holds.
-constexpr int PUT_ASIDE_FLAGS = 10;
-constexpr int PUT_ASIDE_TIMES = 4;
+// The game open before the tutorial (its table: game, start, players) and whatever the play
+// screen shows of it (pause, menu, result view, its time stamps, slide and sound flags), kept
+// whole and given back whole. The time stamps come back as they were: the clock has moved on
+// meanwhile, as on any other screen, so a slide or tumble is over and a wait has run out,
+// while a pause or a menu holds.
 struct PutAside {
-    Game game;
-    PlayerSetup players[2];
-    int flags[PUT_ASIDE_FLAGS];      // the App's fields in tutorial.cpp's table, in its order
-    uint64_t times[PUT_ASIDE_TIMES]; // the same for its time stamps
+    Table table;
+    PlayState play;
 };
 
 struct Tutorial {

@@ -27,7 +27,7 @@ class Headless : public testing::Test {
         SDL_SetRenderLogicalPresentation(app->renderer, 1920, 1080,
                                          SDL_LOGICAL_PRESENTATION_LETTERBOX);
         SDL_SetRenderDrawBlendMode(app->renderer, SDL_BLENDMODE_BLEND);
-        app->hover_from = -1;
+        app->play.hover_from = -1;
         // Anything that writes settings writes here, never into the working folder.
         std::snprintf(app->data_dir, sizeof(app->data_dir), "%s/", data.str().c_str());
         SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);

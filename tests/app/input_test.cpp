@@ -254,8 +254,8 @@ TEST_F(InputTest, PressPointLastsFromThePressThroughTheRelease) {
 
 TEST_F(InputTest, PointerOffTheWindowLightsNothing) {
     // Light to move with a throw of 2: its first waiting piece can enter.
-    ASSERT_TRUE(game_setup(app->game, VARIANT_ROYAL, "", "", SIDE_LIGHT, "2"));
-    game_throw(app->game);
+    ASSERT_TRUE(game_setup(app->table.game, VARIANT_ROYAL, "", "", SIDE_LIGHT, "2"));
+    game_throw(app->table.game);
     const BoardLayout layout = {30, 540, 1500, VARIANT_ROYAL};
     const BoardPoint slot = tray_point(SIDE_LIGHT, false, 0);
     constexpr float BX = 1600, BY = 900, BW = 200, BH = 60; // a button away from the board

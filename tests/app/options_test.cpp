@@ -129,7 +129,7 @@ TEST(Options, ScreenNames) {
         app->screen = SCREEN_SETUP;
         prepare_from_options(*app, parse({"--screen", c.name}));
         EXPECT_EQ(app->screen, c.screen >= 0 ? c.screen : SCREEN_SETUP);
-        EXPECT_EQ(app->menu_open, c.menu);
+        EXPECT_EQ(app->play.menu_open, c.menu);
     }
 }
 
@@ -208,37 +208,38 @@ TEST_F(Prepared, WhichRunsStartAGameAndWhere) {
         for (const std::string& w : c.words) name += w + " ";
         SCOPED_TRACE(name);
         std::filesystem::remove(autosave());
-        app->game_on = 0;
-        app->game = Game{};
+        app->table.game_on = 0;
+        app->table.game = Game{};
         app->toast_text[0] = '\0';
         prepare_from_options(*app, parse(c.words));
-        EXPECT_EQ(app->game_on, c.game ? 1 : 0);
+        EXPECT_EQ(app->table.game_on, c.game ? 1 : 0);
         EXPECT_EQ(std::filesystem::exists(autosave()), c.game);
         if (!c.game) continue;
         EXPECT_EQ(app->screen, SCREEN_PLAY);
         EXPECT_EQ(app->toast_since, 0u) << "the start's toast is cleared";
         if (c.first >= 0)
-            EXPECT_EQ(app->game.turn, c.first);
+            EXPECT_EQ(app->table.game.turn, c.first);
         else
-            EXPECT_NE(std::string(app->toast_text).find(app->players[app->game.turn].name),
-                      std::string::npos)
+            EXPECT_NE(
+                std::string(app->toast_text).find(app->table.players[app->table.game.turn].name),
+                std::string::npos)
                 << "not the side the lot chose: " << app->toast_text;
-        EXPECT_EQ(app->game.squares[SIDE_LIGHT][13], c.light_13);
-        EXPECT_EQ(app->game.given_count, c.given);
-        EXPECT_EQ(app->game.seed == 1, c.set_up);
+        EXPECT_EQ(app->table.game.squares[SIDE_LIGHT][13], c.light_13);
+        EXPECT_EQ(app->table.game.given_count, c.given);
+        EXPECT_EQ(app->table.game.seed == 1, c.set_up);
         for (int side = 0; side < 2; ++side) {
-            EXPECT_EQ(app->players[side].computer, c.computers || side == 1 ? 1 : 0);
+            EXPECT_EQ(app->table.players[side].computer, c.computers || side == 1 ? 1 : 0);
             if (c.computers) {
-                EXPECT_STREQ(app->players[side].name, side ? "Computer 2" : "Computer 1");
-                EXPECT_EQ(app->players[side].level, 2);
+                EXPECT_STREQ(app->table.players[side].name, side ? "Computer 2" : "Computer 1");
+                EXPECT_EQ(app->table.players[side].level, 2);
             }
         }
         // The autosave is the game on the board, position and all.
         static Game back;
         PlayerSetup players[2];
         ASSERT_TRUE(save_read(autosave().c_str(), back, players, nullptr, nullptr, 0));
-        EXPECT_EQ(std::memcmp(back.squares, app->game.squares, sizeof back.squares), 0);
-        EXPECT_EQ(back.turn, app->game.turn);
+        EXPECT_EQ(std::memcmp(back.squares, app->table.game.squares, sizeof back.squares), 0);
+        EXPECT_EQ(back.turn, app->table.game.turn);
         app->setup_players[0] = {"Player 1", 0, 1, 0};
         app->setup_players[1] = {"Computer", 1, 1, 0};
     }
@@ -248,10 +249,10 @@ TEST_F(Prepared, WhichRunsStartAGameAndWhere) {
 TEST_F(Prepared, AnImpossiblePositionIsLoggedAndKeepsWhatWasPlaced) {
     prepare_from_options(*app, parse({"--light", "4 9", "--dark", "9 2", "--first", "0"}));
     EXPECT_NE(log.find("not a possible position"), std::string::npos);
-    EXPECT_EQ(app->game_on, 1);
-    EXPECT_EQ(app->game.squares[SIDE_LIGHT][4], 1);
-    EXPECT_EQ(app->game.squares[SIDE_LIGHT][9], 1);
-    EXPECT_EQ(app->game.squares[SIDE_DARK][0], 7) << "dark stopped at the shared cell";
+    EXPECT_EQ(app->table.game_on, 1);
+    EXPECT_EQ(app->table.game.squares[SIDE_LIGHT][4], 1);
+    EXPECT_EQ(app->table.game.squares[SIDE_LIGHT][9], 1);
+    EXPECT_EQ(app->table.game.squares[SIDE_DARK][0], 7) << "dark stopped at the shared cell";
 }
 
 // --screen play (and menu) with nothing prepared shows the unfinished autosave, the file left
@@ -295,25 +296,26 @@ TEST_F(Prepared, ThePlayScreenResumesAnUnfinishedAutosave) {
             ASSERT_TRUE(save_write(autosave().c_str(), *c.saved, kept, "", nullptr, 0, c.start));
         }
         const std::string before = read_text();
-        app->game_on = 0;
-        app->game = Game{};
+        app->table.game_on = 0;
+        app->table.game = Game{};
         prepare_from_options(*app, parse({"--screen", c.screen}));
         EXPECT_EQ(app->screen, SCREEN_PLAY);
-        EXPECT_EQ(app->game_on, 1);
+        EXPECT_EQ(app->table.game_on, 1);
         EXPECT_EQ(app->toast_since, 0u);
         if (c.resumed) {
             EXPECT_EQ(read_text(), before) << "the autosave was overwritten";
-            EXPECT_EQ(std::memcmp(app->game.squares, unfinished.squares, sizeof unfinished.squares),
-                      0);
-            EXPECT_EQ(app->game.moves_played, 1);
-            EXPECT_EQ(app->game.roll, unfinished.roll);
-            EXPECT_EQ(app->game.seed, 0xabcu);
-            EXPECT_STREQ(app->players[1].name, "Bel");
+            EXPECT_EQ(
+                std::memcmp(app->table.game.squares, unfinished.squares, sizeof unfinished.squares),
+                0);
+            EXPECT_EQ(app->table.game.moves_played, 1);
+            EXPECT_EQ(app->table.game.roll, unfinished.roll);
+            EXPECT_EQ(app->table.game.seed, 0xabcu);
+            EXPECT_STREQ(app->table.players[1].name, "Bel");
             EXPECT_EQ(app->setup_variant, VARIANT_TWENTY);
         } else {
-            EXPECT_EQ(app->game.moves_played, 0) << "a new game";
-            EXPECT_EQ(app->game.variant, VARIANT_ROYAL);
-            EXPECT_STREQ(app->players[1].name, "Computer");
+            EXPECT_EQ(app->table.game.moves_played, 0) << "a new game";
+            EXPECT_EQ(app->table.game.variant, VARIANT_ROYAL);
+            EXPECT_STREQ(app->table.players[1].name, "Computer");
         }
         app->setup_variant = VARIANT_ROYAL;
         app->setup_players[0] = {"Player 1", 0, 1, 0};
@@ -327,24 +329,24 @@ TEST_F(Prepared, AGameFromAPositionIsSavedReadBackAndContinued) {
     prepare_from_options(*app, parse({"--light", "13 10", "--dark", "6", "--rolls", "24", "--first",
                                       "0", "--players", "hh"}));
     throw_dice(*app);
-    ASSERT_EQ(app->game.roll, 2);
+    ASSERT_EQ(app->table.game.roll, 2);
     play_move(*app, 13);
-    const Game played = app->game;
+    const Game played = app->table.game;
     EXPECT_TRUE(autosave_resumable(*app));
 
-    app->game = Game{};
+    app->table.game = Game{};
     ASSERT_TRUE(load_game(*app, "autosave.json"));
-    EXPECT_EQ(std::memcmp(app->game.squares, played.squares, sizeof played.squares), 0);
-    EXPECT_EQ(app->game.moves_played, 1);
-    EXPECT_EQ(app->game.turn, SIDE_DARK);
+    EXPECT_EQ(std::memcmp(app->table.game.squares, played.squares, sizeof played.squares), 0);
+    EXPECT_EQ(app->table.game.moves_played, 1);
+    EXPECT_EQ(app->table.game.turn, SIDE_DARK);
 
     // Dark's throw comes from the seed now (imposed throws are not saved); any legal move.
     throw_dice(*app);
     int moves[MAX_LEGAL];
-    const int count = legal_moves(app->game, moves);
+    const int count = legal_moves(app->table.game, moves);
     play_move(*app, count ? moves[0] : -1);
-    ASSERT_EQ(app->game.moves_played, 2);
-    const Game continued = app->game;
+    ASSERT_EQ(app->table.game.moves_played, 2);
+    const Game continued = app->table.game;
     static Game back;
     PlayerSetup players[2];
     char error[128] = "";

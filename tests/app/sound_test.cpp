@@ -75,8 +75,7 @@ class SoundTest : public ::testing::Test {
 };
 
 TEST(SoundNames, EffectIdsAndFiles) {
-    const char* names[SOUND_COUNT] = {"click", "place", "slide", "dice",
-                                      "take",  "undo",  "win",   "start"};
+    const char* names[SOUND_COUNT] = {"click", "place", "dice", "take", "undo", "win", "start"};
     for (int id = 0; id < SOUND_COUNT; ++id) EXPECT_STREQ(sound_name(id), names[id]);
     EXPECT_EQ(sound_name(-1), nullptr);
     EXPECT_EQ(sound_name(SOUND_COUNT), nullptr);
@@ -170,7 +169,7 @@ TEST_F(SoundTest, BrokenFileSilencesOnlyItsEffect) {
     std::string root = make_assets(files);
     sound_open(root.c_str());
     ASSERT_TRUE(sound_is_open());
-    EXPECT_EQ(count_lines_with("cannot load "), effects_made() ? 7 : 8);
+    EXPECT_EQ(count_lines_with("cannot load "), effects_made() ? SOUND_COUNT - 1 : SOUND_COUNT);
     EXPECT_EQ(count_lines_with("/assets/sfx/click.ogg: not an Ogg Vorbis file"), 1);
     EXPECT_EQ(count_lines_with("/assets/sfx/undo.ogg: "), 1);
     EXPECT_FALSE(sound_clip_loaded(SOUND_CLICK));

@@ -54,28 +54,28 @@ class Scene : public testing::Test {
         app = std::make_unique<App>();
         std::memset(app.get(), 0, sizeof(App));
         app->renderer = canvas->renderer;
-        app->hover_from = -1;
-        app->game_on = 1;
+        app->play.hover_from = -1;
+        app->table.game_on = 1;
         app->now = NOW;
-        app->players[SIDE_LIGHT].look = 0;
-        app->players[SIDE_DARK].look = 0;
-        app->players[SIDE_DARK].computer = 1;
+        app->table.players[SIDE_LIGHT].look = 0;
+        app->table.players[SIDE_DARK].look = 0;
+        app->table.players[SIDE_DARK].computer = 1;
         g_settings = SETTINGS_DEFAULTS;
         free_piece_art();
         free_board_art();
     }
 
     void set_up(const Position& p) {
-        ASSERT_TRUE(game_setup(app->game, p.variant, p.light, p.dark, SIDE_DARK, p.throws));
-        game_throw(app->game);
-        ASSERT_TRUE(game_play(app->game, p.dark_from));
-        game_throw(app->game);
-        ASSERT_EQ(app->game.turn, SIDE_LIGHT);
-        app->thrown_at = NOW - 2000;
+        ASSERT_TRUE(game_setup(app->table.game, p.variant, p.light, p.dark, SIDE_DARK, p.throws));
+        game_throw(app->table.game);
+        ASSERT_TRUE(game_play(app->table.game, p.dark_from));
+        game_throw(app->table.game);
+        ASSERT_EQ(app->table.game.turn, SIDE_LIGHT);
+        app->play.thrown_at = NOW - 2000;
         layout = {30, 540, 1500, p.variant};
     }
     void hover(int from) {
-        app->hover_from = from;
+        app->play.hover_from = from;
         const BoardPoint at = square_point(&layout, SIDE_LIGHT, from);
         app->input.pointer_x = at.x;
         app->input.pointer_y = at.y;
@@ -132,8 +132,8 @@ TEST_F(Scene, PointerPicksWithinNearlyHalfACell) {
 
     // With dark to move its own row counts: its square 2 lies above the board's middle, and
     // the same square of light's numbering, below, picks nothing.
-    ASSERT_TRUE(game_setup(app->game, VARIANT_ROYAL, "", "2", SIDE_DARK, "1"));
-    game_throw(app->game);
+    ASSERT_TRUE(game_setup(app->table.game, VARIANT_ROYAL, "", "2", SIDE_DARK, "1"));
+    game_throw(app->table.game);
     const BoardPoint own = square_point(&layout, SIDE_DARK, 2);
     const BoardPoint mirror = square_point(&layout, SIDE_LIGHT, 2);
     app->input.pointer_x = own.x;
@@ -146,7 +146,7 @@ TEST_F(Scene, PointerPicksWithinNearlyHalfACell) {
 
 TEST_F(Scene, AnyWaitingPieceEntersAndOnlyTheMoverIsAsked) {
     set_up(POSITIONS[VARIANT_ROYAL]); // light has three pieces waiting, and 0 -> 2 is legal
-    ASSERT_GE(move_target(app->game, 0), 1);
+    ASSERT_GE(move_target(app->table.game, 0), 1);
     for (int k = 0; k < 3; k++) {
         const BoardPoint slot = tray_point(SIDE_LIGHT, false, k);
         app->input.pointer_x = slot.x + 34;
@@ -167,26 +167,26 @@ TEST_F(Scene, AnyWaitingPieceEntersAndOnlyTheMoverIsAsked) {
 TEST_F(Scene, ChoosingWaitsForTheDiceTheSlideAndAHuman) {
     set_up(POSITIONS[VARIANT_ROYAL]);
     EXPECT_TRUE(can_choose(*app));
-    app->thrown_at = NOW - SETTLE_MS + 1; // dice still tumbling
+    app->play.thrown_at = NOW - SETTLE_MS + 1; // dice still tumbling
     EXPECT_FALSE(can_choose(*app));
-    app->thrown_at = NOW - SETTLE_MS;
+    app->play.thrown_at = NOW - SETTLE_MS;
     EXPECT_TRUE(can_choose(*app));
-    app->slide_start = NOW - 1; // dark's slide of one square still running
-    app->slide_steps = 1;
+    app->play.slide_start = NOW - 1; // dark's slide of one square still running
+    app->play.slide_steps = 1;
     EXPECT_FALSE(can_choose(*app));
-    app->slide_start = NOW - STEP_MS;
+    app->play.slide_start = NOW - STEP_MS;
     EXPECT_TRUE(can_choose(*app));
-    app->game.last_move.captured = 12; // had it taken a piece, its flight is waited for too
+    app->table.game.last_move.captured = 12; // had it taken a piece, its flight is waited for too
     EXPECT_FALSE(can_choose(*app));
-    app->slide_start = NOW - STEP_MS - CAPTURE_MS;
+    app->play.slide_start = NOW - STEP_MS - CAPTURE_MS;
     EXPECT_TRUE(can_choose(*app));
-    app->menu_open = 1;
+    app->play.menu_open = 1;
     EXPECT_FALSE(can_choose(*app));
-    app->menu_open = 0;
-    app->players[SIDE_LIGHT].computer = 1;
+    app->play.menu_open = 0;
+    app->table.players[SIDE_LIGHT].computer = 1;
     EXPECT_FALSE(can_choose(*app));
-    app->players[SIDE_LIGHT].computer = 0;
-    app->game_on = 0;
+    app->table.players[SIDE_LIGHT].computer = 0;
+    app->table.game_on = 0;
     EXPECT_FALSE(can_choose(*app));
 }
 
@@ -240,12 +240,12 @@ TEST_F(Scene, HintsOffLeavesOnlyTheGoldRing) {
 }
 
 TEST_F(Scene, DarkToMoveSeesItsRouteAndGhostInItsOwnRow) {
-    ASSERT_TRUE(game_setup(app->game, VARIANT_ROYAL, "", "1", SIDE_DARK, "2"));
-    game_throw(app->game);
-    app->players[SIDE_DARK].computer = 0;
-    app->thrown_at = NOW - 2000;
+    ASSERT_TRUE(game_setup(app->table.game, VARIANT_ROYAL, "", "1", SIDE_DARK, "2"));
+    game_throw(app->table.game);
+    app->table.players[SIDE_DARK].computer = 0;
+    app->play.thrown_at = NOW - 2000;
     layout = {30, 540, 1500, VARIANT_ROYAL};
-    app->hover_from = 1; // 1 -> 3
+    app->play.hover_from = 1; // 1 -> 3
     draw();
     const BoardPoint s1 = square_point(&layout, SIDE_DARK, 1),
                      s2 = square_point(&layout, SIDE_DARK, 2),
@@ -264,7 +264,7 @@ TEST_F(Scene, CaptureShowsTheRedRingAndNoGhost) {
         set_up(pos);
         hover(pos.hover);
         draw();
-        const int target = move_target(app->game, pos.hover);
+        const int target = move_target(app->table.game, pos.hover);
         const BoardPoint place = square_point(&layout, SIDE_LIGHT, target);
         EXPECT_TRUE(reddish(at(place, 0.6f * p()))) << std::hex << at(place, 0.6f * p());
         // The rival still stands there, undimmed: no ghost over it.
@@ -285,7 +285,7 @@ TEST_F(Scene, MoveHomeShowsTheGhostInTheNextHomeSlot) {
 TEST_F(Scene, NoChoiceNoRingsRouteOrGhost) {
     set_up(POSITIONS[VARIANT_ROYAL]);
     hover(3);
-    app->players[SIDE_LIGHT].computer = 1;
+    app->table.players[SIDE_LIGHT].computer = 1;
     draw();
     EXPECT_TRUE(near_colour(at(square_point(&layout, SIDE_LIGHT, 13), 0, -0.56f * p()), TILE));
     EXPECT_TRUE(near_colour(at(square_point(&layout, SIDE_LIGHT, 3), 0, -0.56f * p()), TILE));
@@ -294,11 +294,11 @@ TEST_F(Scene, NoChoiceNoRingsRouteOrGhost) {
 
 TEST_F(Scene, TakenPieceWaitsThenFliesHome) {
     set_up(POSITIONS[VARIANT_ROYAL]);
-    ASSERT_TRUE(game_play(app->game, 10)); // light takes dark's piece on 12
-    ASSERT_EQ(app->game.last_move.captured, 12);
-    app->slide_steps = 2;
+    ASSERT_TRUE(game_play(app->table.game, 10)); // light takes dark's piece on 12
+    ASSERT_EQ(app->table.game.last_move.captured, 12);
+    app->play.slide_steps = 2;
     const uint64_t start = NOW;
-    app->slide_start = start;
+    app->play.slide_start = start;
     const BoardPoint s11 = square_point(&layout, SIDE_LIGHT, 11);
     const BoardPoint s12 = square_point(&layout, SIDE_LIGHT, 12);
     const Rgba light = PIECE_SETS[0].look_colours[0], dark = PIECE_SETS[1].look_colours[0];
@@ -319,7 +319,7 @@ TEST_F(Scene, TakenPieceWaitsThenFliesHome) {
     draw();
     canvas->save("royal-stand-ins-flight.png");
     EXPECT_TRUE(near_colour(at(s12), light)); // the mover has arrived
-    const BoardPoint slot = tray_point(SIDE_DARK, false, app->game.squares[SIDE_DARK][0] - 1);
+    const BoardPoint slot = tray_point(SIDE_DARK, false, app->table.game.squares[SIDE_DARK][0] - 1);
     const float mx = (s12.x + slot.x) / 2, my = (s12.y + slot.y) / 2 - 30;
     EXPECT_TRUE(near_colour(canvas->at(mx, my), dark)) << std::hex << canvas->at(mx, my);
 
@@ -332,11 +332,11 @@ TEST_F(Scene, TakenPieceWaitsThenFliesHome) {
 // In the long way round the two sides number the far end differently: light's 13 is dark's
 // 15. The capture preview and the taken piece must both find the victim on that one cell.
 TEST_F(Scene, FarEndCaptureFindsTheVictimInItsOwnNumbering) {
-    ASSERT_TRUE(game_setup(app->game, VARIANT_MASTERS, "11", "15", SIDE_LIGHT, "2"));
-    game_throw(app->game);
-    app->thrown_at = NOW - 2000;
+    ASSERT_TRUE(game_setup(app->table.game, VARIANT_MASTERS, "11", "15", SIDE_LIGHT, "2"));
+    game_throw(app->table.game);
+    app->play.thrown_at = NOW - 2000;
     layout = {30, 540, 1500, VARIANT_MASTERS};
-    ASSERT_EQ(move_target(app->game, 11), 13);
+    ASSERT_EQ(move_target(app->table.game, 11), 13);
     const BoardPoint cell = square_point(&layout, SIDE_LIGHT, 13);
     ASSERT_FLOAT_EQ(cell.x, square_point(&layout, SIDE_DARK, 15).x);
     ASSERT_FLOAT_EQ(cell.y, square_point(&layout, SIDE_DARK, 15).y);
@@ -347,27 +347,27 @@ TEST_F(Scene, FarEndCaptureFindsTheVictimInItsOwnNumbering) {
     EXPECT_TRUE(reddish(at(cell, 0.6f * p()))) << std::hex << at(cell, 0.6f * p());
     EXPECT_TRUE(near_colour(at(cell), dark)); // no ghost over the victim
 
-    ASSERT_TRUE(game_play(app->game, 11));
-    ASSERT_EQ(app->game.last_move.captured, 15);
-    app->hover_from = -1;
-    app->slide_start = NOW;
-    app->slide_steps = 2;
+    ASSERT_TRUE(game_play(app->table.game, 11));
+    ASSERT_EQ(app->table.game.last_move.captured, 15);
+    app->play.hover_from = -1;
+    app->play.slide_start = NOW;
+    app->play.slide_steps = 2;
     app->now = NOW + STEP_MS / 2; // the victim waits on its cell while the mover comes
     draw();
     EXPECT_TRUE(near_colour(at(cell), dark)) << std::hex << at(cell);
     app->now = NOW + 2 * STEP_MS + CAPTURE_MS / 2; // then flies to dark's row, 30 up mid-way
     draw();
-    const BoardPoint slot = tray_point(SIDE_DARK, false, app->game.squares[SIDE_DARK][0] - 1);
+    const BoardPoint slot = tray_point(SIDE_DARK, false, app->table.game.squares[SIDE_DARK][0] - 1);
     EXPECT_TRUE(near_colour(canvas->at((cell.x + slot.x) / 2, (cell.y + slot.y) / 2 - 30), dark));
 }
 
 TEST_F(Scene, EnteringPieceStartsFromTheWaitingRow) {
-    ASSERT_TRUE(game_setup(app->game, VARIANT_TWENTY, "", "", SIDE_LIGHT, "3"));
-    game_throw(app->game);
-    ASSERT_TRUE(game_play(app->game, 0));
+    ASSERT_TRUE(game_setup(app->table.game, VARIANT_TWENTY, "", "", SIDE_LIGHT, "3"));
+    game_throw(app->table.game);
+    ASSERT_TRUE(game_play(app->table.game, 0));
     layout = {30, 540, 1500, VARIANT_TWENTY};
-    app->slide_start = NOW;
-    app->slide_steps = 3;
+    app->play.slide_start = NOW;
+    app->play.slide_steps = 3;
     app->now = NOW; // the first step begins at the slot just after the four still waiting
     draw();
     const BoardPoint start = tray_point(SIDE_LIGHT, false, 4);
@@ -382,13 +382,13 @@ TEST_F(Scene, EnteringPieceStartsFromTheWaitingRow) {
 TEST_F(Scene, PieceGoingHomeEndsInItsHomeSlot) {
     // One piece already home: the mover lands in slot 1, at the rows' size, and slot 2 stays
     // empty.
-    ASSERT_TRUE(game_setup(app->game, VARIANT_ROYAL, "13 15", "", SIDE_LIGHT, "2"));
-    game_throw(app->game);
-    ASSERT_TRUE(game_play(app->game, 13));
-    ASSERT_EQ(app->game.squares[SIDE_LIGHT][15], 2);
+    ASSERT_TRUE(game_setup(app->table.game, VARIANT_ROYAL, "13 15", "", SIDE_LIGHT, "2"));
+    game_throw(app->table.game);
+    ASSERT_TRUE(game_play(app->table.game, 13));
+    ASSERT_EQ(app->table.game.squares[SIDE_LIGHT][15], 2);
     layout = {30, 540, 1500, VARIANT_ROYAL};
-    app->slide_start = NOW;
-    app->slide_steps = 2;
+    app->play.slide_start = NOW;
+    app->play.slide_steps = 2;
     app->now = NOW + 2 * STEP_MS - 1;
     draw();
     const Rgba light = PIECE_SETS[0].look_colours[0];
@@ -400,24 +400,24 @@ TEST_F(Scene, PieceGoingHomeEndsInItsHomeSlot) {
 }
 
 TEST_F(Scene, NoMarksBeforeTheFirstMoveOrAfterAWin) {
-    ASSERT_TRUE(game_setup(app->game, VARIANT_ROYAL, "5", "", SIDE_LIGHT, "1"));
+    ASSERT_TRUE(game_setup(app->table.game, VARIANT_ROYAL, "5", "", SIDE_LIGHT, "1"));
     layout = {30, 540, 1500, VARIANT_ROYAL};
     draw();
     EXPECT_TRUE(near_colour(at(square_point(&layout, SIDE_LIGHT, 5), 0, -0.56f * p()), TILE));
-    game_throw(app->game);
-    ASSERT_TRUE(game_play(app->game, 5));
+    game_throw(app->table.game);
+    ASSERT_TRUE(game_play(app->table.game, 5));
     draw();
     EXPECT_GT(rgba_blue(at(square_point(&layout, SIDE_LIGHT, 6), 0, -0.56f * p())), 225);
-    app->game.winner = SIDE_LIGHT;
+    app->table.game.winner = SIDE_LIGHT;
     draw();
     EXPECT_TRUE(near_colour(at(square_point(&layout, SIDE_LIGHT, 6), 0, -0.56f * p()), TILE));
 
     // The marks follow the side that moved, not the side to move: light's 2 -> 3 lies in
     // light's own row, though dark is now to move.
-    ASSERT_TRUE(game_setup(app->game, VARIANT_ROYAL, "2", "", SIDE_LIGHT, "1"));
-    game_throw(app->game);
-    ASSERT_TRUE(game_play(app->game, 2));
-    ASSERT_EQ(app->game.turn, SIDE_DARK);
+    ASSERT_TRUE(game_setup(app->table.game, VARIANT_ROYAL, "2", "", SIDE_LIGHT, "1"));
+    game_throw(app->table.game);
+    ASSERT_TRUE(game_play(app->table.game, 2));
+    ASSERT_EQ(app->table.game.turn, SIDE_DARK);
     draw();
     EXPECT_GT(rgba_blue(at(square_point(&layout, SIDE_LIGHT, 3), 0, -0.56f * p())), 225);
     EXPECT_GT(rgba_blue(at(square_point(&layout, SIDE_LIGHT, 2), 0.22f * p())), 225);
@@ -425,7 +425,7 @@ TEST_F(Scene, NoMarksBeforeTheFirstMoveOrAfterAWin) {
 }
 
 TEST_F(Scene, RouteRunsSquareBySquare) {
-    ASSERT_TRUE(game_setup(app->game, VARIANT_MASTERS, "", "", SIDE_LIGHT, ""));
+    ASSERT_TRUE(game_setup(app->table.game, VARIANT_MASTERS, "", "", SIDE_LIGHT, ""));
     layout = {30, 540, 1500, VARIANT_MASTERS};
     const BoardPoint s1 = square_point(&layout, SIDE_LIGHT, 1),
                      s2 = square_point(&layout, SIDE_LIGHT, 2);
@@ -473,13 +473,13 @@ TEST_F(Scene, ScreenshotsOfEveryBoard) {
             const char* key = VARIANTS[pos.variant].key;
             SCOPED_TRACE(testing::Message() << key << (artwork ? " artwork" : " stand-ins"));
             set_up(pos);
-            app->players[SIDE_LIGHT].look = pos.variant + 1; // show several looks
-            app->players[SIDE_DARK].look = pos.variant;
+            app->table.players[SIDE_LIGHT].look = pos.variant + 1; // show several looks
+            app->table.players[SIDE_DARK].look = pos.variant;
             hover(pos.hover);
             draw();
             const std::string name = std::string(key) + (artwork ? "-art" : "-stand-ins") + ".png";
             canvas->save(name.c_str());
-            const int target = move_target(app->game, pos.hover);
+            const int target = move_target(app->table.game, pos.hover);
             const BoardPoint from = square_point(&layout, SIDE_LIGHT, pos.hover);
             const BoardPoint to = square_point(&layout, SIDE_LIGHT, target);
             EXPECT_TRUE(goldish(at(from, 0.6f * p())));
@@ -493,7 +493,7 @@ TEST_F(Scene, ScreenshotsOfEveryBoard) {
             canvas->save(
                 (std::string(key) + (artwork ? "-art" : "-stand-ins") + "-ghost.png").c_str());
             const BoardPoint land =
-                square_point(&layout, SIDE_LIGHT, move_target(app->game, pos.plain));
+                square_point(&layout, SIDE_LIGHT, move_target(app->table.game, pos.plain));
             EXPECT_TRUE(greenish(at(land, 0, -0.55f * p())));
         }
     }

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr float EPS = 1e-3f;
-constexpr float PI = 3.14159265358979f;
 
 float dist(const SDL_Vertex& v, float cx, float cy) {
     return std::hypot(v.position.x - cx, v.position.y - cy);

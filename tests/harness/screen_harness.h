@@ -90,7 +90,7 @@ class ScreenHarness : public testing::Test {
         a.setup_players[0] = {"Player 1", 0, 1, 0};
         a.setup_players[1] = {"Computer", 1, 1, 0};
         a.setup_variant = 0;
-        a.hover_from = -1;
+        a.play.hover_from = -1;
         a.now = 100000; // far from 0, which means "none" for every time stamp
         SDL_SetModState(SDL_KMOD_NONE);
         SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);

@@ -46,7 +46,7 @@ class Keys : public ScreensTest {
         App& a = app();
         a.screen = SCREEN_TITLE;
         a.back_screen = SCREEN_TITLE;
-        a.quit = a.menu_open = a.paused = 0;
+        a.quit = a.play.menu_open = a.play.paused = 0;
         a.setup_players[0].computer = a.setup_players[1].computer = 0;
         switch (start) {
         case Start::TITLE:
@@ -71,7 +71,7 @@ class Keys : public ScreensTest {
             break;
         case Start::GAME_MENU:
             start_new_game(a);
-            a.menu_open = 1;
+            a.play.menu_open = 1;
             break;
         case Start::COMPUTERS:
             a.setup_players[0].computer = a.setup_players[1].computer = 1;
@@ -98,8 +98,8 @@ TEST_F(Keys, AHeldKeyActsOnceAsItsPress) {
             for (int i = 0; i < repeats; ++i) key(c.key, SDL_KMOD_NONE, true);
             EXPECT_EQ(app().screen, c.screen);
             EXPECT_EQ(app().quit, c.quit);
-            EXPECT_EQ(app().menu_open, c.menu_open);
-            EXPECT_EQ(app().paused, c.paused);
+            EXPECT_EQ(app().play.menu_open, c.menu_open);
+            EXPECT_EQ(app().play.paused, c.paused);
             stop_thinking(app());
         }
 }
@@ -144,7 +144,7 @@ TEST_F(Keys, QuickChordsKeepTheirCtrl) {
             std::filesystem::remove(entry.path());
         enter(Start::GAME);
         // Two people, each with a move played: one Ctrl+Z takes back one move.
-        Game& g = app().game;
+        Game& g = app().table.game;
         for (int moved = 0; moved < 2;) {
             game_throw(g);
             int from[MAX_LEGAL];
@@ -161,7 +161,7 @@ TEST_F(Keys, QuickChordsKeepTheirCtrl) {
         key(c.key, c.mod, false);
         for (int i = 0; i < c.repeats; ++i) key(c.key, c.mod, true);
         EXPECT_EQ(saves_made(), c.saves);
-        EXPECT_EQ(app().game.moves_played, c.undone ? before - one_undo : before);
+        EXPECT_EQ(app().table.game.moves_played, c.undone ? before - one_undo : before);
     }
 }
 

@@ -91,13 +91,13 @@ class Monkey : public ScreenHarness {
     std::string broken() {
         App& a = app();
         if (a.screen < SCREEN_TITLE || a.screen > SCREEN_TUTORIAL) return "no such screen";
-        if (a.game_on || a.in_lesson) {
-            const char* why = broken_invariant(a.game);
+        if (a.table.game_on || a.in_lesson) {
+            const char* why = broken_invariant(a.table.game);
             if (*why) return std::string("the game: ") + why;
         }
         const int workers = worker_threads();
         if (workers > 1) return std::to_string(workers) + " worker threads";
-        for (const PlayerSetup* list : {a.setup_players, a.players})
+        for (const PlayerSetup* list : {a.setup_players, a.table.players})
             for (int side = 0; side < 2; ++side) {
                 const char* name = list[side].name;
                 if (!std::memchr(name, 0, sizeof list[side].name) || std::strlen(name) > 24)
@@ -193,7 +193,7 @@ class Monkey : public ScreenHarness {
         a.quit = 0; // Quit ends a player's run; the monkey stays
         // A finished search is taken at the next frame, whatever the real time it took: the
         // same seed then gives the same frames.
-        for (int i = 0; i < 5000 && a.ai_thread && !SDL_GetAtomicInt(&a.ai_done); ++i) SDL_Delay(1);
+        for (int i = 0; i < 5000 && a.ai.thread && !SDL_GetAtomicInt(&a.ai.done); ++i) SDL_Delay(1);
     }
 
     // Runs the seed; the first broken frame fails the test with the replay command.

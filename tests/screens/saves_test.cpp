@@ -148,8 +148,8 @@ TEST_F(LoadScreen, OnlyReadableSavesAreListedAndNoFileChanges) {
     write_file("notes.txt", text);
     std::filesystem::create_directory(data.path / "save-20250108-000000.json");
     const auto before = folder();
-    app().game = played_game(VARIANT_ROYAL, 3, 42);
-    const Game game_before = app().game;
+    app().table.game = played_game(VARIANT_ROYAL, 3, 42);
+    const Game game_before = app().table.game;
 
     frame();
     EXPECT_EQ(listed(), (Names{"save-20250103-000000.json", "save-20250102-000000.json",
@@ -164,7 +164,7 @@ TEST_F(LoadScreen, OnlyReadableSavesAreListedAndNoFileChanges) {
     step(100);
     shot("saves-odd-files.png");
     EXPECT_EQ(folder(), before);
-    EXPECT_EQ(std::memcmp(&app().game, &game_before, sizeof(Game)), 0);
+    EXPECT_EQ(std::memcmp(&app().table.game, &game_before, sizeof(Game)), 0);
 }
 
 // A file that went bad after it was listed loads nothing: the game in memory stays, the screen
@@ -174,11 +174,11 @@ TEST_F(LoadScreen, FailedLoadKeepsTheGameAndTheScreen) {
     frame();
     ASSERT_EQ(save_list().count, 1);
     write_file("save-20250101-000000.json", "{}");
-    app().game = played_game(VARIANT_ROYAL, 3, 42);
-    const Game before = app().game;
+    app().table.game = played_game(VARIANT_ROYAL, 3, 42);
+    const Game before = app().table.game;
     click_row(0, 1300, 160);
     EXPECT_EQ(app().screen, SCREEN_SAVES);
-    EXPECT_EQ(std::memcmp(&app().game, &before, sizeof(Game)), 0);
+    EXPECT_EQ(std::memcmp(&app().table.game, &before, sizeof(Game)), 0);
     EXPECT_EQ(std::strncmp(app().toast_text, "Could not load", 14), 0) << app().toast_text;
     frame();
     EXPECT_EQ(save_list().count, 0);
@@ -187,12 +187,12 @@ TEST_F(LoadScreen, FailedLoadKeepsTheGameAndTheScreen) {
 // A game saved by name is listed first and loads onto the board.
 TEST_F(LoadScreen, ANamedSaveIsListedFirstAndLoads) {
     ASSERT_TRUE(write_save("save-20000101-000000.json", played_game(VARIANT_ROYAL, 2)));
-    app().game = played_game(VARIANT_MASTERS, 15, 11);
-    app().players[0] = {"Ann", 0, 1, 2};
-    app().players[1] = {"Bea", 1, 3, 1};
+    app().table.game = played_game(VARIANT_MASTERS, 15, 11);
+    app().table.players[0] = {"Ann", 0, 1, 2};
+    app().table.players[1] = {"Bea", 1, 3, 1};
     ASSERT_TRUE(save_named(app()));
-    const Game saved = app().game;
-    app().game = played_game(VARIANT_ROYAL, 1);
+    const Game saved = app().table.game;
+    app().table.game = played_game(VARIANT_ROYAL, 1);
     app().screen = SCREEN_SAVES;
     frame();
     ASSERT_EQ(save_list().count, 2);
@@ -204,9 +204,9 @@ TEST_F(LoadScreen, ANamedSaveIsListedFirstAndLoads) {
     click_row(0, 1300, 160);
     EXPECT_EQ(app().screen, SCREEN_PLAY);
     EXPECT_STREQ(app().toast_text, "Loaded");
-    EXPECT_EQ(app().game.variant, VARIANT_MASTERS);
-    EXPECT_EQ(app().game.moves_played, saved.moves_played);
-    EXPECT_STREQ(app().players[1].name, "Bea");
+    EXPECT_EQ(app().table.game.variant, VARIANT_MASTERS);
+    EXPECT_EQ(app().table.game.moves_played, saved.moves_played);
+    EXPECT_STREQ(app().table.players[1].name, "Bea");
     EXPECT_TRUE(save_list().rescan);
 }
 

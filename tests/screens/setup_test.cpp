@@ -218,7 +218,7 @@ TEST_F(SetupScreen, BackReturnsToTheOpenGameOrTheTitle) {
         for (bool escape : {false, true}) {
             SCOPED_TRACE(game_on * 10 + escape);
             app().screen = SCREEN_SETUP;
-            app().game_on = game_on;
+            app().table.game_on = game_on;
             click(FIELD_X[0] + 400, FIELD_CY); // Back also ends an editing
             if (escape) press(SDLK_ESCAPE);    // the first Escape ends only the editing
             if (escape)
@@ -246,13 +246,13 @@ TEST_F(SetupScreen, StartGameOpensANewGameThatTheComputerPlays) {
     EXPECT_EQ(app().screen, SCREEN_PLAY);
     EXPECT_EQ(app().name_edit, 0);
     EXPECT_FALSE(SDL_TextInputActive(app().window));
-    ASSERT_TRUE(app().game_on);
-    EXPECT_EQ(app().game.variant, VARIANT_TWENTY);
-    EXPECT_STREQ(app().players[0].name, "Computer 1");
-    EXPECT_STREQ(app().players[1].name, "Bea");
-    EXPECT_EQ(app().players[0].computer + app().players[1].computer, 2);
+    ASSERT_TRUE(app().table.game_on);
+    EXPECT_EQ(app().table.game.variant, VARIANT_TWENTY);
+    EXPECT_STREQ(app().table.players[0].name, "Computer 1");
+    EXPECT_STREQ(app().table.players[1].name, "Bea");
+    EXPECT_EQ(app().table.players[0].computer + app().table.players[1].computer, 2);
     EXPECT_EQ(p[0].level, 0);
-    EXPECT_TRUE(run_until([&] { return app().game.moves_played >= 2; }, 60000, 250));
+    EXPECT_TRUE(run_until([&] { return app().table.game.moves_played >= 2; }, 60000, 250));
 }
 
 TEST_F(SetupScreen, Screenshots) {

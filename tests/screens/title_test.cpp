@@ -55,18 +55,18 @@ TEST_F(Title, ContinueStandsFirstOnlyForAGameToGoBackTo) {
         title_forget_autosave();
         app().screen = SCREEN_TITLE;
         app().quit = 0;
-        app().game_on = c.game_on;
-        app().game = c.open_game_won ? won : open;
+        app().table.game_on = c.game_on;
+        app().table.game = c.open_game_won ? won : open;
         frame();
         click(BUTTON_CX, c.click_y + half);
         EXPECT_EQ(app().screen, c.screen);
         EXPECT_EQ(app().quit, c.quit);
         if (c.loads_autosave) {
-            EXPECT_EQ(app().game.variant, VARIANT_MASTERS);
-            EXPECT_EQ(app().game.moves_played, saved.moves_played);
+            EXPECT_EQ(app().table.game.variant, VARIANT_MASTERS);
+            EXPECT_EQ(app().table.game.moves_played, saved.moves_played);
             EXPECT_EQ(title_autosave_answer(), -1); // looked at afresh on the next visit
         } else if (c.screen == SCREEN_PLAY) {
-            EXPECT_EQ(app().game.moves_played, open.moves_played);
+            EXPECT_EQ(app().table.game.moves_played, open.moves_played);
         }
         stop_thinking(app());
     }
@@ -95,11 +95,11 @@ TEST_F(Title, AutosaveGoneBadIsNoticedOnTheClick) {
     frame();
     ASSERT_EQ(title_autosave_answer(), 1);
     write_file("autosave.json", "not a save");
-    app().game = played_game(VARIANT_TWENTY, 6);
-    const Game before = app().game;
+    app().table.game = played_game(VARIANT_TWENTY, 6);
+    const Game before = app().table.game;
     click(BUTTON_CX, 220 + half);
     EXPECT_EQ(app().screen, SCREEN_SETUP);
-    EXPECT_EQ(std::memcmp(&app().game, &before, sizeof(Game)), 0);
+    EXPECT_EQ(std::memcmp(&app().table.game, &before, sizeof(Game)), 0);
 }
 
 struct MenuCase {
@@ -124,7 +124,7 @@ TEST_F(Title, MenuButtonsOpenTheirScreensReturningToTheTitle) {
 // frame opens the first lesson of the chosen rule set, with the game open before put aside.
 TEST_F(Title, TutorialOpensTheFirstLessonOfTheChosenRuleSet) {
     start_new_game(app());
-    const Game open_game = app().game;
+    const Game open_game = app().table.game;
     app().screen = SCREEN_TITLE;
     app().setup_variant = VARIANT_MASTERS;
     frame();
@@ -136,7 +136,7 @@ TEST_F(Title, TutorialOpensTheFirstLessonOfTheChosenRuleSet) {
     EXPECT_EQ(tutorial_state().lesson_index, 0);
     EXPECT_EQ(app().in_lesson, 1);
     EXPECT_EQ(sound_requests(SOUND_CLICK) - clicks, 1u);
-    EXPECT_EQ(std::memcmp(&tutorial_state().saved.game, &open_game, sizeof(Game)), 0);
+    EXPECT_EQ(std::memcmp(&tutorial_state().saved.table.game, &open_game, sizeof(Game)), 0);
 }
 
 TEST_F(Title, EscapeQuits) {

@@ -36,7 +36,7 @@ void mid_game(App& app) {
     app.setup_players[1] = {"Computer 2", 1, 2, 0};
     app.setup_variant = VARIANT_ROYAL;
     start_new_game(app);
-    Game& g = app.game;
+    Game& g = app.table.game;
     Rng rng;
     rng_seed(rng, 7);
     for (int i = 0; i < 40 && g.winner < 0; ++i) {
@@ -70,16 +70,18 @@ void background(App& app) {
     draw_background(app);
 }
 void board(App& app) {
-    const BoardLayout layout = {30, 540, 1500, app.game.variant};
+    const BoardLayout layout = {PLAY_BOARD_X, PLAY_BOARD_Y, PLAY_BOARD_W, app.table.game.variant};
     draw_board(app, &layout);
 }
 void scene(App& app) {
-    const BoardLayout layout = {30, 540, 1500, app.game.variant};
+    const BoardLayout layout = {PLAY_BOARD_X, PLAY_BOARD_Y, PLAY_BOARD_W, app.table.game.variant};
     draw_board_scene(app, &layout);
 }
 void panels(App& app) {
-    side_panel(app, SIDE_DARK);
-    side_panel(app, SIDE_LIGHT);
+    for (int side : {SIDE_DARK, SIDE_LIGHT}) {
+        panel_backing(app, side);
+        panel_contents(app, side);
+    }
 }
 void tray(App& app) {
     dice_tray(app, 250, 580, true);
@@ -93,7 +95,7 @@ void board_shadow(App& app) {
     }
 }
 void board_picture(App& app) {
-    draw_picture(app.renderer, board_texture(app.game.variant), {30, 248, 1500, 585});
+    draw_picture(app.renderer, board_texture(app.table.game.variant), {30, 248, 1500, 585});
 }
 void BM_BoardShadow(benchmark::State& s) {
     frames(s, board_shadow);
@@ -114,7 +116,7 @@ void BM_DemoGameFrames(benchmark::State& state) {
         app.setup_players[1] = {"Computer 2", 1, 2, 0};
         start_new_game(app);
         std::vector<double> ms;
-        while (app.game.winner < 0 || app.now < app.result_at + 500) {
+        while (app.table.game.winner < 0 || app.now < app.play.result_at + 500) {
             app.now += 16;
             const uint64_t start = SDL_GetTicksNS();
             SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255);
@@ -123,7 +125,7 @@ void BM_DemoGameFrames(benchmark::State& state) {
             SDL_FlushRenderer(app.renderer);
             ms.push_back(double(SDL_GetTicksNS() - start) / 1e6);
             // Let a finished search be taken by the next frame, as the clock would.
-            while (app.ai_thread && !SDL_GetAtomicInt(&app.ai_done)) SDL_Delay(1);
+            while (app.ai.thread && !SDL_GetAtomicInt(&app.ai.done)) SDL_Delay(1);
         }
         std::sort(ms.begin(), ms.end());
         state.counters["frames"] = double(ms.size());
@@ -145,7 +147,7 @@ void BM_ExpertCancelLatency(benchmark::State& state) {
     rng_seed(rng, 11);
     for (auto _ : state) {
         for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
-            if (!bench_game(BENCH_POSITIONS[i], app.game)) continue;
+            if (!bench_game(BENCH_POSITIONS[i], app.table.game)) continue;
             start_thinking(app, 3, 1);
             SDL_Delay(20 + rng_below(rng, 1500));
             const uint64_t start = SDL_GetTicksNS();
@@ -166,8 +168,8 @@ void BM_PlayFrame(benchmark::State& s) {
 void BM_PlayFrameAtRest(benchmark::State& s) {
     App& app = *g_bench_app;
     mid_game(app);
-    app.players[0].computer = app.players[1].computer = 0;
-    Game& g = app.game;
+    app.table.players[0].computer = app.table.players[1].computer = 0;
+    Game& g = app.table.game;
     while (g.winner < 0) {
         game_throw(g);
         int moves[MAX_LEGAL];
@@ -242,7 +244,7 @@ int main(int argc, char** argv) {
     if (mkdtemp(folder.data()))
         std::snprintf(app.data_dir, sizeof(app.data_dir), "%s/", folder.c_str());
     g_settings = SETTINGS_DEFAULTS;
-    app.hover_from = -1;
+    app.play.hover_from = -1;
     app.now = 100000;
 
     benchmark::Initialize(&argc, argv);

@@ -216,33 +216,6 @@ Buffer make_place() {
     return b;
 }
 
-// A short wooden slide that comes to rest.
-Buffer make_slide() {
-    Rng rng{37};
-    Buffer b = make_buffer(0.42);
-    Roughness rough{Rng{38}, 45, 0.45};
-    auto envelope = [&](double t) {
-        double rise = std::min(1.0, t / 0.03),
-               fall = t < 0.24 ? 1.0 : std::exp(-(t - 0.24) / 0.035);
-        return 0.5 * rise * fall * rough();
-    };
-    add_noise_band(b, rng, 0.001, 0.34, 1.4, envelope, [](double t) { return 1500 - 1200 * t; });
-    Roughness low{Rng{39}, 30, 0.3};
-    add_noise_band(
-        b, rng, 0.001, 0.34, 1.2,
-        [&](double t) {
-            return 0.35 * std::min(1.0, t / 0.04) *
-                   (t < 0.25 ? 1.0 : std::exp(-(t - 0.25) / 0.03)) * low();
-        },
-        [](double) { return 420.0; });
-    constexpr Mode STOP[] = {{210, 0.6, 0.03}, {480, 0.4, 0.02}, {1250, 0.25, 0.008}};
-    add_strike(b, rng, 0.27, 0.35, STOP, 3, 0.2, 0.001, 3000);
-    add_room(b, rng, 0.15, 0.14);
-    soften(b, 4500);
-    finish(b, 0.015);
-    return b;
-}
-
 // Four small pyramid dice falling on wood, bouncing, knocking together and settling.
 Buffer make_dice() {
     Rng rng{41};
@@ -448,9 +421,9 @@ struct Effect {
     const char* name;
     Buffer (*make)();
 };
-constexpr Effect EFFECTS[] = {{"click", make_click}, {"place", make_place}, {"slide", make_slide},
-                              {"dice", make_dice},   {"take", make_take},   {"undo", make_undo},
-                              {"win", make_win},     {"start", make_start}};
+constexpr Effect EFFECTS[] = {{"click", make_click}, {"place", make_place}, {"dice", make_dice},
+                              {"take", make_take},   {"undo", make_undo},   {"win", make_win},
+                              {"start", make_start}};
 
 } // namespace
 

@@ -30,10 +30,6 @@ constexpr MenuEntry MENU_ENTRIES[] = {
     {"Settings", 542}, {"How to play", 630}, {"Main menu", 718}, {"Quit", 806},
 };
 
-bool both_computers(const App& app) {
-    return app.players[0].computer && app.players[1].computer;
-}
-
 // Ctrl as it was held with the frame's key, not at frame time: a quick chord has let go of
 // it by then.
 bool with_ctrl(const Input& in) {
@@ -42,23 +38,23 @@ bool with_ctrl(const Input& in) {
 
 void undo(App& app) {
     stop_thinking(app);
-    const int before = app.game.moves_played;
-    game_undo(app.game, undo_count(app), game_start(app));
-    if (app.game.moves_played == before) {
+    const int before = app.table.game.moves_played;
+    game_undo(app.table.game, undo_count(app), game_start(app));
+    if (app.table.game.moves_played == before) {
         // The record does not replay from the start noted for it: nothing was taken back.
         toast_show(app, "This move cannot be taken back");
         return;
     }
-    app.thrown_at = 0;
-    app.slide_start = 0;
-    app.view_board = 0;
-    app.turn_clock = app.now;
+    app.play.thrown_at = 0;
+    app.play.slide_start = 0;
+    app.play.view_board = 0;
+    app.play.turn_clock = app.now;
     sound_play(SOUND_UNDO);
     if (!app.in_lesson) autosave_write(app);
 }
 
 void leave_to(App& app, int screen) {
-    app.menu_open = 0;
+    app.play.menu_open = 0;
     app.screen = screen;
     app.back_screen = SCREEN_PLAY;
 }
@@ -66,20 +62,20 @@ void leave_to(App& app, int screen) {
 } // namespace
 
 int undo_count(const App& app) {
-    const Game& game = app.game;
-    if (!g_settings.undo || !app.game_on || game.moves_played == 0) return 0;
-    if (both_computers(app)) return app.paused || game.winner >= 0 ? 1 : 0;
+    const Game& game = app.table.game;
+    if (!g_settings.undo || !app.table.game_on || game.moves_played == 0) return 0;
+    if (both_computers(app)) return app.play.paused || game.winner >= 0 ? 1 : 0;
     for (int i = game.moves_played - 1; i >= 0; --i) {
         const int side = game.move_sides[i];
         if (game.move_log[i].from != LOST_TURN && side >= 0 && side <= 1 &&
-            !app.players[side].computer)
+            !app.table.players[side].computer)
             return game.moves_played - i;
     }
     return 0;
 }
 
 void play_controls(App& app, bool result_phase, bool inert) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     Input& in = app.input;
 
     draw_text_centred(app.renderer, 1725, 30, 2.6f, COLOUR_TEXT, "%s", VARIANTS[game.variant].name);
@@ -97,17 +93,18 @@ void play_controls(App& app, bool result_phase, bool inert) {
         }
     }
 
-    const bool second_enabled = !app.menu_open;
-    if (result_phase && app.view_board) {
-        if (button(app, 1733, 130, 157, BUTTON_H, "Result", second_enabled)) app.view_board = 0;
+    const bool second_enabled = !app.play.menu_open;
+    if (result_phase && app.play.view_board) {
+        if (button(app, 1733, 130, 157, BUTTON_H, "Result", second_enabled))
+            app.play.view_board = 0;
     } else if (computers && game.winner < 0) {
         const bool by_key = second_enabled && in.key == SDLK_SPACE;
-        if (button(app, 1733, 130, 157, BUTTON_H, app.paused ? "Resume" : "Pause",
+        if (button(app, 1733, 130, 157, BUTTON_H, app.play.paused ? "Resume" : "Pause",
                    second_enabled) ||
             by_key) {
             if (by_key) in.key = 0;
-            app.paused = !app.paused;
-            app.turn_clock = app.now;
+            app.play.paused = !app.play.paused;
+            app.play.turn_clock = app.now;
         }
     }
 
@@ -117,10 +114,10 @@ void play_controls(App& app, bool result_phase, bool inert) {
         save_named(app);
     }
 
-    if (button(app, 1560, 980, 330, BUTTON_H, "Menu", !app.menu_open) ||
-        (!app.menu_open && in.key == SDLK_ESCAPE)) {
+    if (button(app, 1560, 980, 330, BUTTON_H, "Menu", !app.play.menu_open) ||
+        (!app.play.menu_open && in.key == SDLK_ESCAPE)) {
         in.key = 0;
-        app.menu_open = 1;
+        app.play.menu_open = 1;
     }
 }
 
@@ -140,11 +137,11 @@ void play_menu(App& app) {
     }
     switch (chosen) {
     case RESUME:
-        app.menu_open = 0;
+        app.play.menu_open = 0;
         break;
     case SAVE:
         save_named(app);
-        app.menu_open = 0;
+        app.play.menu_open = 0;
         break;
     case LOAD:
         leave_to(app, SCREEN_SAVES);
@@ -170,29 +167,29 @@ void play_menu(App& app) {
 }
 
 void result_panel(App& app) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     const int winner = game.winner;
     if (winner < 0 || winner > 1) return;
     const int loser = 1 - winner;
     const Variant& variant = VARIANTS[game.variant];
 
     draw_panel(app.renderer, 350, 375, 860, 330, COLOUR_TILE, COLOUR_HIGHLIGHT);
-    draw_piece(app.renderer, winner, app.players[winner].look, 450, 483, 120, 0, 255);
+    draw_piece(app.renderer, winner, app.table.players[winner].look, 450, 483, 120, 0, 255);
     char line[64];
-    std::snprintf(line, sizeof(line), "%s wins!", app.players[winner].name);
+    std::snprintf(line, sizeof(line), "%s wins!", app.table.players[winner].name);
     draw_text(app.renderer, 546, 425, 4.2f, COLOUR_HIGHLIGHT, "%s", fit_text(line, 4.2f, 640));
     draw_text(app.renderer, 546, 487, 2.2f, COLOUR_TEXT,
               "All %d pieces home, to the other player's %d", variant.pieces,
               int(game.squares[loser][variant.path_length + 1]));
 
     if (button(app, 386, 601, 185, 64, "Rematch", true)) {
-        app.setup_players[0] = app.players[0];
-        app.setup_players[1] = app.players[1];
+        app.setup_players[0] = app.table.players[0];
+        app.setup_players[1] = app.table.players[1];
         app.setup_variant = game.variant;
         start_new_game(app);
         return;
     }
     if (button(app, 587, 601, 185, 64, "New game", true)) app.screen = SCREEN_SETUP;
-    if (button(app, 788, 601, 185, 64, "View board", true)) app.view_board = 1;
+    if (button(app, 788, 601, 185, 64, "View board", true)) app.play.view_board = 1;
     if (button(app, 989, 601, 185, 64, "Main menu", true)) app.screen = SCREEN_TITLE;
 }

@@ -18,16 +18,11 @@ constexpr float FRAME_X = 23, FRAME_DROP = 7, FRAME_W = 1514, FRAME_H = 220, FRA
 constexpr float NAME_SCALE = 3, NAME_WIDTH = 300;
 constexpr Rgba STATUS_STUCK = 0xFF78A0FF; // the turn is lost: nothing to do but watch
 constexpr Rgba SLOT_SHADOW = 0x5A000000;
-constexpr Rgba HINT_RING = 0x96FF82; // alpha pulses with the board's hint rings
 constexpr float SLOT_RADIUS = 32, RING_RADIUS = 36.48f;
-
-int look_of(const App& app, int side) {
-    return clamp_look(app.players[side].look);
-}
 
 // The side whose turn it is, once the last move's animation has ended.
 bool active_side(const App& app, int side) {
-    return app.game.winner == -1 && app.game.turn == side && !slide_running(app);
+    return app.table.game.winner == -1 && app.table.game.turn == side && !slide_running(app);
 }
 
 bool nothing_legal(const Game& game) {
@@ -37,14 +32,14 @@ bool nothing_legal(const Game& game) {
 } // namespace
 
 StatusLine status_text(const App& app, int side) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     if (game.winner == side) return {"Winner!", COLOUR_HIGHLIGHT};
     if (!active_side(app, side)) return {"", COLOUR_TEXT};
-    const bool settled = app.now >= app.thrown_at + SETTLE_MS;
+    const bool settled = app.now >= app.play.thrown_at + SETTLE_MS;
     if (game.roll >= 0 && settled && nothing_legal(game))
         return {game.roll == 0 ? "Threw nothing" : "Nothing can move", STATUS_STUCK};
-    if (app.players[side].computer) {
-        if (app.paused) return {"Paused", COLOUR_TEXT};
+    if (app.table.players[side].computer) {
+        if (app.play.paused) return {"Paused", COLOUR_TEXT};
         return {game.roll < 0 ? "Throwing..." : "Thinking...", COLOUR_TEXT};
     }
     if (game.roll < 0) {
@@ -56,7 +51,7 @@ StatusLine status_text(const App& app, int side) {
 }
 
 PieceRowCounts piece_row_counts(const App& app, int side) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     const Move& last = game.last_move;
     const int length = VARIANTS[game.variant].path_length;
     PieceRowCounts counts = {game.squares[side][0], game.squares[side][length + 1]};
@@ -68,7 +63,7 @@ PieceRowCounts piece_row_counts(const App& app, int side) {
 }
 
 Rgba panel_frame_colour(const App& app, int side) {
-    if (app.game.winner >= 0 && app.game.winner == side) return COLOUR_HIGHLIGHT;
+    if (app.table.game.winner >= 0 && app.table.game.winner == side) return COLOUR_HIGHLIGHT;
     if (active_side(app, side)) return PIECE_SETS[side].look_colours[look_of(app, side)];
     return 0;
 }
@@ -82,7 +77,7 @@ void panel_backing(App& app, int side) {
 }
 
 void piece_rows(App& app, int side) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     const int pieces = VARIANTS[game.variant].pieces;
     const float top = PANEL_TOP[side];
     const PieceRowCounts counts = piece_row_counts(app, side);
@@ -105,7 +100,7 @@ void piece_rows(App& app, int side) {
         if (!home && entering && filled > 0) {
             // The top of the pile is the piece a click brings on.
             const BoardPoint at = tray_point(side, false, filled - 1);
-            if (app.hover_from == 0)
+            if (app.play.hover_from == 0)
                 draw_ring(app.renderer, at.x, at.y, RING_RADIUS, 6, COLOUR_HIGHLIGHT);
             else if (g_settings.hints)
                 draw_ring(app.renderer, at.x, at.y, RING_RADIUS, 4,
@@ -118,23 +113,18 @@ void piece_rows(App& app, int side) {
     }
 }
 
-void side_panel(App& app, int side) {
-    panel_backing(app, side);
-    panel_contents(app, side);
-}
-
 void panel_contents(App& app, int side) {
     const float y = PANEL_TOP[side];
     const int look = look_of(app, side);
     draw_piece(app.renderer, side, look, 102, y + 66, 92, 0, 255);
 
-    const PlayerSetup& player = app.players[side];
+    const PlayerSetup& player = app.table.players[side];
     draw_text(app.renderer, 170, y + 30, NAME_SCALE, COLOUR_TEXT, "%s",
               fit_text(player.name, NAME_SCALE, NAME_WIDTH));
     if (player.computer) {
         // Out-of-range levels play as the nearest one.
         const int level = SDL_clamp(player.level, 0, LEVEL_COUNT - 1);
-        draw_text(app.renderer, 170, y + 74, 1.9f, COLOUR_TEXT_DIM, "%s%s", LEVELS[level].name,
+        draw_text(app.renderer, 170, y + 74, 1.9f, COLOUR_TEXT_DIM, "%s%s", LEVEL_NAMES[level],
                   " computer");
     } else {
         draw_text(app.renderer, 170, y + 74, 1.9f, COLOUR_TEXT_DIM, "%s%s", "Human", "");

@@ -18,34 +18,30 @@ namespace {
 
 constexpr float STEP_SOUND_LEAD_MS = 30; // a step's sound comes just before the piece lands
 
-bool both_computers(const App& app) {
-    return app.players[0].computer && app.players[1].computer;
-}
-
 // Reset of the screen's timers shared by a new game and a resumed one.
 void open_play_screen(App& app) {
     app.screen = SCREEN_PLAY;
-    app.menu_open = 0;
-    app.view_board = 0;
-    app.game_on = 1;
-    app.paused = 0;
-    app.thrown_at = 0;
-    app.slide_start = 0;
-    app.turn_clock = app.now;
-    app.result_at = 0;
-    app.win_sound_done = 1;
-    app.hover_from = -1;
+    app.play.menu_open = 0;
+    app.play.view_board = 0;
+    app.table.game_on = 1;
+    app.play.paused = 0;
+    app.play.thrown_at = 0;
+    app.play.slide_start = 0;
+    app.play.turn_clock = app.now;
+    app.play.result_at = 0;
+    app.play.win_sound_done = 1;
+    app.play.hover_from = -1;
 }
 
 // The answer of a finished worker (or of the search made in place) is taken once; a stale
 // one, for a game that has moved on since, is dropped.
 void take_answer(App& app) {
-    if (app.ai_thread) {
-        SDL_WaitThread(app.ai_thread, nullptr);
-        app.ai_thread = nullptr;
+    if (app.ai.thread) {
+        SDL_WaitThread(app.ai.thread, nullptr);
+        app.ai.thread = nullptr;
     }
-    SDL_SetAtomicInt(&app.ai_done, 0);
-    if (app.game.moves_played == app.ai_moves_played) play_move(app, app.ai_move);
+    SDL_SetAtomicInt(&app.ai.done, 0);
+    if (app.table.game.moves_played == app.ai.moves_played) play_move(app, app.ai.move);
 }
 
 } // namespace
@@ -58,7 +54,7 @@ int slide_ms(const App& app) {
 
 int slide_total_ms(const App& app) {
     const SlideClock clock = slide_clock(app);
-    return int(app.game.last_move.captured != 0 ? clock.flight : clock.slide);
+    return int(app.table.game.last_move.captured != 0 ? clock.flight : clock.slide);
 }
 
 bool slide_running(const App& app) {
@@ -66,68 +62,75 @@ bool slide_running(const App& app) {
 }
 
 bool throw_settled(const App& app) {
-    return app.game.roll >= 0 && app.now >= app.thrown_at + SETTLE_MS;
+    return app.table.game.roll >= 0 && app.now >= app.play.thrown_at + SETTLE_MS;
 }
 
 // ---- Changing the game ----------------------------------------------------------------------
 
 void throw_dice(App& app) {
-    Game& game = app.game;
+    Game& game = app.table.game;
     if (game.roll >= 0 || game.winner >= 0) return;
     game_throw(game);
-    app.turn_clock = app.thrown_at = app.now;
+    app.play.turn_clock = app.play.thrown_at = app.now;
     sound_play(SOUND_DICE);
     if (!app.in_lesson) autosave_write(app);
 }
 
 void play_move(App& app, int from) {
-    Game& game = app.game;
+    Game& game = app.table.game;
     if (!game_play(game, from)) return;
     const Move& last = game.last_move;
     if (last.from == -1) {
-        app.slide_steps = 0;
-        app.slide_start = 0;
+        app.play.slide_steps = 0;
+        app.play.slide_start = 0;
     } else {
-        app.slide_steps = std::abs(last.to - last.from);
-        app.slide_start = app.slide_steps != 0 ? app.now : 0;
+        app.play.slide_steps = std::abs(last.to - last.from);
+        app.play.slide_start = app.play.slide_steps != 0 ? app.now : 0;
     }
-    app.step_sounds = 0;
-    app.take_sound_done = 0;
-    app.win_sound_done = 0;
-    app.view_board = 0;
-    app.turn_clock = app.now + uint64_t(slide_total_ms(app));
-    if (game.winner >= 0) app.result_at = app.turn_clock + RESULT_DELAY_MS;
+    app.play.step_sounds = 0;
+    app.play.take_sound_done = 0;
+    app.play.win_sound_done = 0;
+    app.play.view_board = 0;
+    app.play.turn_clock = app.now + uint64_t(slide_total_ms(app));
+    if (game.winner >= 0) app.play.result_at = app.play.turn_clock + RESULT_DELAY_MS;
     if (!app.in_lesson) autosave_write(app);
 }
 
+bool both_computers(const App& app) {
+    return app.table.players[0].computer && app.table.players[1].computer;
+}
+
 bool lost_turn_pending(App& app) {
-    const Game& game = app.game;
-    if (game.winner >= 0 || game.roll < 0 || app.now < app.thrown_at + SETTLE_MS) return false;
+    const Game& game = app.table.game;
+    if (game.winner >= 0 || game.roll < 0 || app.now < app.play.thrown_at + SETTLE_MS) return false;
     int moves[MAX_LEGAL];
     if (legal_moves(game, moves) != 0) return false;
-    if (app.now >= app.thrown_at + PASS_MS && !app.menu_open && !app.paused) play_move(app, -1);
+    if (app.now >= app.play.thrown_at + PASS_MS && !app.play.menu_open && !app.play.paused)
+        play_move(app, -1);
     return true;
 }
 
 void move_sounds(App& app) {
-    const Game& game = app.game;
-    if (app.slide_start != 0) {
-        const float t = float(app.now - app.slide_start);
+    const Game& game = app.table.game;
+    if (app.play.slide_start != 0) {
+        const float t = float(app.now - app.play.slide_start);
         const float step = float(STEP_MS);
-        if (app.step_sounds < app.slide_steps &&
-            t >= float(app.step_sounds + 1) * step - STEP_SOUND_LEAD_MS) {
+        if (app.play.step_sounds < app.play.slide_steps &&
+            t >= float(app.play.step_sounds + 1) * step - STEP_SOUND_LEAD_MS) {
             const int k = int((t + STEP_SOUND_LEAD_MS) / step);
-            app.step_sounds = std::min(k, app.slide_steps);
-            const bool last = game.last_move.again == 1 && k >= app.slide_steps;
+            app.play.step_sounds = std::min(k, app.play.slide_steps);
+            const bool last = game.last_move.again == 1 && k >= app.play.slide_steps;
             sound_play(last ? SOUND_START : SOUND_PLACE);
         }
-        if (game.last_move.captured != 0 && !app.take_sound_done && t >= float(slide_ms(app))) {
-            app.take_sound_done = 1;
+        if (game.last_move.captured != 0 && !app.play.take_sound_done &&
+            t >= float(slide_ms(app))) {
+            app.play.take_sound_done = 1;
             sound_play(SOUND_TAKE);
         }
     }
-    if (!app.in_lesson && game.winner >= 0 && !app.win_sound_done && app.now >= app.result_at) {
-        app.win_sound_done = 1;
+    if (!app.in_lesson && game.winner >= 0 && !app.play.win_sound_done &&
+        app.now >= app.play.result_at) {
+        app.play.win_sound_done = 1;
         sound_play(SOUND_WIN);
     }
 }
@@ -136,16 +139,15 @@ void start_new_game(App& app) {
     stop_thinking(app);
     app.name_edit = 0;
     ensure_default_names(app);
-    app.players[0] = app.setup_players[0];
-    app.players[1] = app.setup_players[1];
+    app.table.players[0] = app.setup_players[0];
+    app.table.players[1] = app.setup_players[1];
     const uint64_t first = SDL_rand_bits();
     const uint64_t second = SDL_rand_bits();
-    game_new(app.game, app.setup_variant, (second << 32) | first);
-    note_start(app.game);
-    stop_thinking(app);
+    game_new(app.table.game, app.setup_variant, (second << 32) | first);
+    note_start(app, app.table.game);
     open_play_screen(app);
     sound_play(SOUND_START);
-    toast_show(app, "By lot, %s begins", app.players[app.game.turn].name);
+    toast_show(app, "By lot, %s begins", app.table.players[app.table.game.turn].name);
     if (!app.in_lesson) autosave_write(app);
 }
 
@@ -157,34 +159,34 @@ void resume_play(App& app) {
 // ---- The computer's turn --------------------------------------------------------------------
 
 void drive_computer(App& app) {
-    Game& game = app.game;
+    Game& game = app.table.game;
     const int side = game.turn;
-    if (app.screen != SCREEN_PLAY || !app.game_on || game.winner != -1 || side < 0 || side > 1 ||
-        !app.players[side].computer || app.paused)
+    if (app.screen != SCREEN_PLAY || !app.table.game_on || game.winner != -1 || side < 0 ||
+        side > 1 || !app.table.players[side].computer || app.play.paused)
         return;
     if (slide_running(app)) return;
     uint64_t wait = COMPUTER_WAIT_MS;
     if (both_computers(app)) wait = AI_DELAY_MS[std::clamp(g_settings.ai_delay, 0, 6)] / 2;
     if (game.roll == -1) {
-        if (!app.menu_open && app.now >= app.turn_clock + wait) throw_dice(app);
+        if (!app.play.menu_open && app.now >= app.play.turn_clock + wait) throw_dice(app);
         return;
     }
     if (lost_turn_pending(app)) return;
-    if (!app.ai_thread) {
+    if (!app.ai.thread) {
         const uint64_t seed = SDL_GetPerformanceCounter() ^ (uint64_t(game.moves_played) << 40);
-        start_thinking(app, app.players[side].level, seed);
-        if (!app.ai_thread) take_answer(app); // searched here already
+        start_thinking(app, app.table.players[side].level, seed);
+        if (!app.ai.thread) take_answer(app); // searched here already
         return;
     }
-    if (SDL_GetAtomicInt(&app.ai_done) == 1 && !app.menu_open &&
-        app.now >= app.thrown_at + wait + SETTLE_MS)
+    if (SDL_GetAtomicInt(&app.ai.done) == 1 && !app.play.menu_open &&
+        app.now >= app.play.thrown_at + wait + SETTLE_MS)
         take_answer(app);
 }
 
 // ---- The frame ------------------------------------------------------------------------------
 
 BoardLayout play_layout(const App& app) {
-    return {PLAY_BOARD_X, PLAY_BOARD_Y, PLAY_BOARD_W, app.game.variant};
+    return {PLAY_BOARD_X, PLAY_BOARD_Y, PLAY_BOARD_W, app.table.game.variant};
 }
 
 namespace {
@@ -204,7 +206,7 @@ void paint_backdrop(SDL_Renderer*, const void* context, float, float) {
 // opaque copy they cost a plain copy of the canvas. Nothing else of the frame lies beneath
 // them, so the picture is the one drawn piece by piece.
 void draw_backdrop(App& app) {
-    const int variant = std::clamp(app.game.variant, 0, VARIANT_COUNT - 1);
+    const int variant = std::clamp(app.table.game.variant, 0, VARIANT_COUNT - 1);
     const uint64_t kind =
         uint64_t(panel_frame_colour(app, SIDE_DARK)) << 32 | panel_frame_colour(app, SIDE_LIGHT);
     draw_opaque_layer(app.renderer, &BACKDROP[variant], kind, SDL_FRect{0, 0, CANVAS_W, CANVAS_H},
@@ -214,14 +216,14 @@ void draw_backdrop(App& app) {
 } // namespace
 
 void play_screen(App& app) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     const BoardLayout layout = play_layout(app);
     draw_backdrop(app);
 
-    const bool result_phase = game.winner >= 0 && app.now >= app.result_at;
-    const bool inert = app.menu_open || (result_phase && !app.view_board);
+    const bool result_phase = game.winner >= 0 && app.now >= app.play.result_at;
+    const bool inert = app.play.menu_open || (result_phase && !app.play.view_board);
 
-    app.hover_from = !inert && can_choose(app) ? piece_at_pointer(app, &layout) : -1;
+    app.play.hover_from = !inert && can_choose(app) ? piece_at_pointer(app, &layout) : -1;
 
     panel_contents(app, SIDE_DARK);
     panel_contents(app, SIDE_LIGHT);
@@ -229,19 +231,19 @@ void play_screen(App& app) {
     dice_tray(app, PLAY_TRAY_TOP, PLAY_TRAY_H, !inert);
 
     // The piece moves only when the click's press began on it too.
-    if (app.hover_from >= 0 && app.input.released &&
-        piece_pressed(app, &layout) == app.hover_from) {
+    if (app.play.hover_from >= 0 && app.input.released &&
+        piece_pressed(app, &layout) == app.play.hover_from) {
         app.input.released = 0;
-        play_move(app, app.hover_from);
-        app.hover_from = -1;
+        play_move(app, app.play.hover_from);
+        app.play.hover_from = -1;
     }
-    if (!inert && app.game_on && game.winner == -1 && !app.players[game.turn].computer)
+    if (!inert && app.table.game_on && game.winner == -1 && !app.table.players[game.turn].computer)
         lost_turn_pending(app);
 
     play_controls(app, result_phase, inert);
     move_sounds(app);
 
-    if (app.menu_open)
+    if (app.play.menu_open)
         play_menu(app);
     else if (inert)
         result_panel(app);

@@ -24,6 +24,10 @@ constexpr uint64_t COMPUTER_WAIT_MS = 350; // a computer's wait when it plays a 
 constexpr int AI_DELAY_COUNT = 7;
 inline constexpr uint64_t AI_DELAY_MS[AI_DELAY_COUNT] = {0, 500, 1000, 2000, 3000, 5000, 8000};
 
+// ---- Where the board stands (the tutorial's lessons use the same place) ------------------
+
+constexpr float PLAY_BOARD_X = 30, PLAY_BOARD_Y = 540, PLAY_BOARD_W = 1500;
+
 // ---- The frame ------------------------------------------------------------------------------
 
 void play_screen(App& app); // one frame of the game on the board
@@ -37,13 +41,14 @@ void play_move(App& app, int from); // the move of the piece on `from`, -1 a los
 
 // ---- Predicates and timings -----------------------------------------------------------------
 
-bool lost_turn_pending(App& app);   // thrown and nothing can move; passes the turn when due
-int slide_ms(const App& app);       // slide_steps * STEP_MS
-int slide_total_ms(const App& app); // slide_ms, plus CAPTURE_MS after a capture
-bool slide_running(const App& app); // the last move's animation is still on
-bool throw_settled(const App& app); // a throw is made and its dice have stopped
-void move_sounds(App& app);         // the sounds due for the move animation; once a frame
-void drive_computer(App& app);      // the computer player's turn; at the end of each frame
+bool both_computers(const App& app); // the computer plays both sides of the table
+bool lost_turn_pending(App& app);    // thrown and nothing can move; passes the turn when due
+int slide_ms(const App& app);        // slide_steps * STEP_MS
+int slide_total_ms(const App& app);  // slide_ms, plus CAPTURE_MS after a capture
+bool slide_running(const App& app);  // the last move's animation is still on
+bool throw_settled(const App& app);  // a throw is made and its dice have stopped
+void move_sounds(App& app);          // the sounds due for the move animation; once a frame
+void drive_computer(App& app);       // the computer player's turn; at the end of each frame
 
 // ---- The computer's worker ------------------------------------------------------------------
 
@@ -68,7 +73,6 @@ struct TrayMetrics {
     float number_scale; // text scale of the number thrown
 };
 
-void side_panel(App& app, int side);               // frame, piece, name, kind, status, rows
 void panel_backing(App& app, int side);            // the frame and the panel alone
 void panel_contents(App& app, int side);           // the rest, over the backing
 Rgba panel_frame_colour(const App& app, int side); // the frame round the panel; 0 for none
@@ -92,7 +96,8 @@ bool save_named(App& app);     // "save-<stamp>.json", with the "Game saved" toa
 bool load_game(App& app, const char* file_name); // a data-folder file onto the board, or a
                                                  // "Could not load" toast and no change
 bool autosave_resumable(App& app);               // the autosave reads and its game is not won
-void note_start(const Game& game);      // the game on the board begins at its pieces now (set up
-                                        // from text); saves record them. A new game clears it
-const Game* game_start(const App& app); // where that game began, for undo to replay from;
-                                        // null for the standard start
+void note_start(App& app, const Game& game);     // the game on the board begins at game's pieces
+                                                 // (set up from text); saves record them. A new
+                                                 // game clears it
+const Game* game_start(const App& app);          // where that game began, for undo to replay from;
+                                                 // null for the standard start

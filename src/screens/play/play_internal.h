@@ -3,10 +3,10 @@
 // and the steps of the frame that draw the controls around the board.
 
 #include "board/board.h"
+#include "screens/play/play.h"
 
 struct App;
 
-constexpr float PLAY_BOARD_X = 30, PLAY_BOARD_Y = 540, PLAY_BOARD_W = 1500;
 constexpr float PLAY_TRAY_TOP = 250, PLAY_TRAY_H = 580;
 
 BoardLayout play_layout(const App& app); // the board of the game on the screen

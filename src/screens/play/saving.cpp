@@ -13,33 +13,32 @@ namespace {
 constexpr int ERROR_BYTES = 128;
 constexpr const char* AUTOSAVE_FILE = "autosave.json";
 
-// Where the game on the board began when that was not the standard start: its moves replay
-// from here. Kept beside the game rather than in it, whose record has a fixed layout.
-StartPosition g_start;
-
 bool write_game(App& app, const char* file_name, char* error) {
-    char path[PATH_BYTES + 64];
+    char path[FILE_PATH_BYTES];
     if (!data_file(app, file_name, path, sizeof(path))) {
         std::snprintf(error, ERROR_BYTES, "the file's path is too long");
         return false;
     }
     char saved[STAMP_BYTES];
     time_stamp(saved, 0);
-    return save_write(path, app.game, app.players, saved, error, ERROR_BYTES, &g_start);
+    return save_write(path, app.table.game, app.table.players, saved, error, ERROR_BYTES,
+                      &app.table.start);
 }
 
 } // namespace
 
-void note_start(const Game& game) {
-    start_position_of(game, g_start);
+void note_start(App& app, const Game& game) {
+    start_position_of(game, app.table.start);
 }
 
 const Game* game_start(const App& app) {
-    if (!g_start.set) return nullptr;
+    const StartPosition& start_at = app.table.start;
+    if (!start_at.set) return nullptr;
     // Built from what the saves record, so that undo replays from the very start a file of
     // this game names; the seed and imposed throws are the game's own.
     static Game start;
-    if (!game_setup(start, app.game.variant, g_start.light, g_start.dark, g_start.turn, ""))
+    if (!game_setup(start, app.table.game.variant, start_at.light, start_at.dark, start_at.turn,
+                    ""))
         return nullptr;
     return &start;
 }
@@ -66,7 +65,7 @@ bool save_named(App& app) {
 }
 
 bool load_game(App& app, const char* file_name) {
-    char path[PATH_BYTES + 64];
+    char path[FILE_PATH_BYTES];
     if (!data_file(app, file_name, path, sizeof(path))) {
         toast_show(app, "Could not load: the file's path is too long");
         return false;
@@ -81,13 +80,13 @@ bool load_game(App& app, const char* file_name) {
         return false;
     }
     stop_thinking(app);
-    app.game = loaded;
-    g_start = summary.start;
+    app.table.game = loaded;
+    app.table.start = summary.start;
     for (int side = 0; side < 2; ++side) {
-        app.players[side] = players[side];
+        app.table.players[side] = players[side];
         app.setup_players[side] = players[side];
     }
-    app.setup_variant = app.game.variant;
+    app.setup_variant = app.table.game.variant;
     resume_play(app);
     // The autosave mirrors the board: "Continue" after a quit must find this game, not the
     // one it replaced.
@@ -96,7 +95,7 @@ bool load_game(App& app, const char* file_name) {
 }
 
 bool autosave_resumable(App& app) {
-    char path[PATH_BYTES + 64];
+    char path[FILE_PATH_BYTES];
     if (!data_file(app, AUTOSAVE_FILE, path, sizeof(path))) return false;
     static Game scratch;
     PlayerSetup players[2];

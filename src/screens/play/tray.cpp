@@ -17,7 +17,6 @@ namespace {
 constexpr float TRAY_X = 1560, TRAY_W = 330, TRAY_CX = 1725;
 constexpr float MAX_DIE = 118;
 constexpr Rgba NUMBER_SPENT = 0xFF827E82; // the last throw, once its move is made
-constexpr float PI = 3.14159265358979f;
 
 // What the tray shows: the throw in hand, else the last move's spent throw, dimmed, until the
 // next one; nothing before the first. Read from the game alone, so that a game loaded, or put
@@ -42,9 +41,9 @@ TrayState tray_shown(const Game& game) {
 
 // The dice in two columns and two rows from `top` (the tray's top plus its margin).
 void draw_dice(App& app, const TrayState& shown, float top, float c, bool tumbling) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     // While tumbling m falls from 1 to 0: a bounce that dies away and a spin that slows.
-    const float m = tumbling ? 1.0f - float(app.now - app.thrown_at) / float(SETTLE_MS) : 0.0f;
+    const float m = tumbling ? 1.0f - float(app.now - app.play.thrown_at) / float(SETTLE_MS) : 0.0f;
     // Every die flickers together, marked for one 90 ms slot in three.
     const bool flicker_up = (app.now / 90) % 3 == 0;
     for (int i = 0; i < 4; i++) {
@@ -70,18 +69,19 @@ TrayMetrics tray_metrics(float height) {
 }
 
 bool can_throw(const App& app) {
-    const Game& game = app.game;
-    if (!app.game_on || game.winner != -1 || app.menu_open || game.roll != -1) return false;
-    if (game.turn < 0 || game.turn > 1 || app.players[game.turn].computer) return false;
+    const Game& game = app.table.game;
+    if (!app.table.game_on || game.winner != -1 || app.play.menu_open || game.roll != -1)
+        return false;
+    if (game.turn < 0 || game.turn > 1 || app.table.players[game.turn].computer) return false;
     return !slide_running(app);
 }
 
 void dice_tray(App& app, float top, float h, bool interactive) {
-    const Game& game = app.game;
+    const Game& game = app.table.game;
     const TrayMetrics size = tray_metrics(h);
     const float c = size.die, d = size.number_scale;
 
-    const bool tumbling = game.roll != -1 && app.now < app.thrown_at + SETTLE_MS;
+    const bool tumbling = game.roll != -1 && app.now < app.play.thrown_at + SETTLE_MS;
     const TrayState shown = tray_shown(game);
 
     draw_panel(app.renderer, TRAY_X, top, TRAY_W, h, COLOUR_PANEL, COLOUR_FRAME);
@@ -89,7 +89,7 @@ void dice_tray(App& app, float top, float h, bool interactive) {
     draw_dice(app, shown, e, c, tumbling);
 
     const float b = top + h - 104;
-    app.throw_button_y = b + 40;
+    app.play.throw_button_y = b + 40;
     if (!tumbling && (game.roll >= 0 || game.moves_played > 0))
         draw_text_centred(app.renderer, TRAY_CX, ((2.35f * c + e) + b) / 2 - 4 * d, d,
                           game.roll >= 0 ? COLOUR_HIGHLIGHT : NUMBER_SPENT, "%d", shown.number);
@@ -99,8 +99,8 @@ void dice_tray(App& app, float top, float h, bool interactive) {
         fill_round_rect(app.renderer, 1579, b - 5, 292, 90, 15, COLOUR_HIGHLIGHT);
         const bool clicked = button(app, 1584, b, 282, 80, "Throw", true);
         const int key = app.input.key;
-        const bool auto_due =
-            g_settings.auto_throw && !app.in_lesson && app.now >= app.turn_clock + AUTO_THROW_MS;
+        const bool auto_due = g_settings.auto_throw && !app.in_lesson &&
+                              app.now >= app.play.turn_clock + AUTO_THROW_MS;
         asked = clicked || key == SDLK_SPACE || key == SDLK_RETURN || auto_due;
     } else {
         button(app, 1584, b, 282, 80, "Throw", false);

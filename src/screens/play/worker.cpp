@@ -12,9 +12,9 @@
 namespace {
 
 int ai_worker(App& app) {
-    app.ai_move =
-        choose_move(app.ai_game, app.ai_level, app.ai_seed, &app.ai_cancel.value, app.ai_threads);
-    SDL_SetAtomicInt(&app.ai_done, 1); // after ai_move is written
+    app.ai.move =
+        choose_move(app.ai.game, app.ai.level, app.ai.seed, &app.ai.cancel.value, app.ai.threads);
+    SDL_SetAtomicInt(&app.ai.done, 1); // after ai_move is written
     return 0;
 }
 
@@ -25,30 +25,30 @@ int SDLCALL ai_worker_entry(void* data) {
 } // namespace
 
 void start_thinking(App& app, int level, uint64_t seed) {
-    app.ai_game = app.game;
-    app.ai_game.seed = 0; // the worker must not know the throws to come
-    app.ai_moves_played = app.game.moves_played;
-    app.ai_level = level;
-    app.ai_seed = seed;
+    app.ai.game = app.table.game;
+    app.ai.game.seed = 0; // the worker must not know the throws to come
+    app.ai.moves_played = app.table.game.moves_played;
+    app.ai.level = level;
+    app.ai.seed = seed;
     // Read here, on the main thread, which alone writes the settings.
-    app.ai_threads = threads_for(g_settings.ai_threads, usable_cores());
-    SDL_SetAtomicInt(&app.ai_cancel, 0);
-    SDL_SetAtomicInt(&app.ai_done, 0);
-    app.ai_thread = SDL_CreateThread(ai_worker_entry, "pellani-ai", &app);
-    if (!app.ai_thread) {
+    app.ai.threads = threads_for(g_settings.ai_threads, usable_cores());
+    SDL_SetAtomicInt(&app.ai.cancel, 0);
+    SDL_SetAtomicInt(&app.ai.done, 0);
+    app.ai.thread = SDL_CreateThread(ai_worker_entry, "pellani-ai", &app);
+    if (!app.ai.thread) {
         // No thread to be had: search here and now, stalling this frame.
-        app.ai_move = choose_move(app.ai_game, app.ai_level, app.ai_seed, &app.ai_cancel.value,
-                                  app.ai_threads);
-        SDL_SetAtomicInt(&app.ai_done, 1);
+        app.ai.move = choose_move(app.ai.game, app.ai.level, app.ai.seed, &app.ai.cancel.value,
+                                  app.ai.threads);
+        SDL_SetAtomicInt(&app.ai.done, 1);
     }
 }
 
 void stop_thinking(App& app) {
-    if (app.ai_thread) {
-        SDL_SetAtomicInt(&app.ai_cancel, 1);
-        SDL_WaitThread(app.ai_thread, nullptr);
-        app.ai_thread = nullptr;
+    if (app.ai.thread) {
+        SDL_SetAtomicInt(&app.ai.cancel, 1);
+        SDL_WaitThread(app.ai.thread, nullptr);
+        app.ai.thread = nullptr;
     }
-    SDL_SetAtomicInt(&app.ai_cancel, 0);
-    SDL_SetAtomicInt(&app.ai_done, 0);
+    SDL_SetAtomicInt(&app.ai.cancel, 0);
+    SDL_SetAtomicInt(&app.ai.done, 0);
 }

@@ -32,10 +32,10 @@ class GameFixture : public ScreenHarness {
   protected:
     // A royal game of `seed` from its start, opened on the play screen.
     void seeded(uint64_t seed, PlayerSetup light, PlayerSetup dark, int variant = VARIANT_ROYAL) {
-        app().players[SIDE_LIGHT] = light;
-        app().players[SIDE_DARK] = dark;
-        game_new(app().game, variant, seed);
-        note_start(app().game);
+        app().table.players[SIDE_LIGHT] = light;
+        app().table.players[SIDE_DARK] = dark;
+        game_new(app().table.game, variant, seed);
+        note_start(app(), app().table.game);
         resume_play(app());
     }
     // The game of `seed` played by its first legal moves to the end, won.
@@ -52,9 +52,9 @@ class GameFixture : public ScreenHarness {
     // That won game on the board, its start (the standard one) noted, as a game played
     // there from its first throw has it: undo and saves replay from it.
     void put_won(uint64_t seed, int variant = VARIANT_ROYAL) {
-        game_new(app().game, variant, seed);
-        note_start(app().game);
-        app().game = won_game(seed, variant);
+        game_new(app().table.game, variant, seed);
+        note_start(app(), app().table.game);
+        app().table.game = won_game(seed, variant);
     }
     void click_at(Spot s) { click(s.x, s.y); }
     // A key with its modifiers as one real key event, the modifier state held for the frame.
@@ -70,12 +70,12 @@ class GameFixture : public ScreenHarness {
         SDL_SetModState(SDL_KMOD_NONE);
     }
     void wait_for_answer() {
-        for (int i = 0; i < 5000 && app().ai_thread && !SDL_GetAtomicInt(&app().ai_done); ++i)
+        for (int i = 0; i < 5000 && app().ai.thread && !SDL_GetAtomicInt(&app().ai.done); ++i)
             SDL_Delay(1);
     }
     int first_legal() {
         int moves[MAX_LEGAL];
-        return legal_moves(app().game, moves) ? moves[0] : -1;
+        return legal_moves(app().table.game, moves) ? moves[0] : -1;
     }
     // The human to move throws, waits for the dice and plays the first legal move, or loses
     // the turn.
@@ -83,7 +83,8 @@ class GameFixture : public ScreenHarness {
         throw_dice(app());
         app().now += SETTLE_MS;
         frame();
-        if (app().game.roll >= 0 && app().game.winner < 0) play_move(app(), first_legal());
+        if (app().table.game.roll >= 0 && app().table.game.winner < 0)
+            play_move(app(), first_legal());
     }
     static bool same_game(const Game& a, const Game& b) {
         return std::memcmp(a.squares, b.squares, sizeof a.squares) == 0 && a.turn == b.turn &&

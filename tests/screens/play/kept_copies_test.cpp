@@ -59,7 +59,7 @@ TEST_F(KeptCopies, EveryStateOfTheTurnLooksAsDrawnDirectly) {
         set_up(c.light, c.dark, c.turn, c.throws);
         if (c.turn == SIDE_DARK) throw_dice(app());
         app().now += 1000;
-        app().menu_open = c.menu;
+        app().play.menu_open = c.menu;
         int off = 0;
         double mean = 0;
         compare(&off, &mean);

@@ -58,9 +58,9 @@ class Menu : public GameFixture {
         seeded(51, HUMAN, EASY);
         ASSERT_TRUE(run_until(
             [&] {
-                Game& g = app().game;
+                Game& g = app().table.game;
                 if (g.turn == SIDE_LIGHT && g.roll < 0 && !slide_running(app())) human_turn();
-                return g.turn == SIDE_DARK && g.roll >= 0 && app().ai_thread != nullptr &&
+                return g.turn == SIDE_DARK && g.roll >= 0 && app().ai.thread != nullptr &&
                        first_legal() >= 0;
             },
             600000));
@@ -74,51 +74,51 @@ TEST_F(Menu, EveryEntryActsAndTheGameComesBackAsItWas) {
         SCOPED_TRACE(c.label);
         computer_thinking();
         click_at(MENU);
-        ASSERT_EQ(app().menu_open, 1);
-        const Game before = app().game;
-        const uint64_t thrown_at = app().thrown_at, turn_clock = app().turn_clock;
-        SDL_Thread* const worker = app().ai_thread;
+        ASSERT_EQ(app().play.menu_open, 1);
+        const Game before = app().table.game;
+        const uint64_t thrown_at = app().play.thrown_at, turn_clock = app().play.turn_clock;
+        SDL_Thread* const worker = app().ai.thread;
         const int saves = named_saves();
 
         click(ENTRY_X, c.top + 36);
         if (c.quits) {
             EXPECT_EQ(app().quit, 1) << "the main loop ends after this frame";
-            EXPECT_TRUE(same_game(app().game, before));
+            EXPECT_TRUE(same_game(app().table.game, before));
             continue;
         }
-        EXPECT_EQ(app().menu_open, 0);
+        EXPECT_EQ(app().play.menu_open, 0);
         EXPECT_EQ(app().screen, c.screen);
         EXPECT_EQ(app().quit, c.quits);
         EXPECT_EQ(named_saves(), saves + c.saves);
         if (c.screen != SCREEN_PLAY) {
             EXPECT_EQ(app().back_screen, SCREEN_PLAY);
         }
-        EXPECT_TRUE(same_game(app().game, before));
-        EXPECT_EQ(app().ai_thread, worker) << "the search goes on";
+        EXPECT_TRUE(same_game(app().table.game, before));
+        EXPECT_EQ(app().ai.thread, worker) << "the search goes on";
 
         if (c.screen != SCREEN_PLAY) {
             // A while away: the computer's answer, due meanwhile, is not played there.
             wait_for_answer();
             step(3000);
-            EXPECT_TRUE(same_game(app().game, before)) << "nothing moves away from the board";
-            EXPECT_EQ(app().ai_thread, worker);
+            EXPECT_TRUE(same_game(app().table.game, before)) << "nothing moves away from the board";
+            EXPECT_EQ(app().ai.thread, worker);
             click_at(c.way_back);
             ASSERT_EQ(app().screen, SCREEN_PLAY);
-            EXPECT_TRUE(same_game(app().game, before));
+            EXPECT_TRUE(same_game(app().table.game, before));
             if (c.keeps_all) {
-                EXPECT_EQ(app().thrown_at, thrown_at);
-                EXPECT_EQ(app().turn_clock, turn_clock);
-                EXPECT_EQ(app().ai_thread, worker);
+                EXPECT_EQ(app().play.thrown_at, thrown_at);
+                EXPECT_EQ(app().play.turn_clock, turn_clock);
+                EXPECT_EQ(app().ai.thread, worker);
             }
         }
         // Back on the board the computer's turn ends with its move.
         ASSERT_TRUE(run_until(
             [&] {
                 wait_for_answer();
-                return app().game.moves_played > before.moves_played;
+                return app().table.game.moves_played > before.moves_played;
             },
             20000));
-        EXPECT_EQ(app().game.move_sides[before.moves_played], SIDE_DARK);
+        EXPECT_EQ(app().table.game.move_sides[before.moves_played], SIDE_DARK);
     }
 }
 
@@ -152,12 +152,12 @@ TEST_F(Menu, ALoadHandsItsPlayersAndRuleSetToTheSetupScreen) {
     shot("setup-after-load.png");
     click_at(SETUP_START);
     ASSERT_EQ(app().screen, SCREEN_PLAY);
-    EXPECT_EQ(app().game.variant, VARIANT_MASTERS);
-    EXPECT_EQ(app().game.moves_played, 0);
+    EXPECT_EQ(app().table.game.variant, VARIANT_MASTERS);
+    EXPECT_EQ(app().table.game.moves_played, 0);
     for (int side = 0; side < 2; ++side) {
-        EXPECT_STREQ(app().players[side].name, saved[side].name) << "side " << side;
-        EXPECT_EQ(app().players[side].computer, saved[side].computer) << "side " << side;
-        EXPECT_EQ(app().players[side].level, saved[side].level) << "side " << side;
+        EXPECT_STREQ(app().table.players[side].name, saved[side].name) << "side " << side;
+        EXPECT_EQ(app().table.players[side].computer, saved[side].computer) << "side " << side;
+        EXPECT_EQ(app().table.players[side].level, saved[side].level) << "side " << side;
     }
 }
 

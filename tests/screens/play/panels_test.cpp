@@ -217,7 +217,7 @@ class Panels : public PlayFixture {
     void play_case(const StatusCase& c) {
         set_up(c.light, "", c.turn, c.throws, false, c.dark_computer);
         App& a = app();
-        a.paused = c.paused;
+        a.play.paused = c.paused;
         if (c.first_move >= 0) {
             throw_dice(a);
             play_move(a, c.first_move);
@@ -244,11 +244,13 @@ TEST_F(Panels, StatusLineAndFrameFollowTheTurn) {
             }
         }
         clear();
-        side_panel(app(), SIDE_DARK);
-        side_panel(app(), SIDE_LIGHT);
+        for (int side : {SIDE_DARK, SIDE_LIGHT}) {
+            panel_backing(app(), side);
+            panel_contents(app(), side);
+        }
         const Drawn drawn(app().renderer);
         for (int side = 0; side < 2; side++) {
-            const Rgba look = PIECE_SETS[side].look_colours[app().players[side].look];
+            const Rgba look = PIECE_SETS[side].look_colours[app().table.players[side].look];
             const Rgba want = c.frames[side] == WINNER_FRAME ? COLOUR_HIGHLIGHT
                               : c.frames[side] == LOOK_FRAME ? look
                                                              : BLACK;
@@ -354,11 +356,12 @@ TEST_F(Panels, WaitingPieceRing) {
         g_settings.hints = c.hints;
         throw_dice(a);
         a.now += 800;
-        a.hover_from = c.hover_from;
+        a.play.hover_from = c.hover_from;
         clear();
         piece_rows(a, SIDE_LIGHT);
         const Drawn drawn(a.renderer);
-        const BoardPoint top = tray_point(SIDE_LIGHT, false, a.game.squares[SIDE_LIGHT][0] - 1);
+        const BoardPoint top =
+            tray_point(SIDE_LIGHT, false, a.table.game.squares[SIDE_LIGHT][0] - 1);
         const uint32_t p = drawn.at(int(top.x), int(top.y - 36.5f));
         const int r = int(p & 0xFF), g = int(p >> 8 & 0xFF), b = int(p >> 16 & 0xFF);
         switch (c.ring) {

@@ -15,16 +15,16 @@ class PlayFixture : public ScreenHarness {
                 bool light_computer = false, bool dark_computer = false, int variant = 0) {
         App& a = app();
         a.now = 100000;
-        a.thrown_at = a.slide_start = a.result_at = 0;
-        a.slide_steps = 0;
-        a.paused = a.menu_open = a.view_board = a.in_lesson = 0;
-        a.hover_from = -1;
-        ASSERT_TRUE(game_setup(a.game, variant, light, dark, turn, throws));
-        a.players[SIDE_LIGHT] = {"Ann", light_computer ? 1 : 0, 2, 2};
-        a.players[SIDE_DARK] = {"Bel", dark_computer ? 1 : 0, 3, 1};
-        a.game_on = 1;
+        a.play.thrown_at = a.play.slide_start = a.play.result_at = 0;
+        a.play.slide_steps = 0;
+        a.play.paused = a.play.menu_open = a.play.view_board = a.in_lesson = 0;
+        a.play.hover_from = -1;
+        ASSERT_TRUE(game_setup(a.table.game, variant, light, dark, turn, throws));
+        a.table.players[SIDE_LIGHT] = {"Ann", light_computer ? 1 : 0, 2, 2};
+        a.table.players[SIDE_DARK] = {"Bel", dark_computer ? 1 : 0, 3, 1};
+        a.table.game_on = 1;
         a.screen = SCREEN_PLAY;
-        a.turn_clock = a.now;
+        a.play.turn_clock = a.now;
     }
     void clear() {
         SDL_SetRenderDrawColor(app().renderer, 0, 0, 0, 255);

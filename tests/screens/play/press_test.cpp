@@ -24,12 +24,12 @@ class Presses : public ScreenHarness {
   protected:
     // Light's pieces on 4 and 6 with a throw of 1 made: each can step on.
     void set_up() {
-        app().players[0] = ANN;
-        app().players[1] = BEL;
-        ASSERT_TRUE(game_setup(app().game, VARIANT_ROYAL, "4 6", "", SIDE_LIGHT, "1"));
+        app().table.players[0] = ANN;
+        app().table.players[1] = BEL;
+        ASSERT_TRUE(game_setup(app().table.game, VARIANT_ROYAL, "4 6", "", SIDE_LIGHT, "1"));
         resume_play(app());
-        game_throw(app().game);
-        app().thrown_at = 0; // the dice already at rest
+        game_throw(app().table.game);
+        app().play.thrown_at = 0; // the dice already at rest
         frame();
     }
     Point square(int s) {
@@ -65,7 +65,7 @@ TEST_F(Presses, APieceMovesOnlyWhenPressedAndReleasedOnIt) {
         std::vector<Point> path;
         for (int s : c.path) path.push_back(s < 0 ? Point{OFF_X, OFF_Y} : square(s));
         drag(path);
-        const Game& g = app().game;
+        const Game& g = app().table.game;
         if (c.moved < 0) {
             EXPECT_EQ(g.moves_played, 0);
         } else {
@@ -94,12 +94,12 @@ TEST_F(Presses, AButtonActsOnlyWhenPressedAndReleasedOnIt) {
         for (const auto& entry : std::filesystem::directory_iterator(data.path))
             std::filesystem::remove(entry.path());
         drag(c.path);
-        EXPECT_EQ(app().menu_open, c.menu_open);
+        EXPECT_EQ(app().play.menu_open, c.menu_open);
         int saves = 0;
         for (const auto& entry : std::filesystem::directory_iterator(data.path))
             saves += entry.path().filename().string().rfind("save-", 0) == 0;
         EXPECT_EQ(saves, 0) << "Save never had both the press and the release";
-        app().menu_open = 0;
+        app().play.menu_open = 0;
     }
 }
 

@@ -14,10 +14,10 @@ class Result : public GameFixture {
   protected:
     // A won game of two people (dark a computer when asked) on the board, its result up.
     void won(bool dark_computer = false, uint64_t seed = 11) {
-        app().players[SIDE_LIGHT] = HUMAN;
-        app().players[SIDE_DARK] = dark_computer ? EASY : OTHER_HUMAN;
+        app().table.players[SIDE_LIGHT] = HUMAN;
+        app().table.players[SIDE_DARK] = dark_computer ? EASY : OTHER_HUMAN;
         put_won(seed, VARIANT_TWENTY);
-        ASSERT_GE(app().game.winner, 0);
+        ASSERT_GE(app().table.game.winner, 0);
         resume_play(app());
         frame();
     }
@@ -32,9 +32,9 @@ TEST_F(Result, RematchStartsTheSamePlayersAndRuleSetOnANewLot) {
     ASSERT_TRUE(panel_shown());
     app().setup_players[0] = {"Someone else", 1, 3, 0};
     app().setup_variant = VARIANT_ROYAL;
-    const Game old = app().game;
+    const Game old = app().table.game;
     click_at(REMATCH);
-    const Game& g = app().game;
+    const Game& g = app().table.game;
     EXPECT_EQ(app().screen, SCREEN_PLAY);
     EXPECT_EQ(g.variant, VARIANT_TWENTY);
     EXPECT_EQ(app().setup_variant, VARIANT_TWENTY);
@@ -43,7 +43,7 @@ TEST_F(Result, RematchStartsTheSamePlayersAndRuleSetOnANewLot) {
     EXPECT_EQ(g.winner, -1);
     EXPECT_EQ(g.roll, -1);
     for (int side = 0; side < 2; ++side) {
-        const PlayerSetup& p = app().players[side];
+        const PlayerSetup& p = app().table.players[side];
         const PlayerSetup& was = side == 0 ? HUMAN : EASY;
         EXPECT_STREQ(p.name, was.name) << "side " << side;
         EXPECT_EQ(p.computer, was.computer) << "side " << side;
@@ -55,12 +55,12 @@ TEST_F(Result, RematchStartsTheSamePlayersAndRuleSetOnANewLot) {
     EXPECT_FALSE(panel_shown());
     // A second rematch draws yet another lot.
     const uint64_t first = g.seed;
-    app().game = won_game(12, VARIANT_TWENTY);
+    app().table.game = won_game(12, VARIANT_TWENTY);
     resume_play(app());
     frame();
     click_at(REMATCH);
-    EXPECT_NE(app().game.seed, first);
-    EXPECT_EQ(app().game.moves_played, 0);
+    EXPECT_NE(app().table.game.seed, first);
+    EXPECT_EQ(app().table.game.moves_played, 0);
 }
 
 // New game and Main menu leave the won game on the board; only a game started there replaces it.
@@ -75,51 +75,51 @@ TEST_F(Result, NewGameAndMainMenuLeaveTheGameAsItIs) {
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
         won();
-        const Game before = app().game;
+        const Game before = app().table.game;
         click_at(c.button);
         EXPECT_EQ(app().screen, c.screen);
-        EXPECT_TRUE(same_game(app().game, before));
-        EXPECT_EQ(app().game_on, 1);
-        EXPECT_EQ(app().view_board, 0);
+        EXPECT_TRUE(same_game(app().table.game, before));
+        EXPECT_EQ(app().table.game_on, 1);
+        EXPECT_EQ(app().play.view_board, 0);
     }
 }
 
 TEST_F(Result, ViewBoardThenUndoTakesTheWinBack) {
     won();
-    const Game before = app().game;
+    const Game before = app().table.game;
     const int winner = before.winner;
     click_at(VIEW_BOARD);
-    EXPECT_EQ(app().view_board, 1);
+    EXPECT_EQ(app().play.view_board, 1);
     frame();
     EXPECT_FALSE(panel_shown());
     EXPECT_EQ(undo_count(app()), 1) << "the winning move, a person's";
     // The board is live but nothing moves: a click on the board changes nothing.
     click(700, 540);
-    EXPECT_TRUE(same_game(app().game, before));
+    EXPECT_TRUE(same_game(app().table.game, before));
     // Result brings the panel back, View board hides it again.
     click_at(SECOND);
-    EXPECT_EQ(app().view_board, 0);
+    EXPECT_EQ(app().play.view_board, 0);
     frame();
     EXPECT_TRUE(panel_shown());
     click_at(VIEW_BOARD);
-    ASSERT_EQ(app().view_board, 1);
+    ASSERT_EQ(app().play.view_board, 1);
 
     const uint64_t undos = sound_requests(SOUND_UNDO);
     click_at(UNDO_NARROW);
-    const Game& g = app().game;
+    const Game& g = app().table.game;
     EXPECT_EQ(g.winner, -1);
     EXPECT_EQ(g.moves_played, before.moves_played - 1);
     EXPECT_EQ(g.turn, winner) << "the winner chooses again";
     EXPECT_EQ(g.roll, before.move_log[before.moves_played - 1].roll) << "with the same throw";
-    EXPECT_EQ(app().view_board, 0);
+    EXPECT_EQ(app().play.view_board, 0);
     EXPECT_EQ(sound_requests(SOUND_UNDO), undos + 1);
     EXPECT_TRUE(can_choose(app())) << "at once";
     step(2000);
     EXPECT_FALSE(panel_shown());
     // Playing the winning move again wins again, and the panel comes back after its slide.
     play_move(app(), before.last_move.from);
-    EXPECT_EQ(app().game.winner, winner);
-    app().now = app().result_at;
+    EXPECT_EQ(app().table.game.winner, winner);
+    app().now = app().play.result_at;
     frame();
     EXPECT_TRUE(panel_shown());
 }
@@ -138,7 +138,7 @@ TEST_F(Result, ALoadedWonGameShowsItsResultAtOnceWithoutTheWinSound) {
     ASSERT_TRUE(load_game(app(), "save-won.json"));
     frame();
     EXPECT_EQ(app().screen, SCREEN_PLAY);
-    EXPECT_EQ(app().game.winner, won_there.winner);
+    EXPECT_EQ(app().table.game.winner, won_there.winner);
     EXPECT_TRUE(panel_shown()) << "on the first frame";
     step(5000);
     EXPECT_TRUE(panel_shown());

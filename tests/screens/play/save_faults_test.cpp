@@ -43,7 +43,7 @@ class SaveFaults : public ScreenHarness {
     void play_a_turn() {
         throw_dice(app());
         int moves[MAX_LEGAL];
-        const int n = legal_moves(app().game, moves);
+        const int n = legal_moves(app().table.game, moves);
         play_move(app(), n ? moves[0] : -1);
         // The slide and the turn's waits run out: the turn is read from the clock.
         app().now += 5000;
@@ -78,12 +78,12 @@ class SaveFaults : public ScreenHarness {
 TEST_F(SaveFaults, TheDataFolderVanishingMidGameIsLoggedAndPlayGoesOn) {
     start_new_game(app());
     play_a_turn();
-    const int before = app().game.moves_played;
+    const int before = app().table.game.moves_played;
     std::filesystem::remove_all(data.path);
 
     play_a_turn();
     EXPECT_TRUE(logged("autosave: cannot write the save file"));
-    EXPECT_GT(app().game.moves_played, before) << "the game stopped with the autosave";
+    EXPECT_GT(app().table.game.moves_played, before) << "the game stopped with the autosave";
     EXPECT_EQ(app().screen, SCREEN_PLAY);
 
     EXPECT_FALSE(save_named(app()));
@@ -92,7 +92,7 @@ TEST_F(SaveFaults, TheDataFolderVanishingMidGameIsLoggedAndPlayGoesOn) {
     // Back again, the next autosave holds the game as it stands.
     std::filesystem::create_directories(data.path);
     play_a_turn();
-    expect_autosave_of(app().game.moves_played);
+    expect_autosave_of(app().table.game.moves_played);
 }
 
 TEST_F(SaveFaults, AFolderWhereTheFileGoesIsLeftAsItIs) {
@@ -102,7 +102,7 @@ TEST_F(SaveFaults, AFolderWhereTheFileGoesIsLeftAsItIs) {
     play_a_turn();
     EXPECT_TRUE(logged("autosave: cannot write the save file"));
     EXPECT_TRUE(std::filesystem::is_directory(data.path / "autosave.json" / "kept"));
-    EXPECT_GT(app().game.moves_played, 0);
+    EXPECT_GT(app().table.game.moves_played, 0);
 
     // The named save's file is named after the second: block it, retrying when the clock
     // moves on between the folder and the save.
@@ -140,7 +140,7 @@ TEST_F(SaveFaults, AFullDiskKeepsTheEarlierFiles) {
     play_a_turn();
     ASSERT_TRUE(save_named(app()));
     const std::string named = named_file();
-    const int before = app().game.moves_played;
+    const int before = app().table.game.moves_played;
 
     // Fill the disk: big blocks, then single bytes until nothing more goes in.
     {
@@ -158,7 +158,7 @@ TEST_F(SaveFaults, AFullDiskKeepsTheEarlierFiles) {
 
     play_a_turn();
     EXPECT_TRUE(logged("autosave: cannot write the save file"));
-    EXPECT_GT(app().game.moves_played, before);
+    EXPECT_GT(app().table.game.moves_played, before);
     expect_autosave_of(before);
 
     // The named save of this second (if the clock has not moved on) is the earlier game.

@@ -31,11 +31,11 @@ TEST_F(Tray, SizesFollowTheHeight) {
 TEST_F(Tray, ThrowButtonCentreOnThePlayScreen) {
     start_new_game(app());
     step();
-    EXPECT_FLOAT_EQ(app().throw_button_y, 766);
-    app().menu_open = 1; // drawn disabled, in the same place
-    app().throw_button_y = 0;
+    EXPECT_FLOAT_EQ(app().play.throw_button_y, 766);
+    app().play.menu_open = 1; // drawn disabled, in the same place
+    app().play.throw_button_y = 0;
     step();
-    EXPECT_FLOAT_EQ(app().throw_button_y, 766);
+    EXPECT_FLOAT_EQ(app().play.throw_button_y, 766);
 }
 
 // Idle (blank dice, no number), tumbling (no number), at rest (the kept faces with the
@@ -119,7 +119,7 @@ TEST_F(Tray, WaysToAskForAThrow) {
         App& a = app();
         g_settings.auto_throw = c.auto_throw;
         a.in_lesson = c.in_lesson;
-        a.turn_clock = a.now - c.since_turn;
+        a.play.turn_clock = a.now - c.since_turn;
         const int key = c.ask == Ask::SPACE       ? SDLK_SPACE
                         : c.ask == Ask::RETURN    ? SDLK_RETURN
                         : c.ask == Ask::OTHER_KEY ? SDLK_A
@@ -131,10 +131,10 @@ TEST_F(Tray, WaysToAskForAThrow) {
             point(100, 766);
         dice_tray(a, TOP, HEIGHT, true);
         EXPECT_EQ(can_throw(a), !c.thrown);
-        EXPECT_EQ(a.game.roll >= 0, c.thrown);
+        EXPECT_EQ(a.table.game.roll >= 0, c.thrown);
         if (c.thrown) {
-            EXPECT_EQ(a.game.roll, 3);
-            EXPECT_EQ(a.thrown_at, a.now);
+            EXPECT_EQ(a.table.game.roll, 3);
+            EXPECT_EQ(a.play.thrown_at, a.now);
             EXPECT_EQ(a.input.key, 0);
         } else {
             EXPECT_EQ(a.input.key, key) << "a key that throws nothing is left for the frame";
@@ -184,15 +184,15 @@ TEST_F(Tray, ThrowEnabledOnlyWhenAPersonMayThrow) {
             set_up("", "", c.turn, "3", false, c.dark_computer);
             if (c.thrown) throw_dice(a);
         }
-        a.menu_open = c.menu_open;
+        a.play.menu_open = c.menu_open;
         EXPECT_EQ(can_throw(a), c.enabled || !c.interactive); // an inert board aside
-        const int roll = a.game.roll;
+        const int roll = a.table.game.roll;
         a.input.key = SDLK_SPACE;
         clear();
         dice_tray(a, TOP, HEIGHT, c.interactive);
         const Drawn drawn(a.renderer);
         EXPECT_EQ(drawn.at(1581, 766) == COLOUR_HIGHLIGHT, c.enabled) << "halo";
-        EXPECT_EQ(a.game.roll != roll, c.enabled) << "Space throws";
+        EXPECT_EQ(a.table.game.roll != roll, c.enabled) << "Space throws";
         EXPECT_EQ(a.input.key == 0, c.enabled) << "the key is spent only on a throw";
         reset_input();
     }

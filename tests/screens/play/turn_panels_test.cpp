@@ -19,15 +19,16 @@ constexpr const char* ODD_NAME = "%s%n%d Wilhelmina Bramble";
 TEST_F(PanelsOnScreen, AThrowACaptureAndTheReply) {
     App& a = app();
     set_up("5", "7", SIDE_LIGHT, "20", false, true);
-    std::snprintf(a.players[SIDE_LIGHT].name, sizeof a.players[SIDE_LIGHT].name, "%s", ODD_NAME);
+    std::snprintf(a.table.players[SIDE_LIGHT].name, sizeof a.table.players[SIDE_LIGHT].name, "%s",
+                  ODD_NAME);
     resume_play(a);
     step();
     shot("play-throw-the-dice.png");
     EXPECT_STREQ(status_text(a, SIDE_LIGHT).text, "Throw the dice");
 
     press(SDLK_SPACE); // through the tray, once
-    EXPECT_EQ(a.game.roll, 2);
-    EXPECT_EQ(a.paused, 0);
+    EXPECT_EQ(a.table.game.roll, 2);
+    EXPECT_EQ(a.play.paused, 0);
     jump(300);
     shot("play-tumbling.png");
     jump(500);
@@ -38,13 +39,13 @@ TEST_F(PanelsOnScreen, AThrowACaptureAndTheReply) {
     step();
     shot("play-choose.png");
     click(five.x, five.y); // 5 -> 7 takes dark's piece
-    ASSERT_EQ(a.game.last_move.captured, 7);
+    ASSERT_EQ(a.table.game.last_move.captured, 7);
     jump(400);
     shot("play-capture-in-flight.png");
     EXPECT_EQ(piece_row_counts(a, SIDE_DARK).waiting, 6);
     EXPECT_STREQ(status_text(a, SIDE_DARK).text, "");
 
-    ASSERT_TRUE(run_until([&] { return a.game.roll == 0; }, 2000, 100));
+    ASSERT_TRUE(run_until([&] { return a.table.game.roll == 0; }, 2000, 100));
     EXPECT_EQ(piece_row_counts(a, SIDE_DARK).waiting, 7);
     jump(800);
     shot("play-threw-nothing.png");
@@ -60,7 +61,7 @@ TEST_F(PanelsOnScreen, AWonGame) {
     const BoardLayout layout = {30, 540, 1500, 0};
     const BoardPoint at = square_point(&layout, SIDE_LIGHT, 13);
     click(at.x, at.y);
-    ASSERT_EQ(a.game.winner, SIDE_LIGHT);
+    ASSERT_EQ(a.table.game.winner, SIDE_LIGHT);
     jump(200);
     shot("play-winning-slide.png");
     EXPECT_EQ(piece_row_counts(a, SIDE_LIGHT).home, 6);

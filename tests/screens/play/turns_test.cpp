@@ -24,10 +24,10 @@ class Turns : public ScreenHarness {
     // A royal position on the board, as the command line would prepare it.
     void position(const char* light, const char* dark, int side, const char* throws,
                   PlayerSetup l = HUMAN, PlayerSetup d = EASY) {
-        app().players[0] = l;
-        app().players[1] = d;
-        ASSERT_TRUE(game_setup(app().game, VARIANT_ROYAL, light, dark, side, throws));
-        note_start(app().game);
+        app().table.players[0] = l;
+        app().table.players[1] = d;
+        ASSERT_TRUE(game_setup(app().table.game, VARIANT_ROYAL, light, dark, side, throws));
+        note_start(app(), app().table.game);
         resume_play(app());
     }
     // A fresh game of the given players, its first side by lot.
@@ -49,7 +49,7 @@ class Turns : public ScreenHarness {
         return at;
     }
     void wait_for_answer() {
-        for (int i = 0; i < 2000 && app().ai_thread && !SDL_GetAtomicInt(&app().ai_done); ++i)
+        for (int i = 0; i < 2000 && app().ai.thread && !SDL_GetAtomicInt(&app().ai.done); ++i)
             SDL_Delay(1);
     }
     // The autosave read back, compared field by field with the game on the board.
@@ -60,18 +60,18 @@ class Turns : public ScreenHarness {
         ASSERT_TRUE(
             save_read(data.file("autosave.json").c_str(), read, players, nullptr, error, 128))
             << error;
-        const Game& g = app().game;
+        const Game& g = app().table.game;
         EXPECT_EQ(0, std::memcmp(read.squares, g.squares, sizeof g.squares));
         EXPECT_EQ(read.turn, g.turn);
         EXPECT_EQ(read.roll, g.roll);
         EXPECT_EQ(read.winner, g.winner);
         EXPECT_EQ(read.moves_played, g.moves_played);
         EXPECT_EQ(read.seed, g.seed);
-        EXPECT_STREQ(players[0].name, app().players[0].name);
+        EXPECT_STREQ(players[0].name, app().table.players[0].name);
     }
     int first_legal() {
         int moves[MAX_LEGAL];
-        return legal_moves(app().game, moves) ? moves[0] : -1;
+        return legal_moves(app().table.game, moves) ? moves[0] : -1;
     }
 };
 
@@ -81,23 +81,23 @@ TEST_F(Turns, AThrowOfNothingPassesAt2050AndWaitsForTheMenu) {
         position("", "", SIDE_LIGHT, "0");
         const uint64_t t = app().now;
         throw_dice(app());
-        ASSERT_EQ(app().game.roll, 0);
-        app().menu_open = menu;
+        ASSERT_EQ(app().table.game.roll, 0);
+        app().play.menu_open = menu;
         app().now = t + 749;
         EXPECT_FALSE(lost_turn_pending(app())) << "still tumbling";
         app().now = t + 2049;
         frame();
-        EXPECT_EQ(app().game.moves_played, 0);
+        EXPECT_EQ(app().table.game.moves_played, 0);
         app().now = t + 2050;
         frame();
-        EXPECT_EQ(app().game.moves_played, menu ? 0 : 1);
+        EXPECT_EQ(app().table.game.moves_played, menu ? 0 : 1);
         if (menu) {
-            app().menu_open = 0;
+            app().play.menu_open = 0;
             step();
-            EXPECT_EQ(app().game.moves_played, 1) << "passes once the menu is closed";
+            EXPECT_EQ(app().table.game.moves_played, 1) << "passes once the menu is closed";
         }
-        EXPECT_EQ(app().game.last_move.from, -1);
-        EXPECT_EQ(app().game.turn, SIDE_DARK);
+        EXPECT_EQ(app().table.game.last_move.from, -1);
+        EXPECT_EQ(app().table.game.turn, SIDE_DARK);
     }
 }
 
@@ -107,15 +107,15 @@ TEST_F(Turns, ACaptureOfFourSquaresTimesItsStepsAndTheTake) {
     app().now += 800;
     const uint64_t t = app().now;
     play_move(app(), 5);
-    ASSERT_NE(app().game.last_move.captured, 0);
-    EXPECT_EQ(app().turn_clock, t + 1160);
+    ASSERT_NE(app().table.game.last_move.captured, 0);
+    EXPECT_EQ(app().play.turn_clock, t + 1160);
     EXPECT_EQ(slide_total_ms(app()), 1160);
     const uint64_t places = sound_requests(SOUND_PLACE);
     EXPECT_EQ(sound_times(SOUND_TAKE, t, t + 1200), (std::vector<uint64_t>{680}));
     EXPECT_EQ(sound_requests(SOUND_PLACE) - places, 4u);
     // And their times, on a second run of the same slide.
-    app().step_sounds = 0;
-    app().take_sound_done = 0;
+    app().play.step_sounds = 0;
+    app().play.take_sound_done = 0;
     EXPECT_EQ(sound_times(SOUND_PLACE, t, t + 1200), (std::vector<uint64_t>{140, 310, 480, 650}));
 }
 
@@ -125,11 +125,11 @@ TEST_F(Turns, TheLastStepOntoARosetteSoundsStart) {
     app().now += 800;
     const uint64_t t = app().now;
     play_move(app(), 1);
-    ASSERT_EQ(app().game.last_move.again, 1);
+    ASSERT_EQ(app().table.game.last_move.again, 1);
     const uint64_t places = sound_requests(SOUND_PLACE);
     EXPECT_EQ(sound_times(SOUND_START, t, t + 600), (std::vector<uint64_t>{480}));
     EXPECT_EQ(sound_requests(SOUND_PLACE) - places, 2u);
-    EXPECT_EQ(app().game.turn, SIDE_LIGHT) << "throws again";
+    EXPECT_EQ(app().table.game.turn, SIDE_LIGHT) << "throws again";
 }
 
 TEST_F(Turns, AWinningSlideShowsTheResultAfterItAndSoundsTheWinOnce) {
@@ -141,8 +141,8 @@ TEST_F(Turns, AWinningSlideShowsTheResultAfterItAndSoundsTheWinOnce) {
         app().now += 800;
         const uint64_t t = app().now;
         play_move(app(), 13);
-        ASSERT_EQ(app().game.winner, SIDE_LIGHT);
-        EXPECT_EQ(app().result_at, t + 340 + 500);
+        ASSERT_EQ(app().table.game.winner, SIDE_LIGHT);
+        EXPECT_EQ(app().play.result_at, t + 340 + 500);
         const uint64_t wins = sound_requests(SOUND_WIN);
         EXPECT_EQ(sound_times(SOUND_WIN, t, t + 2000),
                   lesson ? std::vector<uint64_t>{} : std::vector<uint64_t>{840});
@@ -156,21 +156,21 @@ TEST_F(Turns, AComputerAgainstAHumanThrowsAt350AndMovesNoEarlierThan1100Later) {
     const uint64_t t = app().now;
     app().now = t + 340;
     frame();
-    EXPECT_EQ(app().game.roll, -1);
+    EXPECT_EQ(app().table.game.roll, -1);
     app().now = t + 350;
     frame();
-    ASSERT_EQ(app().game.roll, 2);
+    ASSERT_EQ(app().table.game.roll, 2);
     app().now = t + 360;
     frame(); // the search starts during the tumble
-    ASSERT_NE(app().ai_thread, nullptr);
+    ASSERT_NE(app().ai.thread, nullptr);
     wait_for_answer();
     app().now = t + 350 + 1099;
     frame();
-    EXPECT_EQ(app().game.moves_played, 0) << "answer ready, but not shown before 1100 ms";
+    EXPECT_EQ(app().table.game.moves_played, 0) << "answer ready, but not shown before 1100 ms";
     app().now = t + 350 + 1100;
     frame();
-    EXPECT_EQ(app().game.moves_played, 1);
-    EXPECT_EQ(app().ai_thread, nullptr);
+    EXPECT_EQ(app().table.game.moves_played, 1);
+    EXPECT_EQ(app().ai.thread, nullptr);
 }
 
 TEST_F(Turns, TwoComputersWithoutDelayThrowWhenTheSlideEndsAndMove750Later) {
@@ -178,24 +178,24 @@ TEST_F(Turns, TwoComputersWithoutDelayThrowWhenTheSlideEndsAndMove750Later) {
     position("", "", SIDE_LIGHT, "12", EASY, EASY);
     const uint64_t t = app().now;
     frame();
-    ASSERT_EQ(app().game.roll, 1) << "no wait before the first throw";
+    ASSERT_EQ(app().table.game.roll, 1) << "no wait before the first throw";
     app().now = t + 16;
     frame();
     wait_for_answer();
     app().now = t + 749;
     frame();
-    EXPECT_EQ(app().game.moves_played, 0);
+    EXPECT_EQ(app().table.game.moves_played, 0);
     app().now = t + 750;
     frame();
-    ASSERT_EQ(app().game.moves_played, 1);
-    const uint64_t slide_end = app().turn_clock;
+    ASSERT_EQ(app().table.game.moves_played, 1);
+    const uint64_t slide_end = app().play.turn_clock;
     EXPECT_EQ(slide_end, t + 750 + 170);
     app().now = slide_end - 1;
     frame();
-    EXPECT_EQ(app().game.roll, -1) << "waits for the slide";
+    EXPECT_EQ(app().table.game.roll, -1) << "waits for the slide";
     app().now = slide_end;
     frame();
-    EXPECT_EQ(app().game.roll, 2);
+    EXPECT_EQ(app().table.game.roll, 2);
 }
 
 TEST_F(Turns, AnAnswerThatArrivesWhileTheMenuIsOpenIsPlayedAfterItCloses) {
@@ -206,34 +206,34 @@ TEST_F(Turns, AnAnswerThatArrivesWhileTheMenuIsOpenIsPlayedAfterItCloses) {
     frame();
     wait_for_answer();
     press(SDLK_ESCAPE);
-    ASSERT_EQ(app().menu_open, 1);
+    ASSERT_EQ(app().play.menu_open, 1);
     app().now += 3000;
     frame();
-    EXPECT_EQ(app().game.moves_played, 0);
+    EXPECT_EQ(app().table.game.moves_played, 0);
     press(SDLK_ESCAPE);
-    EXPECT_EQ(app().menu_open, 0);
+    EXPECT_EQ(app().play.menu_open, 0);
     step();
-    EXPECT_EQ(app().game.moves_played, 1);
+    EXPECT_EQ(app().table.game.moves_played, 1);
 }
 
 TEST_F(Turns, EscapeOpensTheMenuAndASecondEscapeClosesIt) {
     position("3", "", SIDE_LIGHT, "2");
     press(SDLK_ESCAPE);
-    EXPECT_EQ(app().menu_open, 1) << "one press does not both open and close";
+    EXPECT_EQ(app().play.menu_open, 1) << "one press does not both open and close";
     press(SDLK_ESCAPE);
-    EXPECT_EQ(app().menu_open, 0);
+    EXPECT_EQ(app().play.menu_open, 0);
 }
 
 TEST_F(Turns, CtrlSSavesWhateverTheSaveButtonsState) {
     position("3", "", SIDE_LIGHT, "2");
-    app().menu_open = 1;
+    app().play.menu_open = 1;
     press(SDLK_S, SDL_KMOD_LCTRL);
     int saves = 0;
     for (const auto& entry : std::filesystem::directory_iterator(data.path))
         saves += entry.path().filename().string().rfind("save-", 0) == 0;
     EXPECT_EQ(saves, 1);
     EXPECT_STREQ(app().toast_text, "Game saved");
-    EXPECT_EQ(app().menu_open, 1);
+    EXPECT_EQ(app().play.menu_open, 1);
 }
 
 TEST_F(Turns, UndoAgainstTheComputerTakesBothMovesBackWithTheSameThrow) {
@@ -243,9 +243,9 @@ TEST_F(Turns, UndoAgainstTheComputerTakesBothMovesBackWithTheSameThrow) {
     int human_entry = -1;
     ASSERT_TRUE(run_until(
         [&] {
-            Game& g = app().game;
+            Game& g = app().table.game;
             if (g.winner >= 0) return false;
-            if (!app().players[g.turn].computer) {
+            if (!app().table.players[g.turn].computer) {
                 if (g.roll < 0) throw_dice(app());
                 if (can_choose(app())) {
                     human_throw = g.roll;
@@ -259,14 +259,14 @@ TEST_F(Turns, UndoAgainstTheComputerTakesBothMovesBackWithTheSameThrow) {
                    g.move_log[n - 1].from != LOST_TURN;
         },
         600000, 50));
-    const int before = app().game.moves_played;
+    const int before = app().table.game.moves_played;
     EXPECT_EQ(undo_count(app()), before - human_entry);
     app().now += 5000; // let any slide end so the board is live
     frame();
     click(1560 + 165, 130 + 32);
-    EXPECT_EQ(app().game.moves_played, human_entry);
-    EXPECT_EQ(app().game.turn, SIDE_LIGHT);
-    EXPECT_EQ(app().game.roll, human_throw) << "the same throw, to choose again";
+    EXPECT_EQ(app().table.game.moves_played, human_entry);
+    EXPECT_EQ(app().table.game.turn, SIDE_LIGHT);
+    EXPECT_EQ(app().table.game.roll, human_throw) << "the same throw, to choose again";
     EXPECT_TRUE(can_choose(app())) << "at once";
     expect_autosave_matches();
 }
@@ -275,12 +275,12 @@ TEST_F(Turns, UndoDuringAnExpertSearchNeverPlaysTheStaleAnswer) {
     new_game(HUMAN, {"Deep", 1, 3, 0});
     ASSERT_TRUE(run_until(
         [&] {
-            Game& g = app().game;
-            if (!app().players[g.turn].computer) {
+            Game& g = app().table.game;
+            if (!app().table.players[g.turn].computer) {
                 if (g.roll < 0) throw_dice(app());
                 if (can_choose(app())) play_move(app(), first_legal());
             }
-            return app().ai_thread != nullptr && g.moves_played > 0 &&
+            return app().ai.thread != nullptr && g.moves_played > 0 &&
                    g.move_sides[g.moves_played - 1] == SIDE_LIGHT && undo_count(app()) > 0;
         },
         600000, 50));
@@ -288,11 +288,11 @@ TEST_F(Turns, UndoDuringAnExpertSearchNeverPlaysTheStaleAnswer) {
     click(1560 + 165, 130 + 32);
     const double latency_ms = double(SDL_GetTicksNS() - started) / 1e6;
     std::printf("undo during an Expert search took %.1f ms\n", latency_ms);
-    EXPECT_EQ(app().ai_thread, nullptr);
-    const Game after_undo = app().game;
+    EXPECT_EQ(app().ai.thread, nullptr);
+    const Game after_undo = app().table.game;
     EXPECT_EQ(after_undo.turn, SIDE_LIGHT);
     for (int i = 0; i < 20; ++i) step(200);
-    EXPECT_EQ(std::memcmp(&app().game, &after_undo, sizeof(Game)), 0)
+    EXPECT_EQ(std::memcmp(&app().table.game, &after_undo, sizeof(Game)), 0)
         << "the human's turn waits for the human";
 }
 
@@ -302,13 +302,13 @@ TEST_F(Turns, ANewGameDuringAnExpertSearchStartsPromptly) {
     frame();
     app().now += 16;
     frame();
-    ASSERT_NE(app().ai_thread, nullptr);
+    ASSERT_NE(app().ai.thread, nullptr);
     const uint64_t started = SDL_GetTicksNS();
     new_game(HUMAN, EASY);
     const double latency_ms = double(SDL_GetTicksNS() - started) / 1e6;
     std::printf("a new game during an Expert search took %.1f ms\n", latency_ms);
-    EXPECT_EQ(app().ai_thread, nullptr);
-    EXPECT_EQ(app().game.moves_played, 0);
+    EXPECT_EQ(app().ai.thread, nullptr);
+    EXPECT_EQ(app().table.game.moves_played, 0);
     EXPECT_EQ(app().screen, SCREEN_PLAY);
 }
 
@@ -339,8 +339,8 @@ TEST_F(Turns, TheComputerThinksOnTheSettingsThreadsAtMostOneACore) {
         frame();
         app().now += 16;
         frame();
-        ASSERT_NE(app().ai_thread, nullptr);
-        EXPECT_EQ(app().ai_threads, c.threads);
+        ASSERT_NE(app().ai.thread, nullptr);
+        EXPECT_EQ(app().ai.threads, c.threads);
         stop_thinking(app());
     }
     EXPECT_GE(ran, 2);
@@ -349,7 +349,7 @@ TEST_F(Turns, TheComputerThinksOnTheSettingsThreadsAtMostOneACore) {
 TEST_F(Turns, TheAutosaveFollowsEveryTrigger) {
     new_game(HUMAN, {"Other", 0, 1, 0});
     expect_autosave_matches();
-    for (int i = 0; i < 12 && app().game.winner < 0; ++i) {
+    for (int i = 0; i < 12 && app().table.game.winner < 0; ++i) {
         throw_dice(app());
         expect_autosave_matches(); // the pending throw too
         app().now += 800;
@@ -392,7 +392,7 @@ TEST_F(Turns, LoadingANamedSaveMakesItTheAutosave) {
             play_move(app(), first_legal());
             app().now += 3000;
         }
-        const Game kept = app().game;
+        const Game kept = app().table.game;
         if (named)
             std::filesystem::copy_file(data.file("autosave.json"), data.file(c.file),
                                        std::filesystem::copy_options::overwrite_existing);
@@ -402,9 +402,9 @@ TEST_F(Turns, LoadingANamedSaveMakesItTheAutosave) {
         app().in_lesson = c.lesson ? 1 : 0;
         ASSERT_TRUE(load_game(app(), c.file));
         app().in_lesson = 0;
-        EXPECT_EQ(app().game.moves_played, named ? 2 : 0);
+        EXPECT_EQ(app().table.game.moves_played, named ? 2 : 0);
         if (named && !c.lesson) {
-            EXPECT_EQ(std::memcmp(app().game.squares, kept.squares, sizeof kept.squares), 0);
+            EXPECT_EQ(std::memcmp(app().table.game.squares, kept.squares, sizeof kept.squares), 0);
             expect_autosave_matches();
             EXPECT_NE(read_text("autosave.json").find("\"Cy\""), std::string::npos);
             EXPECT_NE(read_text("autosave.json").find("\"position\""), std::string::npos);
@@ -430,7 +430,7 @@ TEST_F(Turns, TwoComputersAtHardPlayAWholeGameToTheResult) {
     ASSERT_TRUE(run_until(
         [&] {
             wait_for_answer();
-            return app().game.winner >= 0 && app().now >= app().result_at;
+            return app().table.game.winner >= 0 && app().now >= app().play.result_at;
         },
         3600000, 250));
     frame();
@@ -438,8 +438,8 @@ TEST_F(Turns, TwoComputersAtHardPlayAWholeGameToTheResult) {
     Game read{};
     PlayerSetup players[2];
     ASSERT_TRUE(save_read(data.file("autosave.json").c_str(), read, players, nullptr, nullptr, 0));
-    EXPECT_EQ(read.winner, app().game.winner);
-    EXPECT_EQ(read.moves_played, app().game.moves_played);
+    EXPECT_EQ(read.winner, app().table.game.winner);
+    EXPECT_EQ(read.moves_played, app().table.game.moves_played);
 }
 
 } // namespace
@@ -451,17 +451,17 @@ TEST_F(Turns, AnUndoThatCannotReplayLeavesTheGameAndSaysSo) {
     position("5", "", SIDE_LIGHT, "2", HUMAN, {"Other", 0, 1, 0});
     static Game standard;
     game_new(standard, VARIANT_ROYAL, 1);
-    note_start(standard);
+    note_start(app(), standard);
     throw_dice(app());
     app().now += 800;
     play_move(app(), 5);
     app().now += 3000;
     frame();
     ASSERT_GT(undo_count(app()), 0);
-    const Game before = app().game;
+    const Game before = app().table.game;
     const uint64_t undos = sound_requests(SOUND_UNDO);
     click(1560 + 165, 130 + 32);
-    EXPECT_EQ(std::memcmp(&app().game, &before, sizeof(Game)), 0);
+    EXPECT_EQ(std::memcmp(&app().table.game, &before, sizeof(Game)), 0);
     EXPECT_EQ(sound_requests(SOUND_UNDO), undos);
     EXPECT_STREQ(app().toast_text, "This move cannot be taken back");
 }
@@ -471,17 +471,17 @@ TEST_F(Turns, AnUndoThatCannotReplayLeavesTheGameAndSaysSo) {
 TEST_F(Turns, UndoTakesMovesBackInAGameSetUpFromAPosition) {
     const PlayerSetup other = {"Other", 0, 1, 0};
     position("5", "", SIDE_LIGHT, "232", HUMAN, other);
-    const Game set_up = app().game;
+    const Game set_up = app().table.game;
     std::vector<Game> thrown; // before each move, its throw made
     for (int i = 0; i < 3; ++i) {
         throw_dice(app());
-        thrown.push_back(app().game);
+        thrown.push_back(app().table.game);
         app().now += 800;
         play_move(app(), first_legal());
         app().now += 3000;
         frame();
     }
-    ASSERT_EQ(app().game.moves_played, 3);
+    ASSERT_EQ(app().table.game.moves_played, 3);
     ASSERT_TRUE(save_named(app()));
     const uint64_t undos = sound_requests(SOUND_UNDO);
 
@@ -498,11 +498,11 @@ TEST_F(Turns, UndoTakesMovesBackInAGameSetUpFromAPosition) {
         EXPECT_EQ(summary.start.turn, SIDE_LIGHT);
     };
     click(1560 + 165, 130 + 32);
-    EXPECT_EQ(std::memcmp(&app().game, &thrown[2], sizeof(Game)), 0);
+    EXPECT_EQ(std::memcmp(&app().table.game, &thrown[2], sizeof(Game)), 0);
     expect_autosave_from_the_position();
     app().now += 1000;
     press(SDLK_Z, SDL_KMOD_LCTRL);
-    EXPECT_EQ(std::memcmp(&app().game, &thrown[1], sizeof(Game)), 0);
+    EXPECT_EQ(std::memcmp(&app().table.game, &thrown[1], sizeof(Game)), 0);
     EXPECT_EQ(sound_requests(SOUND_UNDO), undos + 2);
     expect_autosave_from_the_position();
 
@@ -513,16 +513,16 @@ TEST_F(Turns, UndoTakesMovesBackInAGameSetUpFromAPosition) {
         if (entry.path().filename().string().rfind("save-", 0) == 0)
             named = entry.path().filename().string();
     ASSERT_TRUE(load_game(app(), named.c_str()));
-    ASSERT_EQ(app().game.moves_played, 3);
+    ASSERT_EQ(app().table.game.moves_played, 3);
     for (int k = 0; k < 3; ++k) {
         app().now += 1000;
         press(SDLK_Z, SDL_KMOD_LCTRL);
     }
-    EXPECT_EQ(app().game.moves_played, 0);
-    EXPECT_EQ(std::memcmp(app().game.squares, set_up.squares, sizeof set_up.squares), 0);
-    EXPECT_EQ(app().game.turn, SIDE_LIGHT);
-    EXPECT_EQ(app().game.roll, 2);
-    EXPECT_EQ(app().game.seed, set_up.seed);
+    EXPECT_EQ(app().table.game.moves_played, 0);
+    EXPECT_EQ(std::memcmp(app().table.game.squares, set_up.squares, sizeof set_up.squares), 0);
+    EXPECT_EQ(app().table.game.turn, SIDE_LIGHT);
+    EXPECT_EQ(app().table.game.roll, 2);
+    EXPECT_EQ(app().table.game.seed, set_up.seed);
     expect_autosave_from_the_position();
 }
 

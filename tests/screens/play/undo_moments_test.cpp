@@ -33,20 +33,20 @@ constexpr int BOARD_X = 30, BOARD_TOP = 250, BOARD_W = 1500, BOARD_H = 580;
 class UndoMoments : public GameFixture {
   protected:
     bool reached(Moment m) {
-        const Game& g = app().game;
+        const Game& g = app().table.game;
         const int n = g.moves_played;
         if (n == 0 || g.winner >= 0) return false;
         const bool computer_moved_last =
             g.move_sides[n - 1] == SIDE_DARK && g.move_log[n - 1].from != LOST_TURN;
         switch (m) {
         case COMPUTER_THROWS:
-            return g.turn == SIDE_DARK && g.roll >= 0 && app().now == app().thrown_at;
+            return g.turn == SIDE_DARK && g.roll >= 0 && app().now == app().play.thrown_at;
         case COMPUTER_TUMBLES:
-            return g.turn == SIDE_DARK && g.roll >= 0 && app().now > app().thrown_at + 300 &&
+            return g.turn == SIDE_DARK && g.roll >= 0 && app().now > app().play.thrown_at + 300 &&
                    !throw_settled(app());
         case COMPUTER_SLIDES:
             return computer_moved_last && slide_running(app()) &&
-                   app().now > app().slide_start + 60;
+                   app().now > app().play.slide_start + 60;
         case PERSON_SLIDES:
             return g.move_sides[n - 1] == SIDE_LIGHT && g.move_log[n - 1].from != LOST_TURN &&
                    slide_running(app());
@@ -58,7 +58,7 @@ class UndoMoments : public GameFixture {
     bool play_until(Moment m) {
         return run_until(
             [&] {
-                Game& g = app().game;
+                Game& g = app().table.game;
                 if (g.winner >= 0) return false;
                 if (g.turn == SIDE_LIGHT && g.roll < 0 && !slide_running(app())) {
                     throw_dice(app());
@@ -91,15 +91,15 @@ TEST_F(UndoMoments, UndoGivesThePersonTheSameDecisionWhateverIsOnTheMove) {
         ASSERT_GT(undo_count(app()), 0);
 
         click_at(UNDO_WIDE);
-        const Game& g = app().game;
+        const Game& g = app().table.game;
         EXPECT_TRUE(same_game(g, decision));
         EXPECT_EQ(g.moves_played, decision.moves_played);
         EXPECT_EQ(g.turn, SIDE_LIGHT);
-        EXPECT_EQ(app().thrown_at, 0u);
-        EXPECT_EQ(app().slide_start, 0u);
+        EXPECT_EQ(app().play.thrown_at, 0u);
+        EXPECT_EQ(app().play.slide_start, 0u);
         EXPECT_FALSE(slide_running(app()));
-        EXPECT_EQ(app().turn_clock, app().now);
-        EXPECT_EQ(app().ai_thread, nullptr);
+        EXPECT_EQ(app().play.turn_clock, app().now);
+        EXPECT_EQ(app().ai.thread, nullptr);
         EXPECT_TRUE(can_choose(app())) << "the same throw, to choose again at once";
 
         // Nothing of the move taken back goes on: no steps sound, no piece lands.
@@ -109,7 +109,7 @@ TEST_F(UndoMoments, UndoGivesThePersonTheSameDecisionWhateverIsOnTheMove) {
         EXPECT_EQ(sound_requests(SOUND_PLACE), heard[0]);
         EXPECT_EQ(sound_requests(SOUND_TAKE), heard[1]);
         EXPECT_EQ(sound_requests(SOUND_START), heard[2]);
-        EXPECT_TRUE(same_game(app().game, decision)) << "the computer waits for the person";
+        EXPECT_TRUE(same_game(app().table.game, decision)) << "the computer waits for the person";
         const Drawn after(app().renderer);
         EXPECT_EQ(after.differing(*decision_drawn, BOARD_X, BOARD_TOP, BOARD_W, BOARD_H), 0)
             << "the board as the person last chose on it";
@@ -118,10 +118,10 @@ TEST_F(UndoMoments, UndoGivesThePersonTheSameDecisionWhateverIsOnTheMove) {
         // And the game goes on from there: the same move again, then the computer's turn (after
         // another throw of the person's when the move earned one).
         play_move(app(), first_legal());
-        EXPECT_EQ(app().game.moves_played, mine);
+        EXPECT_EQ(app().table.game.moves_played, mine);
         ASSERT_TRUE(run_until(
             [&] {
-                const Game& g = app().game;
+                const Game& g = app().table.game;
                 if (g.turn == SIDE_LIGHT && g.roll < 0 && !slide_running(app())) human_turn();
                 wait_for_answer();
                 for (int i = mine; i < g.moves_played; ++i)

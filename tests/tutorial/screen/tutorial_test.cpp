@@ -39,7 +39,7 @@ class Tutor : public ScreenHarness {
         tutorial_state() = Tutorial{};
     }
     Tutorial& tut() { return tutorial_state(); }
-    Game& game() { return app().game; }
+    Game& game() { return app().table.game; }
     BoardLayout layout() const { return {30, 540, 1500, tutorial_state().lesson_variant}; }
 
     void open(int variant, int index) {
@@ -108,7 +108,7 @@ TEST_F(Tutor, ShowMePlaysTheListedMoveOnItsTimings) {
     EXPECT_EQ(game().roll, -1);
     jump(1);
     ASSERT_EQ(game().roll, 2);
-    EXPECT_EQ(app().thrown_at, pressed + 400);
+    EXPECT_EQ(app().play.thrown_at, pressed + 400);
     jump(1249);
     EXPECT_EQ(game().moves_played, 0);
     jump(1);
@@ -205,19 +205,19 @@ TEST_F(Tutor, LeavingRestoresThePutAsideGame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         App& a = app();
-        game_new(a.game, VARIANT_TWENTY, 77);
-        game_throw(a.game);
+        game_new(a.table.game, VARIANT_TWENTY, 77);
+        game_throw(a.table.game);
         int moves[MAX_LEGAL];
-        game_play(a.game, legal_moves(a.game, moves) ? moves[0] : -1);
-        a.players[0] = {"Ann", 0, 0, 2};
-        a.players[1] = {"Computer", 1, 3, 1};
-        a.game_on = 1;
+        game_play(a.table.game, legal_moves(a.table.game, moves) ? moves[0] : -1);
+        a.table.players[0] = {"Ann", 0, 0, 2};
+        a.table.players[1] = {"Computer", 1, 3, 1};
+        a.table.game_on = 1;
         a.in_lesson = 0;
         a.setup_variant = R;
-        const Game open_game = a.game;
+        const Game open_game = a.table.game;
         open(R, 0);
         tutorial_start(a, c.variant, c.index); // again inside: the first copy stays
-        EXPECT_EQ(a.players[1].computer, 0);
+        EXPECT_EQ(a.table.players[1].computer, 0);
         show_first_move();
         if (std::strcmp(c.how, "menu") == 0)
             click(MENU_X, MENU_Y);
@@ -226,10 +226,10 @@ TEST_F(Tutor, LeavingRestoresThePutAsideGame) {
         else
             click(NEXT_X, NEXT_Y);
         EXPECT_EQ(a.screen, c.screen);
-        EXPECT_EQ(std::memcmp(&a.game, &open_game, sizeof open_game), 0);
-        EXPECT_STREQ(a.players[0].name, "Ann");
-        EXPECT_EQ(a.players[1].level, 3);
-        EXPECT_EQ(a.game_on, 1);
+        EXPECT_EQ(std::memcmp(&a.table.game, &open_game, sizeof open_game), 0);
+        EXPECT_STREQ(a.table.players[0].name, "Ann");
+        EXPECT_EQ(a.table.players[1].level, 3);
+        EXPECT_EQ(a.table.game_on, 1);
         EXPECT_EQ(a.in_lesson, 0);
         EXPECT_EQ(a.setup_variant, c.screen == SCREEN_SETUP ? c.variant : R);
         EXPECT_FALSE(std::filesystem::exists(data.file("autosave.json")));
@@ -425,11 +425,11 @@ TEST_F(Tutor, TitleOpensTheTutorialAndContinuesTheGameAfterwards) {
     constexpr float TITLE_X = 1625;                     // the title's button column
     constexpr float CONTINUE_Y = 257, TUTORIAL_Y = 441; // with Continue shown
     App& a = app();
-    game_new(a.game, R, 5);
-    a.game_on = 1;
-    a.players[0] = {"Ann", 0, 0, 0};
-    a.players[1] = {"Bo", 0, 0, 0};
-    const Game open_game = a.game;
+    game_new(a.table.game, R, 5);
+    a.table.game_on = 1;
+    a.table.players[0] = {"Ann", 0, 0, 0};
+    a.table.players[1] = {"Bo", 0, 0, 0};
+    const Game open_game = a.table.game;
     a.setup_variant = T;
     a.screen = SCREEN_TITLE;
     frame();
@@ -445,7 +445,7 @@ TEST_F(Tutor, TitleOpensTheTutorialAndContinuesTheGameAfterwards) {
     frame();
     click(TITLE_X, CONTINUE_Y);
     EXPECT_EQ(a.screen, SCREEN_PLAY);
-    EXPECT_EQ(std::memcmp(&a.game, &open_game, sizeof open_game), 0);
+    EXPECT_EQ(std::memcmp(&a.table.game, &open_game, sizeof open_game), 0);
 }
 
 // The way back from the tutorial to a game of two computers that was paused: Menu, Main menu,
@@ -466,13 +466,13 @@ TEST_F(Tutor, APausedGameComesBackPausedWithItsOwnDice) {
         [&] { return game().moves_played >= 2 && game().roll == -1 && !slide_running(a); }, 120000,
         100));
     press(SDLK_SPACE);
-    ASSERT_EQ(a.paused, 1);
+    ASSERT_EQ(a.play.paused, 1);
     jump(3000);
     const Game paused_game = game();
     const std::vector<uint32_t> tray = capture(TRAY_X, TRAY_Y, TRAY_W, TRAY_H);
 
     click(PLAY_MENU_X, PLAY_MENU_Y);
-    ASSERT_EQ(a.menu_open, 1);
+    ASSERT_EQ(a.play.menu_open, 1);
     click(MAIN_MENU_X, MAIN_MENU_Y);
     ASSERT_EQ(a.screen, SCREEN_TITLE);
     frame();
@@ -488,13 +488,13 @@ TEST_F(Tutor, APausedGameComesBackPausedWithItsOwnDice) {
     ASSERT_EQ(a.screen, SCREEN_PLAY);
 
     jump(10000);
-    EXPECT_EQ(a.paused, 1);
-    EXPECT_EQ(std::memcmp(&a.game, &paused_game, sizeof paused_game), 0) << "it ran on";
-    EXPECT_EQ(a.players[1].computer, 1);
+    EXPECT_EQ(a.play.paused, 1);
+    EXPECT_EQ(std::memcmp(&a.table.game, &paused_game, sizeof paused_game), 0) << "it ran on";
+    EXPECT_EQ(a.table.players[1].computer, 1);
     shot("tutorial-back-to-paused.png");
     EXPECT_EQ(differing(capture(TRAY_X, TRAY_Y, TRAY_W, TRAY_H), tray), 0) << "not the game's dice";
     press(SDLK_SPACE);
-    EXPECT_EQ(a.paused, 0);
+    EXPECT_EQ(a.play.paused, 0);
     EXPECT_TRUE(
         run_until([&] { return game().moves_played > paused_game.moves_played; }, 60000, 100));
 }

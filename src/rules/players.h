@@ -1,0 +1,16 @@
+#pragma once
+// One player's choices, as the setup screen edits them, the game on the board uses them and
+// a save file stores them, with the names of the computer's levels that the screens show and
+// the saves write. Below the computer player and the saves, which both need them, so that
+// neither needs the other.
+
+constexpr int NAME_TEXT_BYTES = 24; // text bytes of a player's name, without the terminator
+constexpr int LEVEL_COUNT = 4;
+inline constexpr const char* LEVEL_NAMES[LEVEL_COUNT] = {"Easy", "Medium", "Hard", "Expert"};
+
+struct PlayerSetup {
+    char name[28]; // zero-terminated display name, at most NAME_TEXT_BYTES of text
+    int computer;  // 1 if the computer plays this side
+    int level;     // computer level: an index into LEVEL_NAMES
+    int look;      // piece-set index, 0 to 3
+};
