@@ -7,6 +7,7 @@
 
 #include <SDL3_image/SDL_image.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -18,13 +19,29 @@ constexpr float THROW_BUTTON_X = 1725;  // the Throw button's horizontal centre
 constexpr int MAX_CLICKS = 256;         // tokens kept of a click list
 constexpr int TOKEN_BYTES = 32;
 
+enum ClickKind { CLICK_THROW, CLICK_SQUARE, CLICK_POINT };
+
 struct Click {
-    bool throw_button; // else a square of the side to move (0: its first waiting piece)
-    int square;
+    ClickKind kind;
+    int square;       // CLICK_SQUARE: of the side to move (0: its first waiting piece)
+    BoardPoint point; // CLICK_POINT: canvas units
 };
 
+// "@x,y": both numbers, each within the canvas, else no point.
+bool read_point(const char* text, BoardPoint* out) {
+    char* end = nullptr;
+    const float x = std::strtof(text, &end);
+    if (end == text || *end != ',') return false;
+    const char* rest = end + 1;
+    const float y = std::strtof(rest, &end);
+    if (end == rest || *end != '\0') return false;
+    if (!(x >= 0 && x < CANVAS_W && y >= 0 && y < CANVAS_H)) return false;
+    *out = {x, y};
+    return true;
+}
+
 // The tokens of a click list, in order; one that names no square of the rule set (the home
-// number, a negative one) has no place to click and is dropped.
+// number, a negative one) or no point of the canvas has no place to click and is dropped.
 int read_clicks(const char* list, int path_length, Click out[MAX_CLICKS]) {
     int count = 0;
     const char* p = list;
@@ -37,17 +54,23 @@ int read_clicks(const char* list, int path_length, Click out[MAX_CLICKS]) {
             if (n < TOKEN_BYTES - 1) token[n++] = p[0];
         token[n] = '\0';
         if (token[0] == 't') {
-            out[count++] = {true, 0};
+            out[count++] = {CLICK_THROW, 0, {}};
+            continue;
+        }
+        if (token[0] == '@') {
+            BoardPoint at;
+            if (read_point(token + 1, &at)) out[count++] = {CLICK_POINT, 0, at};
             continue;
         }
         const int square = leading_int(token);
-        if (square >= 0 && square <= path_length) out[count++] = {false, square};
+        if (square >= 0 && square <= path_length) out[count++] = {CLICK_SQUARE, square, {}};
     }
     return count;
 }
 
 BoardPoint click_point(const App& app, const Click& click) {
-    if (click.throw_button) return {THROW_BUTTON_X, app.throw_button_y};
+    if (click.kind == CLICK_THROW) return {THROW_BUTTON_X, app.throw_button_y};
+    if (click.kind == CLICK_POINT) return click.point;
     return square_click_point(app.game, click.square);
 }
 

@@ -241,6 +241,31 @@ TEST(ScriptedRun, ALessonOpensTheTutorial) {
     EXPECT_GT(lesson.differing(title), 100000) << "the lesson looks like the title";
 }
 
+// A click at a canvas point presses and releases there, on any screen: the title's buttons
+// lead where their screens by name open. A point off the canvas, or one missing a number,
+// clicks nothing.
+TEST(ScriptedRun, ClicksAtCanvasPoints) {
+    const struct {
+        const char* clicks;
+        const char* looks_like; // the screen by name that shows the same picture
+    } cases[] = {
+        {"@1625,533", "settings"},             // "Settings"
+        {"@1625,625", "rules"},                // "How to play"
+        {"@1625,441 @960,1025", "title"},      // "Load game", then its "Back"
+        {"@1625,533x @1625 @-4,533", "title"}, // malformed, half a point, off the canvas
+        {"@1920,533 @1625,1080", "title"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicks);
+        Shot clicked, named;
+        scripted(std::string("--screen title --clicks '") + c.clicks + "'", clicked);
+        scripted(std::string("--screen ") + c.looks_like, named);
+        ASSERT_EQ(clicked.run.exit_code, 0) << clicked.run.log;
+        ASSERT_TRUE(clicked.picture && named.picture);
+        EXPECT_EQ(clicked.differing(named), 0);
+    }
+}
+
 // Every screen by name, and a negative wait that must not hang the run.
 TEST(ScriptedRun, EveryScreenByName) {
     for (const char* screen : {"title", "setup", "play", "saves", "settings", "rules"}) {
