@@ -18,6 +18,7 @@ constexpr uint64_t CLICK_GAP_MS = 3000; // between clicks: the throw or move bef
 constexpr float THROW_BUTTON_X = 1725;  // the Throw button's horizontal centre
 constexpr int MAX_CLICKS = 256;         // tokens kept of a click list
 constexpr int TOKEN_BYTES = 32;
+constexpr uint64_t SHOT_SEED = 0x5EED; // every random draw of a screenshot run starts from it
 
 enum ClickKind { CLICK_THROW, CLICK_SQUARE, CLICK_POINT };
 
@@ -81,6 +82,11 @@ void put_pointer(App& app, const Options& options) {
 
 } // namespace
 
+void shot_begin(App& app) {
+    app.now = SHOT_CLOCK_START_MS;
+    SDL_srand(SHOT_SEED);
+}
+
 BoardPoint square_click_point(const Game& game, int square) {
     if (square == 0) return tray_point(game.turn, false, 0);
     const BoardLayout layout = {PLAY_BOARD_X, PLAY_BOARD_Y, PLAY_BOARD_W, game.variant};
@@ -102,11 +108,13 @@ bool write_frame_png(App& app, const char* path) {
 int screenshot_run(App& app, const Options& options) {
     put_pointer(app, options);
 
+    // The live frames keep time with the wall clock from the run's fixed start; the clicks
+    // begin at that start plus the wait, however long start-up and the frames took.
     const uint64_t wait_start = SDL_GetTicks();
-    while (SDL_GetTicks() - wait_start < uint64_t(options.wait_ms)) {
+    for (uint64_t live = 0; live < uint64_t(options.wait_ms); live = SDL_GetTicks() - wait_start) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
-        app.now = SDL_GetTicks();
+        app.now = SHOT_CLOCK_START_MS + live;
         app.input.released = 0;
         screen_frame(app);
         SDL_RenderPresent(app.renderer);
@@ -114,7 +122,8 @@ int screenshot_run(App& app, const Options& options) {
         SDL_Delay(LIVE_FRAME_SLEEP_MS);
     }
 
-    app.now = SDL_GetTicks() + (options.wait_ms == 0 ? SHOT_SKIP_MS : 0);
+    app.now =
+        SHOT_CLOCK_START_MS + (options.wait_ms == 0 ? SHOT_SKIP_MS : uint64_t(options.wait_ms));
 
     if (options.clicks) {
         static Click clicks[MAX_CLICKS];

@@ -118,6 +118,8 @@ run() {
     return $failed
 }
 
+made=() # folders of pictures made here from binaries: removed when all pictures agree
+
 # folder_of A: a folder of pictures, made now when A is a binary.
 folder_of() {
     if [ -d "$1" ]; then
@@ -133,7 +135,9 @@ folder_of() {
 compare() {
     local a b
     a=$(folder_of "$1")
+    [ "$a" = "$1" ] || made+=("$a")
     b=$(folder_of "$2")
+    [ "$b" = "$2" ] || made+=("$b")
     [ -f "$a/sums.txt" ] && [ -f "$b/sums.txt" ] || { echo "shots: no sums.txt" >&2; exit 2; }
     local differ=0 line
     while IFS= read -r line; do
@@ -145,7 +149,12 @@ compare() {
             differ=1
         fi
     done <<<"$ENTRIES"
-    [ $differ -eq 0 ] && echo "all $(wc -l <<<"$ENTRIES") pictures identical"
+    if [ $differ -eq 0 ]; then
+        echo "all $(wc -l <<<"$ENTRIES") pictures identical"
+        [ ${#made[@]} -eq 0 ] || rm -rf "${made[@]}"
+    elif [ ${#made[@]} -gt 0 ]; then
+        echo "pictures kept in ${made[*]}"
+    fi
     return $differ
 }
 
