@@ -32,7 +32,7 @@ rules|-|--screen rules
 play-before-throw|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --screen play
 play-dice|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks t --anim 150
 play-hint|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks t
-play-hint-pointer|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks t --mouse 900,700
+play-hint-pointer|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks t --mouse 191,538
 play-slide|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks 't 10' --anim 250
 play-capture|-|--light 5 --dark 7 --rolls 2 --first 0 --clicks 't 5' --anim 540
 play-captured|-|--light 5 --dark 7 --rolls 2 --first 0 --clicks 't 5'
