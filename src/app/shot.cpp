@@ -18,7 +18,8 @@ constexpr uint64_t CLICK_GAP_MS = 3000; // between clicks: the throw or move bef
 constexpr float THROW_BUTTON_X = 1725;  // the Throw button's horizontal centre
 constexpr int MAX_CLICKS = 256;         // tokens kept of a click list
 constexpr int TOKEN_BYTES = 32;
-constexpr uint64_t SHOT_SEED = 0x5EED; // every random draw of a screenshot run starts from it
+constexpr uint64_t WORKER_WAIT_MS = 20000; // at most, for one answer of the computer
+constexpr uint64_t SHOT_SEED = 0x5EED;     // every random draw of a screenshot run starts from it
 
 enum ClickKind { CLICK_THROW, CLICK_SQUARE, CLICK_POINT };
 
@@ -75,6 +76,17 @@ BoardPoint click_point(const App& app, const Click& click) {
     return square_click_point(app.game, click.square);
 }
 
+// A frame of the simulated clock. The computer's answer, while one is being searched, is
+// awaited first, as if this machine were fast: whether it is taken at a moment of the clock
+// must not hang on the machine's speed or load.
+void shot_frame(App& app) {
+    const uint64_t waited_from = SDL_GetTicks();
+    while (app.ai_thread && SDL_GetAtomicInt(&app.ai_done) == 0 &&
+           SDL_GetTicks() - waited_from < WORKER_WAIT_MS)
+        SDL_Delay(1);
+    screen_frame(app);
+}
+
 void put_pointer(App& app, const Options& options) {
     app.input.pointer_x = options.mouse_x;
     app.input.pointer_y = options.mouse_y;
@@ -129,18 +141,18 @@ int screenshot_run(App& app, const Options& options) {
         static Click clicks[MAX_CLICKS];
         const int count =
             read_clicks(options.clicks, VARIANTS[app.game.variant].path_length, clicks);
-        screen_frame(app); // places the Throw button for the first click
+        shot_frame(app); // places the Throw button for the first click
         for (int i = 0; i < count; ++i) {
             const BoardPoint at = click_point(app, clicks[i]);
             // A quick click: pressed and released at the point within one frame.
             app.input.pointer_x = app.input.press_x = at.x;
             app.input.pointer_y = app.input.press_y = at.y;
             app.input.pressed = app.input.released = 1;
-            screen_frame(app);
+            shot_frame(app);
             app.input.pressed = app.input.released = 0;
             if (i + 1 < count || options.anim_ms < 0) {
                 app.now += CLICK_GAP_MS;
-                screen_frame(app);
+                shot_frame(app);
             } else {
                 app.now += uint64_t(options.anim_ms);
             }
@@ -149,9 +161,9 @@ int screenshot_run(App& app, const Options& options) {
         put_pointer(app, options);
     }
 
-    screen_frame(app);
+    shot_frame(app);
     SDL_RenderPresent(app.renderer);
     note_first_frame();
-    screen_frame(app);
+    shot_frame(app);
     return write_frame_png(app, options.shot) ? 0 : 1;
 }

@@ -87,6 +87,7 @@ shoot() {
     rm -rf "$saves"
     if [ $status -ne 0 ] || [ ! -s "$out/$name.png" ]; then
         echo "shots: $name failed (exit $status), see $out/$name.log" >&2
+        : >"$out/$name.failed"
         return 1
     fi
 }
@@ -96,22 +97,23 @@ run() {
     local pellani=$1 out=$2
     [ -x "$pellani" ] || { echo "shots: $pellani is not a program" >&2; exit 2; }
     mkdir -p "$out" || exit 2
+    rm -f "$out"/*.failed
+    # A few at a time; each entry leaves NAME.failed when it fails, since a finished job's
+    # status is not always still there for wait -n.
     local failed=0 running=0 line
     while IFS= read -r line; do
         shoot "$pellani" "$out" "$line" &
         running=$((running + 1))
         if [ $running -ge "$jobs" ]; then
-            wait -n || failed=1
+            wait -n 2>/dev/null
             running=$((running - 1))
         fi
     done <<<"$ENTRIES"
-    while [ $running -gt 0 ]; do
-        wait -n || failed=1
-        running=$((running - 1))
-    done
+    wait
     : >"$out/sums.txt"
     while IFS= read -r line; do
         local name=${line%%|*}
+        [ -e "$out/$name.failed" ] && failed=1
         (cd "$out" && sha256sum "$name.png" 2>/dev/null || echo "missing  $name.png") \
             >>"$out/sums.txt"
     done <<<"$ENTRIES"
