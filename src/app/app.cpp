@@ -145,6 +145,7 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
     setup_defaults(app);
     app.play.hover_from = -1;
     app.now = SDL_GetTicks();
+    if (shot) shot_begin(app);
     prepare_from_options(app, options);
 
     int code = 0;

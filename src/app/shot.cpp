@@ -7,6 +7,7 @@
 
 #include <SDL3_image/SDL_image.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -17,14 +18,32 @@ constexpr uint64_t CLICK_GAP_MS = 3000; // between clicks: the throw or move bef
 constexpr float THROW_BUTTON_X = 1725;  // the Throw button's horizontal centre
 constexpr int MAX_CLICKS = 256;         // tokens kept of a click list
 constexpr int TOKEN_BYTES = 32;
+constexpr uint64_t WORKER_WAIT_MS = 20000; // at most, for one answer of the computer
+constexpr uint64_t SHOT_SEED = 0x5EED;     // every random draw of a screenshot run starts from it
+
+enum ClickKind { CLICK_THROW, CLICK_SQUARE, CLICK_POINT };
 
 struct Click {
-    bool throw_button; // else a square of the side to move (0: its first waiting piece)
-    int square;
+    ClickKind kind;
+    int square;       // CLICK_SQUARE: of the side to move (0: its first waiting piece)
+    BoardPoint point; // CLICK_POINT: canvas units
 };
 
+// "@x,y": both numbers, each within the canvas, else no point.
+bool read_point(const char* text, BoardPoint* out) {
+    char* end = nullptr;
+    const float x = std::strtof(text, &end);
+    if (end == text || *end != ',') return false;
+    const char* rest = end + 1;
+    const float y = std::strtof(rest, &end);
+    if (end == rest || *end != '\0') return false;
+    if (!(x >= 0 && x < CANVAS_W && y >= 0 && y < CANVAS_H)) return false;
+    *out = {x, y};
+    return true;
+}
+
 // The tokens of a click list, in order; one that names no square of the rule set (the home
-// number, a negative one) has no place to click and is dropped.
+// number, a negative one) or no point of the canvas has no place to click and is dropped.
 int read_clicks(const char* list, int path_length, Click out[MAX_CLICKS]) {
     int count = 0;
     const char* p = list;
@@ -37,18 +56,35 @@ int read_clicks(const char* list, int path_length, Click out[MAX_CLICKS]) {
             if (n < TOKEN_BYTES - 1) token[n++] = p[0];
         token[n] = '\0';
         if (token[0] == 't') {
-            out[count++] = {true, 0};
+            out[count++] = {CLICK_THROW, 0, {}};
+            continue;
+        }
+        if (token[0] == '@') {
+            BoardPoint at;
+            if (read_point(token + 1, &at)) out[count++] = {CLICK_POINT, 0, at};
             continue;
         }
         const int square = leading_int(token);
-        if (square >= 0 && square <= path_length) out[count++] = {false, square};
+        if (square >= 0 && square <= path_length) out[count++] = {CLICK_SQUARE, square, {}};
     }
     return count;
 }
 
 BoardPoint click_point(const App& app, const Click& click) {
-    if (click.throw_button) return {THROW_BUTTON_X, app.play.throw_button_y};
+    if (click.kind == CLICK_THROW) return {THROW_BUTTON_X, app.play.throw_button_y};
+    if (click.kind == CLICK_POINT) return click.point;
     return square_click_point(app.table.game, click.square);
+}
+
+// A frame of the simulated clock. The computer's answer, while one is being searched, is
+// awaited first, as if this machine were fast: whether it is taken at a moment of the clock
+// must not hang on the machine's speed or load.
+void shot_frame(App& app) {
+    const uint64_t waited_from = SDL_GetTicks();
+    while (app.ai.thread && SDL_GetAtomicInt(&app.ai.done) == 0 &&
+           SDL_GetTicks() - waited_from < WORKER_WAIT_MS)
+        SDL_Delay(1);
+    screen_frame(app);
 }
 
 void put_pointer(App& app, const Options& options) {
@@ -57,6 +93,11 @@ void put_pointer(App& app, const Options& options) {
 }
 
 } // namespace
+
+void shot_begin(App& app) {
+    app.now = SHOT_CLOCK_START_MS;
+    SDL_srand(SHOT_SEED);
+}
 
 BoardPoint square_click_point(const Game& game, int square) {
     if (square == 0) return tray_point(game.turn, false, 0);
@@ -79,11 +120,13 @@ bool write_frame_png(App& app, const char* path) {
 int screenshot_run(App& app, const Options& options) {
     put_pointer(app, options);
 
+    // The live frames keep time with the wall clock from the run's fixed start; the clicks
+    // begin at that start plus the wait, however long start-up and the frames took.
     const uint64_t wait_start = SDL_GetTicks();
-    while (SDL_GetTicks() - wait_start < uint64_t(options.wait_ms)) {
+    for (uint64_t live = 0; live < uint64_t(options.wait_ms); live = SDL_GetTicks() - wait_start) {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
-        app.now = SDL_GetTicks();
+        app.now = SHOT_CLOCK_START_MS + live;
         app.input.released = 0;
         screen_frame(app);
         SDL_RenderPresent(app.renderer);
@@ -91,24 +134,25 @@ int screenshot_run(App& app, const Options& options) {
         SDL_Delay(LIVE_FRAME_SLEEP_MS);
     }
 
-    app.now = SDL_GetTicks() + (options.wait_ms == 0 ? SHOT_SKIP_MS : 0);
+    app.now =
+        SHOT_CLOCK_START_MS + (options.wait_ms == 0 ? SHOT_SKIP_MS : uint64_t(options.wait_ms));
 
     if (options.clicks) {
         static Click clicks[MAX_CLICKS];
         const int count =
             read_clicks(options.clicks, VARIANTS[app.table.game.variant].path_length, clicks);
-        screen_frame(app); // places the Throw button for the first click
+        shot_frame(app); // places the Throw button for the first click
         for (int i = 0; i < count; ++i) {
             const BoardPoint at = click_point(app, clicks[i]);
             // A quick click: pressed and released at the point within one frame.
             app.input.pointer_x = app.input.press_x = at.x;
             app.input.pointer_y = app.input.press_y = at.y;
             app.input.pressed = app.input.released = 1;
-            screen_frame(app);
+            shot_frame(app);
             app.input.pressed = app.input.released = 0;
             if (i + 1 < count || options.anim_ms < 0) {
                 app.now += CLICK_GAP_MS;
-                screen_frame(app);
+                shot_frame(app);
             } else {
                 app.now += uint64_t(options.anim_ms);
             }
@@ -117,9 +161,9 @@ int screenshot_run(App& app, const Options& options) {
         put_pointer(app, options);
     }
 
-    screen_frame(app);
+    shot_frame(app);
     SDL_RenderPresent(app.renderer);
     note_first_frame();
-    screen_frame(app);
+    shot_frame(app);
     return write_frame_png(app, options.shot) ? 0 : 1;
 }

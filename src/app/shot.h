@@ -4,10 +4,18 @@
 
 #include "board/board.h"
 
+#include <cstdint>
+
 struct App;
 struct Game;
 struct Options;
 
+// A screenshot run's clock at start-up, whenever and however fast it runs, so that the same
+// command gives the same pixels.
+constexpr uint64_t SHOT_CLOCK_START_MS = 1000;
+
+void shot_begin(App& app); // before the game is prepared: the clock at its start, and the
+                           // random draws (lot, seed, the computer's choices) from a fixed seed
 int screenshot_run(App& app, const Options& options);        // 0 when the PNG was written, else 1
 bool write_frame_png(App& app, const char* path);            // read the rendered frame, save as PNG
 BoardPoint square_click_point(const Game& game, int square); // where a click on square n of the

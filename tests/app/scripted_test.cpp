@@ -62,6 +62,21 @@ struct Shot {
                 n += pixel(picture, x, y) != pixel(other.picture, x, y);
         return n;
     }
+    // Rows of the picture that differ in any pixel from the other picture's.
+    int differing_rows(const Shot& other) const {
+        if (picture->w != other.picture->w || picture->h != other.picture->h ||
+            picture->format != other.picture->format)
+            return picture->h;
+        const size_t bytes = size_t(picture->w) * SDL_BYTESPERPIXEL(picture->format);
+        int n = 0;
+        for (int y = 0; y < picture->h; ++y) {
+            const auto* a = static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch;
+            const auto* b =
+                static_cast<const uint8_t*>(other.picture->pixels) + y * other.picture->pitch;
+            n += std::memcmp(a, b, bytes) != 0;
+        }
+        return n;
+    }
     // Pixels of a rectangle near a colour (each channel within 40).
     int near(int x0, int y0, int w, int h, Rgba colour) const {
         int n = 0;
@@ -239,6 +254,60 @@ TEST(ScriptedRun, ALessonOpensTheTutorial) {
     ASSERT_TRUE(lesson.picture && title.picture);
     EXPECT_FALSE(lesson.autosave_read);
     EXPECT_GT(lesson.differing(title), 100000) << "the lesson looks like the title";
+}
+
+// A click at a canvas point presses and releases there, on any screen: the title's buttons
+// lead where their screens by name open. A point off the canvas, or one missing a number,
+// clicks nothing.
+TEST(ScriptedRun, ClicksAtCanvasPoints) {
+    const struct {
+        const char* clicks;
+        const char* looks_like; // the screen by name that shows the same picture
+    } cases[] = {
+        {"@1625,533", "settings"},             // "Settings"
+        {"@1625,625", "rules"},                // "How to play"
+        {"@1625,441 @960,1025", "title"},      // "Load game", then its "Back"
+        {"@1625,533x @1625 @-4,533", "title"}, // malformed, half a point, off the canvas
+        {"@1920,533 @1625,1080", "title"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicks);
+        Shot clicked, named;
+        scripted(std::string("--screen title --clicks '") + c.clicks + "'", clicked);
+        scripted(std::string("--screen ") + c.looks_like, named);
+        ASSERT_EQ(clicked.run.exit_code, 0) << clicked.run.log;
+        ASSERT_TRUE(clicked.picture && named.picture);
+        EXPECT_EQ(clicked.differing(named), 0);
+    }
+}
+
+// The same command gives the same pixels and the same game: the run's clock starts from a
+// fixed origin, not from the wall clock at start-up, and its random draws from a fixed seed.
+// Each case shows something that moves with the clock or comes from a draw.
+TEST(ScriptedRun, TheSameCommandGivesTheSamePixels) {
+    const struct {
+        const char* what;
+        const char* arguments;
+    } cases[] = {
+        {"pulsing hint rings", "--players hh --light '5 10' --rolls 3 --first 0 --clicks t"},
+        {"tumbling dice", "--players hh --light 5 --rolls 2 --first 0 --clicks t --anim 150"},
+        {"a blinking caret", "--screen setup --clicks '@480,246'"},
+        {"the lot and the dice of a new game", "--players hh --screen play --clicks t"},
+        {"the computer's throw", "--light '13 10' --rolls 2 --first 0 --clicks 't 13'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shot first, second;
+        scripted(c.arguments, first);
+        scripted(c.arguments, second);
+        ASSERT_EQ(first.run.exit_code, 0) << first.run.log;
+        ASSERT_EQ(second.run.exit_code, 0) << second.run.log;
+        ASSERT_TRUE(first.picture && second.picture);
+        EXPECT_EQ(first.differing_rows(second), 0);
+        EXPECT_EQ(first.autosave_read, second.autosave_read);
+        EXPECT_EQ(first.game.seed, second.game.seed);
+        EXPECT_EQ(first.moves, second.moves);
+    }
 }
 
 // Every screen by name, and a negative wait that must not hang the run.

@@ -230,6 +230,27 @@ TEST_F(Scene, StandInBoardPiecesAndRings) {
     EXPECT_GT(rgba_blue(at(to, 0, -0.56f * p())), 225);
 }
 
+// The scene reads the frame's clock and nothing else: drawn again at the same moment after
+// the wall clock has moved on, every pixel is the same; half a pulse later the rings are not.
+// Screenshot runs rely on this for the same pixels from the same command.
+TEST_F(Scene, DrawnFromTheFrameClockAlone) {
+    set_up(POSITIONS[VARIANT_ROYAL]);
+    draw(); // light to choose: the rings pulse
+    SDL_Surface* before = SDL_DuplicateSurface(canvas->pixels);
+    ASSERT_NE(before, nullptr);
+    const auto same_as_before = [&] {
+        return std::memcmp(before->pixels, canvas->pixels->pixels,
+                           size_t(before->pitch) * size_t(before->h)) == 0;
+    };
+    SDL_Delay(250);
+    draw();
+    EXPECT_TRUE(same_as_before()) << "the scene changed with the wall clock";
+    app->now = NOW + 630;
+    draw();
+    EXPECT_FALSE(same_as_before()) << "the rings do not pulse with the frame's clock";
+    SDL_DestroySurface(before);
+}
+
 TEST_F(Scene, HintsOffLeavesOnlyTheGoldRing) {
     set_up(POSITIONS[VARIANT_ROYAL]);
     g_settings.hints = 0;

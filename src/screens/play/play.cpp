@@ -173,7 +173,9 @@ void drive_computer(App& app) {
     }
     if (lost_turn_pending(app)) return;
     if (!app.ai.thread) {
-        const uint64_t seed = SDL_GetPerformanceCounter() ^ (uint64_t(game.moves_played) << 40);
+        // From SDL's generator, as the game's seed is: a screenshot run fixes both.
+        const uint64_t bits = uint64_t(SDL_rand_bits()) << 32 | SDL_rand_bits();
+        const uint64_t seed = bits ^ (uint64_t(game.moves_played) << 40);
         start_thinking(app, app.table.players[side].level, seed);
         if (!app.ai.thread) take_answer(app); // searched here already
         return;
