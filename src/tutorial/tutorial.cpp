@@ -154,6 +154,71 @@ void side_column(App& app, int count, Target& target) {
     }
 }
 
+// The judge speaks once the move's slide has ended: a verdict once a lesson's move is made.
+void judge_step(App& app) {
+    Tutorial& t = g_tutorial;
+    const Game& game = app.table.game;
+    if (slide_running(app) || t.verdict != 0 || game.moves_played == 0) return;
+    t.verdict = lesson_judge(game, t.lesson_index);
+    t.verdict_at = app.now;
+    if (t.verdict == 1) {
+        if (!t.demonstration) t.lessons_done[t.lesson_variant][t.lesson_index] = true;
+        sound_play(SOUND_START);
+    } else if (t.verdict == -1) {
+        ++t.failures;
+        sound_play(SOUND_UNDO);
+    }
+}
+
+// Show me: the listed throw and move, each after its pause.
+void show_me_step(App& app) {
+    const Tutorial& t = g_tutorial;
+    const Game& game = app.table.game;
+    if (game.roll < 0) {
+        if (app.now >= t.started_at + SHOW_THROW_MS &&
+            app.now >= app.play.turn_clock + SHOW_THROW_MS)
+            throw_dice(app);
+    } else if (app.now >= app.play.thrown_at + SHOW_MOVE_MS) {
+        play_move(app, lesson_expected(t.lesson_variant, t.lesson_index, game.moves_played));
+    }
+}
+
+// Where the buttons below the tray, and Escape, lead this frame.
+enum class Way { STAY, SETUP, TITLE };
+
+// Back, Next (Play on the last lesson), Show me or Again, Main menu; a lesson to open goes
+// into target. Play leaves at once, before the buttons after it are drawn.
+Way navigation(App& app, int count, bool busy, Target& target) {
+    Tutorial& t = g_tutorial;
+    const bool last = t.lesson_index == count - 1;
+    if (button(app, LEFT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Back", t.lesson_index > 0))
+        target = {t.lesson_variant, t.lesson_index - 1};
+    if (t.verdict == 1)
+        fill_round_rect(app.renderer, RIGHT_BUTTON_X - 5, TOP_BUTTON_Y - 5, BUTTON_W + 10,
+                        BUTTON_H + 10, 15, COLOUR_HIGHLIGHT);
+    if (!last) {
+        if (button(app, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Next", true))
+            target = {t.lesson_variant, t.lesson_index + 1};
+    } else if (button(app, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Play", true)) {
+        return Way::SETUP;
+    }
+    if (app.table.game.moves_played == 0) {
+        if (button(app, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Show me",
+                   !busy && !t.demonstration)) {
+            t.demonstration = true;
+            t.started_at = app.now;
+        }
+    } else {
+        // The learner's own try again, or, once Show me has had its verdict, another look.
+        const bool again = t.demonstration ? t.verdict != 0 : !busy;
+        if (button(app, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Again", again))
+            target = {t.lesson_variant, t.lesson_index};
+    }
+    const bool menu =
+        button(app, RIGHT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Main menu", true);
+    return menu || app.input.key == SDLK_ESCAPE ? Way::TITLE : Way::STAY;
+}
+
 } // namespace
 
 Tutorial& tutorial_state() {
@@ -227,33 +292,21 @@ float draw_wrapped(App& app, float y, float scale, Rgba colour, const char* text
 
 void tutorial_screen(App& app) {
     Tutorial& t = g_tutorial;
-    Game& game = app.table.game;
     const Lesson lesson = lesson_get(t.lesson_variant, t.lesson_index);
     const int count = lesson_count(t.lesson_variant);
-    const bool busy = slide_running(app);
     const BoardLayout layout = lesson_layout(t.lesson_variant);
 
     draw_background(app);
-
-    // The judge speaks once the move's slide has ended.
-    if (!busy && t.verdict == 0 && game.moves_played > 0) {
-        t.verdict = lesson_judge(game, t.lesson_index);
-        t.verdict_at = app.now;
-        if (t.verdict == 1) {
-            if (!t.demonstration) t.lessons_done[t.lesson_variant][t.lesson_index] = true;
-            sound_play(SOUND_START);
-        } else if (t.verdict == -1) {
-            ++t.failures;
-            sound_play(SOUND_UNDO);
-        }
-    }
+    judge_step(app);
+    const bool busy = slide_running(app);
+    const Game& game = app.table.game;
     const bool interactive = !busy && t.verdict == 0 && game.winner == -1;
     const bool learner = interactive && !t.demonstration;
 
     draw_panel(app.renderer, 30, 856, 1500, 206, COLOUR_PANEL, COLOUR_FRAME);
     draw_text(app.renderer, 58, 886, 3.0f, COLOUR_TEXT, "Your pieces");
     prompt_line(app, interactive);
-    app.play.hover_from = learner && can_choose(app) ? piece_at_pointer(app, &layout) : -1;
+    board_hover(app, &layout, learner);
     piece_rows(app, SIDE_LIGHT);
 
     // The first two lessons show the whole path until the first move.
@@ -266,59 +319,12 @@ void tutorial_screen(App& app) {
     side_column(app, count, target);
     dice_tray(app, TRAY_TOP, TRAY_HEIGHT, learner);
 
-    // The piece moves only when the click's press began on it too.
-    if (app.play.hover_from >= 0 && app.input.released &&
-        piece_pressed(app, &layout) == app.play.hover_from) {
-        app.input.released = 0;
-        play_move(app, app.play.hover_from);
-        app.play.hover_from = -1;
-    } else if (t.demonstration && interactive) {
-        if (game.roll < 0) {
-            if (app.now >= t.started_at + SHOW_THROW_MS &&
-                app.now >= app.play.turn_clock + SHOW_THROW_MS)
-                throw_dice(app);
-        } else if (app.now >= app.play.thrown_at + SHOW_MOVE_MS) {
-            play_move(app, lesson_expected(t.lesson_variant, t.lesson_index, game.moves_played));
-        }
-    }
+    if (!board_click(app, &layout) && t.demonstration && interactive) show_me_step(app);
     move_sounds(app);
 
-    const bool last = t.lesson_index == count - 1;
-    if (button(app, LEFT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Back", t.lesson_index > 0)) {
-        target = {t.lesson_variant, t.lesson_index - 1};
-    }
-    if (t.verdict == 1)
-        fill_round_rect(app.renderer, RIGHT_BUTTON_X - 5, TOP_BUTTON_Y - 5, BUTTON_W + 10,
-                        BUTTON_H + 10, 15, COLOUR_HIGHLIGHT);
-    if (!last) {
-        if (button(app, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Next", true)) {
-            target = {t.lesson_variant, t.lesson_index + 1};
-        }
-    } else if (button(app, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Play", true)) {
-        leave(app, SCREEN_SETUP);
-        return;
-    }
-    bool showing_started = false;
-    if (game.moves_played == 0) {
-        if (button(app, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Show me",
-                   !busy && !t.demonstration)) {
-            t.demonstration = true;
-            t.started_at = app.now;
-            showing_started = true;
-        }
-    } else if (button(app, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Again",
-                      !busy && !t.demonstration)) {
-        target = {t.lesson_variant, t.lesson_index};
-    }
-    if (!showing_started && t.demonstration && t.verdict != 0 &&
-        button(app, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Again", true)) {
-        target = {t.lesson_variant, t.lesson_index};
-    }
-    const bool menu =
-        button(app, RIGHT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Main menu", true);
-
-    if (menu || app.input.key == SDLK_ESCAPE) {
-        leave(app, SCREEN_TITLE);
+    const Way way = navigation(app, count, busy, target);
+    if (way == Way::SETUP || way == Way::TITLE) {
+        leave(app, way == Way::SETUP ? SCREEN_SETUP : SCREEN_TITLE);
     } else if (target.variant >= 0) {
         // A button has clicked already; every change of lesson clicks once more.
         app.input.released = 0;

@@ -217,6 +217,21 @@ void draw_backdrop(App& app) {
 
 } // namespace
 
+void board_hover(App& app, const BoardLayout* layout, bool may_choose) {
+    app.play.hover_from = may_choose && can_choose(app) ? piece_at_pointer(app, layout) : -1;
+}
+
+bool board_click(App& app, const BoardLayout* layout) {
+    // The piece moves only when the click's press began on it too.
+    if (app.play.hover_from < 0 || !app.input.released ||
+        piece_pressed(app, layout) != app.play.hover_from)
+        return false;
+    app.input.released = 0;
+    play_move(app, app.play.hover_from);
+    app.play.hover_from = -1;
+    return true;
+}
+
 void play_screen(App& app) {
     const Game& game = app.table.game;
     const BoardLayout layout = play_layout(app);
@@ -225,20 +240,14 @@ void play_screen(App& app) {
     const bool result_phase = game.winner >= 0 && app.now >= app.play.result_at;
     const bool inert = app.play.menu_open || (result_phase && !app.play.view_board);
 
-    app.play.hover_from = !inert && can_choose(app) ? piece_at_pointer(app, &layout) : -1;
+    board_hover(app, &layout, !inert);
 
     panel_contents(app, SIDE_DARK);
     panel_contents(app, SIDE_LIGHT);
     draw_scene_over_board(app, &layout);
     dice_tray(app, PLAY_TRAY_TOP, PLAY_TRAY_H, !inert);
 
-    // The piece moves only when the click's press began on it too.
-    if (app.play.hover_from >= 0 && app.input.released &&
-        piece_pressed(app, &layout) == app.play.hover_from) {
-        app.input.released = 0;
-        play_move(app, app.play.hover_from);
-        app.play.hover_from = -1;
-    }
+    board_click(app, &layout);
     if (!inert && app.table.game_on && game.winner == -1 && !app.table.players[game.turn].computer)
         lost_turn_pending(app);
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "draw/shapes.h"
 
 struct App;
@@ -31,6 +32,10 @@ constexpr float PLAY_BOARD_X = 30, PLAY_BOARD_Y = 540, PLAY_BOARD_W = 1500;
 // ---- The frame ------------------------------------------------------------------------------
 
 void play_screen(App& app); // one frame of the game on the board
+// The board's part of a frame, the tutorial's too: before drawing, the piece the pointer
+// offers; after, the move of that piece when the click's press began on it.
+void board_hover(App& app, const BoardLayout* layout, bool may_choose); // sets play.hover_from
+bool board_click(App& app, const BoardLayout* layout); // true when a clicked piece moved
 
 // ---- Changing the game on the screen --------------------------------------------------------
 

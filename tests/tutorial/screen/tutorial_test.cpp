@@ -100,6 +100,8 @@ int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
 // this" with its tick, no tick in the list, and an enabled Again that sets the lesson up anew.
 TEST_F(Tutor, ShowMePlaysTheListedMoveOnItsTimings) {
     open(R, 2);
+    // The strip of shadow under the button's face, as one enabled button leaves it.
+    const std::vector<uint32_t> one_shadow = capture(1580, 1045, 118, 2);
     click(SHOW_X, SHOW_Y);
     const uint64_t pressed = app().now;
     ASSERT_TRUE(tut().demonstration);
@@ -123,7 +125,8 @@ TEST_F(Tutor, ShowMePlaysTheListedMoveOnItsTimings) {
     EXPECT_TRUE(greenish(pixel(73, 106))) << "the panel's tick";
     EXPECT_FALSE(greenish(pixel(1865, 164 + 46 * 2 + 20))) << "no tick in the list";
     shot("tutorial-show-me.png");
-    click(SHOW_X, SHOW_Y); // the enabled Again over the disabled one
+    EXPECT_EQ(differing(one_shadow, capture(1580, 1045, 118, 2)), 0) << "Again drawn once";
+    click(SHOW_X, SHOW_Y); // Again, enabled once Show me has its verdict
     EXPECT_EQ(game().moves_played, 0);
     EXPECT_EQ(tut().verdict, 0);
     EXPECT_FALSE(tut().demonstration);
