@@ -2,13 +2,14 @@
 // The application record, below every module that draws.
 //
 // One `App` (the zero-initialised global g_app) lives for the whole run and holds
-// everything the screens share. Every screen is one function that draws itself and reacts
-// to the frame's `Input` in the same call; it switches screens by writing `screen`, which
-// takes effect from the next frame. The record sits below everything that draws, so a
-// module that needs something from a layer above it writes a request field here (a click
-// to sound, a lesson to open) and the frame carries it out. Fonts, artwork, sound and settings are
-// module state of their own modules, not fields here. Main thread only, except the ai_* fields,
-// which the computer player's worker reads and writes through its atomic flags.
+// everything the screens share, grouped by owner: the table (the game on the board), the
+// play screen's state of it, the computer's worker. Every screen is one function that draws
+// itself and reacts to the frame's `Input` in the same call; it switches screens by writing
+// `screen`, which takes effect from the next frame. A module that needs something of a layer
+// above it writes a request field here (a click to sound, a lesson to open) and the frame
+// carries it out. Fonts, artwork, sound and settings are module state of their own modules,
+// not fields here. Main thread only, except `ai`, which the computer player's worker reads
+// and writes through its atomic flags.
 
 #include <SDL3/SDL.h>
 

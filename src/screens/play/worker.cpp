@@ -14,7 +14,7 @@ namespace {
 int ai_worker(App& app) {
     app.ai.move =
         choose_move(app.ai.game, app.ai.level, app.ai.seed, &app.ai.cancel.value, app.ai.threads);
-    SDL_SetAtomicInt(&app.ai.done, 1); // after ai_move is written
+    SDL_SetAtomicInt(&app.ai.done, 1); // after ai.move is written
     return 0;
 }
 
