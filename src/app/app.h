@@ -61,7 +61,8 @@ struct App {
     char asset_root[PATH_BYTES]; // folder that holds assets/
     char data_dir[PATH_BYTES];   // settings and saves, with trailing separator, or empty
     Input input;
-    uint64_t now;                 // ms of SDL ticks at the start of the frame's drawing
+    uint64_t now;     // ms of SDL ticks at the start of the frame's drawing
+    uint64_t wake_at; // after a frame: when its picture next changes (ms of now); see frame_wake_at
     PlayerSetup setup_players[2]; // light's and dark's choices for the next game
     int setup_variant;            // rule set of the next game
     int name_edit;                // setup name being typed: 0 none, 1 light, 2 dark
@@ -106,12 +107,27 @@ void note_first_frame(); // once: logs at debug priority how long start-up took 
                          // frame (SDL_LOGGING=app=debug shows it)
 
 // ---- The frame ----
-void screen_frame(App& app);          // clear, the current screen, the toast; does not present
-void input_gather(App& app);          // reset the frame's input and take every pending SDL event
-void input_begin_frame(Input& input); // per-frame reset (pointer and held kept)
+void screen_frame(App& app); // clear, the current screen, the toast; does not present
+bool input_gather(App& app); // reset the frame's input and take every pending SDL event; true
+                             // when there was one
+void input_begin_frame(Input& input);               // per-frame reset (pointer and held kept)
 void input_event(App& app, const SDL_Event& event); // fold one event into app.input
 uint64_t frame_delay_ns(bool vsync, uint64_t elapsed_ns,
                         float refresh_hz); // sleep that keeps an unsynced loop near 60 Hz
+
+// ---- Rest ----
+// A window whose picture stands still draws nothing. screen_frame starts each frame with
+// wake_at at WAKE_NEVER; whatever animates, or waits for a moment of the clock, lowers it,
+// and the loop sleeps until then or until an event. The computer's worker pushes
+// WAKE_EVENT when its answer is ready.
+constexpr uint64_t WAKE_NEVER = UINT64_MAX;
+constexpr uint32_t WAKE_EVENT = SDL_EVENT_USER; // wakes a resting loop; carries nothing
+void frame_wake_at(App& app, uint64_t at);      // the picture changes at `at` (ms of now; 0 or a
+                                                // past moment: every frame, it animates)
+int32_t loop_wait_ms(uint64_t now, uint64_t wake_at); // the loop's rest after a frame: 0 draw
+                                                      // the next one now, -1 until an event,
+                                                      // else ms until wake_at
+void wake_loop(); // from any thread: a resting loop draws a frame
 
 // ---- Toast ----
 void toast_show(App& app, const char* format, ...)

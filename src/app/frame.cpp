@@ -7,6 +7,7 @@
 #include "screens/play/play.h"
 #include "screens/screens.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -147,10 +148,15 @@ void input_event(App& app, const SDL_Event& event) {
     }
 }
 
-void input_gather(App& app) {
+bool input_gather(App& app) {
     input_begin_frame(app.input);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) input_event(app, event);
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+        input_event(app, event);
+        any = true;
+    }
+    return any;
 }
 
 uint64_t frame_delay_ns(bool vsync, uint64_t elapsed_ns, float refresh_hz) {
@@ -160,6 +166,22 @@ uint64_t frame_delay_ns(bool vsync, uint64_t elapsed_ns, float refresh_hz) {
     const uint64_t half_refresh_ns = uint64_t(1e9f / hz / 2.0f);
     if (vsync && elapsed_ns >= half_refresh_ns) return 0;
     return elapsed_ns < FRAME_NS ? FRAME_NS - elapsed_ns : 0;
+}
+
+void frame_wake_at(App& app, uint64_t at) {
+    app.wake_at = std::min(app.wake_at, at);
+}
+
+int32_t loop_wait_ms(uint64_t now, uint64_t wake_at) {
+    if (wake_at <= now) return 0;
+    if (wake_at == WAKE_NEVER) return -1;
+    return int32_t(std::min<uint64_t>(wake_at - now, INT32_MAX));
+}
+
+void wake_loop() {
+    SDL_Event event{};
+    event.type = WAKE_EVENT;
+    SDL_PushEvent(&event); // a full queue wakes the loop as well
 }
 
 void toast_show(App& app, const char* format, ...) {
@@ -181,6 +203,7 @@ float toast_alpha(const App& app) {
 
 void draw_toast(App& app) {
     if (app.toast_since == 0 || app.now - app.toast_since > TOAST_MS) return;
+    frame_wake_at(app, app.toast_since + TOAST_FULL_MS); // then fades every frame, then goes
     const float a = toast_alpha(app);
     const float w = measure_text(app.toast_text, TOAST_SCALE) + TOAST_PAD;
     fill_round_rect(app.renderer, (CANVAS_W - w) / 2.0f, TOAST_Y, w, TOAST_H, TOAST_RADIUS,
@@ -192,6 +215,7 @@ void draw_toast(App& app) {
 void screen_frame(App& app) {
     SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255);
     SDL_RenderClear(app.renderer);
+    app.wake_at = WAKE_NEVER;
     if (app.screen >= 0 && app.screen < SCREEN_COUNT) SCREEN_FRAMES[app.screen](app);
     draw_toast(app);
 }

@@ -15,6 +15,7 @@ int ai_worker(App& app) {
     app.ai_move =
         choose_move(app.ai_game, app.ai_level, app.ai_seed, &app.ai_cancel.value, app.ai_threads);
     SDL_SetAtomicInt(&app.ai_done, 1); // after ai_move is written
+    wake_loop();                       // after ai_done, so the woken frame sees it
     return 0;
 }
 

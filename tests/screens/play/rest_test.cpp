@@ -1,0 +1,308 @@
+// A window at rest: what each frame says about its next change (wake_at), and a run driven as
+// the main loop drives it, sleeping whenever the frame says nothing moves.
+
+#include "harness/screen_harness.h"
+
+#include "rules/rules.h"
+#include "screens/screens.h"
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr PlayerSetup HUMAN = {"Ann", 0, 1, 0};
+constexpr PlayerSetup EASY = {"Computer", 1, 0, 0};
+constexpr uint64_t T = 100000; // the harness's clock at the start of every case
+
+// Two pictures of the whole canvas, byte for byte.
+bool same_picture(const Drawn& a, const Drawn& b) {
+    if (!a.surface || !b.surface || a.surface->h != b.surface->h ||
+        a.surface->pitch != b.surface->pitch)
+        return false;
+    return std::memcmp(a.surface->pixels, b.surface->pixels,
+                       size_t(a.surface->pitch) * size_t(a.surface->h)) == 0;
+}
+
+class Rest : public ScreenHarness {
+  protected:
+    void SetUp() override {
+        ScreenHarness::SetUp();
+        title_forget_autosave();
+    }
+    void position(const char* light, const char* dark, int side, const char* throws,
+                  PlayerSetup l = HUMAN, PlayerSetup d = EASY) {
+        app().players[0] = l;
+        app().players[1] = d;
+        ASSERT_TRUE(game_setup(app().game, VARIANT_ROYAL, light, dark, side, throws));
+        note_start(app().game);
+        resume_play(app());
+    }
+    int first_legal() {
+        int moves[MAX_LEGAL];
+        return legal_moves(app().game, moves) ? moves[0] : -1;
+    }
+    void wait_for_answer() {
+        for (int i = 0; i < 5000 && app().ai_thread && !SDL_GetAtomicInt(&app().ai_done); ++i)
+            SDL_Delay(1);
+    }
+
+    // Frames as the main loop draws them: every FRAME_MS while the frame animates; at rest,
+    // one more frame just before the wake moment must draw the same picture and name the same
+    // moment (the loop, asleep, would have missed the change), then the clock jumps there.
+    // Resting with no moment at all is allowed only while the computer thinks, and its
+    // worker's event must then arrive. A person plays the first legal move at once.
+    void run_as_the_loop(int moves) {
+        int rests = 0;
+        for (int guard = 0; guard < 50000; ++guard) {
+            const Game& g = app().game;
+            if (g.moves_played >= moves || g.winner != -1) break;
+            frame();
+            if (can_choose(app())) {
+                play_move(app(), first_legal()); // a click: an event, so a frame follows
+                app().now += FRAME_MS;
+                continue;
+            }
+            const uint64_t now = app().now, wake = app().wake_at;
+            if (wake <= now) {
+                app().now += FRAME_MS;
+                continue;
+            }
+            ++rests;
+            if (wake == WAKE_NEVER) {
+                ASSERT_NE(app().ai_thread, nullptr)
+                    << "at rest for good at move " << g.moves_played << " with nothing to come";
+                // An earlier answer's event may still be queued: it wakes a frame too, but
+                // only one seen after this answer is in shows that this one woke the loop.
+                SDL_Event event{};
+                bool woken = false;
+                while (!woken && SDL_WaitEventTimeout(&event, 20000))
+                    woken = event.type == WAKE_EVENT && SDL_GetAtomicInt(&app().ai_done) == 1;
+                ASSERT_TRUE(woken) << "the worker's answer did not wake the loop";
+                app().now += FRAME_MS;
+                continue;
+            }
+            if (wake - 1 > now) {
+                const Drawn resting(app().renderer);
+                const Game before = g;
+                app().now = wake - 1;
+                frame();
+                EXPECT_TRUE(same_picture(resting, Drawn(app().renderer)))
+                    << "the picture changed during a rest from " << now << " to " << wake
+                    << " at move " << g.moves_played;
+                EXPECT_EQ(std::memcmp(&before, &g, sizeof before), 0) << "the game moved";
+                EXPECT_EQ(app().wake_at, wake);
+            }
+            app().now = wake;
+        }
+        EXPECT_GE(app().game.moves_played, moves);
+        EXPECT_GT(rests, moves / 2) << "the run never rested";
+    }
+};
+
+struct NextChange {
+    const char* state;
+    std::function<void(App&)> make; // sets the state up and draws its frame
+    uint64_t expected;              // wake_at: WAKE_NEVER, or a moment; T = now
+};
+
+constexpr uint64_t NOW = 0; // every frame
+
+TEST_F(Rest, EachStateNamesItsNextChange) {
+    const auto throw_at = [&](App& a, uint64_t later) {
+        throw_dice(a);
+        a.now += later;
+        frame();
+    };
+    const NextChange cases[] = {
+        {"the title",
+         [&](App& a) {
+             a.screen = SCREEN_TITLE;
+             frame();
+         },
+         WAKE_NEVER},
+        {"a toast just raised",
+         [&](App& a) {
+             a.screen = SCREEN_TITLE;
+             toast_show(a, "Saved");
+             frame();
+         },
+         T + 2200},
+        {"a toast fading",
+         [&](App& a) {
+             a.screen = SCREEN_TITLE;
+             toast_show(a, "Saved");
+             a.now += 2300;
+             frame();
+         },
+         NOW},
+        {"a toast gone",
+         [&](App& a) {
+             a.screen = SCREEN_TITLE;
+             toast_show(a, "Saved");
+             a.now += 2601;
+             frame();
+         },
+         WAKE_NEVER},
+        {"a name being typed: the caret's next blink",
+         [&](App& a) {
+             a.screen = SCREEN_SETUP;
+             a.name_edit = 1;
+             a.now = T + 200;
+             frame();
+         },
+         T + 500},
+        {"the setup, no name typed",
+         [&](App& a) {
+             a.screen = SCREEN_SETUP;
+             frame();
+         },
+         WAKE_NEVER},
+        {"a person to throw",
+         [&](App&) {
+             position("", "", SIDE_LIGHT, "2");
+             frame();
+         },
+         WAKE_NEVER},
+        {"a person to throw, thrown for them",
+         [&](App&) {
+             g_settings.auto_throw = 1;
+             position("", "", SIDE_LIGHT, "2");
+             frame();
+         },
+         T + 450},
+        {"the dice tumbling",
+         [&](App& a) {
+             position("", "", SIDE_LIGHT, "2");
+             throw_at(a, 100);
+         },
+         NOW},
+        {"a person choosing a piece: the rings pulse",
+         [&](App& a) {
+             position("", "", SIDE_LIGHT, "2");
+             throw_at(a, SETTLE_MS);
+         },
+         NOW},
+        {"a person choosing a piece without hints",
+         [&](App& a) {
+             g_settings.hints = 0;
+             position("", "", SIDE_LIGHT, "2");
+             throw_at(a, SETTLE_MS);
+         },
+         WAKE_NEVER},
+        {"a piece sliding",
+         [&](App& a) {
+             position("", "", SIDE_LIGHT, "2");
+             throw_at(a, SETTLE_MS);
+             play_move(a, 0);
+             a.now += 50;
+             frame();
+         },
+         NOW},
+        {"a lost turn: its pass",
+         [&](App& a) {
+             position("", "", SIDE_LIGHT, "0");
+             throw_at(a, SETTLE_MS);
+         },
+         T + 2050},
+        {"the computer to throw",
+         [&](App&) {
+             position("", "", SIDE_DARK, "2");
+             frame();
+         },
+         T + 350},
+        {"the computer's answer waiting for its moment",
+         [&](App& a) {
+             position("", "", SIDE_DARK, "2");
+             a.now = T + 350;
+             frame(); // throws
+             a.now += 16;
+             frame(); // starts the search
+             wait_for_answer();
+             a.now = T + 350 + SETTLE_MS + 50; // the dice at rest
+             frame();
+         },
+         T + 350 + 350 + SETTLE_MS},
+        {"the menu open on the computer's turn",
+         [&](App& a) {
+             position("", "", SIDE_DARK, "2");
+             a.menu_open = 1;
+             a.now += 1000;
+             frame();
+         },
+         WAKE_NEVER},
+        {"two computers paused",
+         [&](App& a) {
+             position("", "", SIDE_LIGHT, "2", EASY, EASY);
+             a.paused = 1;
+             frame();
+         },
+         WAKE_NEVER},
+        {"a won game: the result panel's delay",
+         [&](App& a) {
+             position("15 15 15 15 15 15 13", "", SIDE_LIGHT, "2");
+             throw_at(a, SETTLE_MS);
+             play_move(a, 13);
+             a.now = a.turn_clock; // the slide's end
+             frame();
+         },
+         T + SETTLE_MS + 2 * STEP_MS + 500},
+        {"a won game with its result shown",
+         [&](App& a) {
+             position("15 15 15 15 15 15 13", "", SIDE_LIGHT, "2");
+             throw_at(a, SETTLE_MS);
+             play_move(a, 13);
+             a.now = a.result_at + 16;
+             frame();
+         },
+         WAKE_NEVER},
+    };
+    for (const NextChange& c : cases) {
+        SCOPED_TRACE(c.state);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(app().now, T);
+        point(5, 5); // on the window, over no control
+        c.make(app());
+        if (c.expected == NOW)
+            EXPECT_LE(app().wake_at, app().now) << "animates";
+        else
+            EXPECT_EQ(app().wake_at, c.expected) << "now " << app().now;
+    }
+}
+
+TEST_F(Rest, APersonAgainstTheComputerMissesNothingWhileTheLoopRests) {
+    g_settings.auto_throw = 1;
+    app().setup_players[0] = HUMAN;
+    app().setup_players[1] = EASY;
+    start_new_game(app()); // with its toast
+    point(5, 5);
+    run_as_the_loop(30);
+}
+
+TEST_F(Rest, TwoComputersWithADelayMissNothingWhileTheLoopRests) {
+    g_settings.ai_delay = 2; // 1000 ms: each waits 500
+    position("", "", SIDE_LIGHT, "", EASY, EASY);
+    point(5, 5);
+    run_as_the_loop(16);
+}
+
+TEST(RestWait, TheLoopSleepsUntilTheWakeMomentOrAnEvent) {
+    struct Case {
+        uint64_t now, wake_at;
+        int32_t wait_ms;
+    };
+    const Case cases[] = {
+        {1000, 0, 0},                           // animating
+        {1000, 1000, 0},                        // due now
+        {1000, 999, 0},                         // overdue
+        {1000, 1001, 1},                        // a ms away
+        {1000, 3200, 2200},                     // a toast's fade
+        {1000, WAKE_NEVER, -1},                 // only an event
+        {1000, 1000 + (1ull << 40), INT32_MAX}, // far, but not never
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(loop_wait_ms(c.now, c.wake_at), c.wait_ms) << c.now << " " << c.wake_at;
+}
+
+} // namespace
