@@ -192,8 +192,8 @@ void draw_scene_over_board(App& app, const BoardLayout* layout) {
         }
     }
 
-    // Rings on the pieces that can move pulse for as long as the choice waits: at the frame
-    // rate, as every animation runs.
+    // Rings on the pieces that can move (and the side panel's on the piece to bring on)
+    // pulse for as long as the choice waits: at the frame rate, as every animation runs.
     if (count > 0 && g_settings.hints) frame_wake_at(app, 0);
     const Rgba hint = rgba_with_alpha(HINT_RING, uint8_t(130 + 110 * pulse));
     for (int side = 0; side < 2; side++) {

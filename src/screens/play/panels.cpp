@@ -110,11 +110,9 @@ void piece_rows(App& app, int side) {
             const BoardPoint at = tray_point(side, false, filled - 1);
             if (app.hover_from == 0)
                 draw_ring(app.renderer, at.x, at.y, RING_RADIUS, 6, COLOUR_HIGHLIGHT);
-            else if (g_settings.hints) {
-                frame_wake_at(app, 0); // the ring pulses
+            else if (g_settings.hints)
                 draw_ring(app.renderer, at.x, at.y, RING_RADIUS, 4,
                           rgba_with_alpha(HINT_RING, uint8_t(130 + 110 * scene_pulse(app.now))));
-            }
         }
         for (int k = 0; k < filled; k++) {
             const BoardPoint at = tray_point(side, home, k);

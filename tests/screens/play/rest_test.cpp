@@ -1,9 +1,10 @@
 // A window at rest: what each frame says about its next change (wake_at), and a run driven as
 // the main loop drives it, sleeping whenever the frame says nothing moves.
 
-#include "harness/screen_harness.h"
+#include "harness/loop_harness.h"
 
 #include "rules/rules.h"
+#include "screens/play/play_internal.h"
 #include "screens/screens.h"
 
 #include <cstring>
@@ -15,19 +16,10 @@ constexpr PlayerSetup HUMAN = {"Ann", 0, 1, 0};
 constexpr PlayerSetup EASY = {"Computer", 1, 0, 0};
 constexpr uint64_t T = 100000; // the harness's clock at the start of every case
 
-// Two pictures of the whole canvas, byte for byte.
-bool same_picture(const Drawn& a, const Drawn& b) {
-    if (!a.surface || !b.surface || a.surface->h != b.surface->h ||
-        a.surface->pitch != b.surface->pitch)
-        return false;
-    return std::memcmp(a.surface->pixels, b.surface->pixels,
-                       size_t(a.surface->pitch) * size_t(a.surface->h)) == 0;
-}
-
-class Rest : public ScreenHarness {
+class Rest : public LoopHarness {
   protected:
     void SetUp() override {
-        ScreenHarness::SetUp();
+        LoopHarness::SetUp();
         title_forget_autosave();
     }
     void position(const char* light, const char* dark, int side, const char* throws,
@@ -38,63 +30,25 @@ class Rest : public ScreenHarness {
         note_start(app().game);
         resume_play(app());
     }
-    int first_legal() {
-        int moves[MAX_LEGAL];
-        return legal_moves(app().game, moves) ? moves[0] : -1;
-    }
     void wait_for_answer() {
         for (int i = 0; i < 5000 && app().ai_thread && !SDL_GetAtomicInt(&app().ai_done); ++i)
             SDL_Delay(1);
     }
 
-    // Frames as the main loop draws them: every FRAME_MS while the frame animates; at rest,
-    // one more frame just before the wake moment must draw the same picture and name the same
-    // moment (the loop, asleep, would have missed the change), then the clock jumps there.
-    // Resting with no moment at all is allowed only while the computer thinks, and its
-    // worker's event must then arrive. A person plays the first legal move at once.
-    void run_as_the_loop(int moves) {
-        int rests = 0;
-        for (int guard = 0; guard < 50000; ++guard) {
-            const Game& g = app().game;
-            if (g.moves_played >= moves || g.winner != -1) break;
-            frame();
-            if (can_choose(app())) {
-                play_move(app(), first_legal()); // a click: an event, so a frame follows
-                app().now += FRAME_MS;
-                continue;
-            }
-            const uint64_t now = app().now, wake = app().wake_at;
-            if (wake <= now) {
-                app().now += FRAME_MS;
-                continue;
-            }
-            ++rests;
-            if (wake == WAKE_NEVER) {
-                ASSERT_NE(app().ai_thread, nullptr)
-                    << "at rest for good at move " << g.moves_played << " with nothing to come";
-                // An earlier answer's event may still be queued: it wakes a frame too, but
-                // only one seen after this answer is in shows that this one woke the loop.
-                SDL_Event event{};
-                bool woken = false;
-                while (!woken && SDL_WaitEventTimeout(&event, 20000))
-                    woken = event.type == WAKE_EVENT && SDL_GetAtomicInt(&app().ai_done) == 1;
-                ASSERT_TRUE(woken) << "the worker's answer did not wake the loop";
-                app().now += FRAME_MS;
-                continue;
-            }
-            if (wake - 1 > now) {
-                const Drawn resting(app().renderer);
-                const Game before = g;
-                app().now = wake - 1;
-                frame();
-                EXPECT_TRUE(same_picture(resting, Drawn(app().renderer)))
-                    << "the picture changed during a rest from " << now << " to " << wake
-                    << " at move " << g.moves_played;
-                EXPECT_EQ(std::memcmp(&before, &g, sizeof before), 0) << "the game moved";
-                EXPECT_EQ(app().wake_at, wake);
-            }
-            app().now = wake;
-        }
+    int first_legal() {
+        int moves[MAX_LEGAL];
+        return legal_moves(app().game, moves) ? moves[0] : -1;
+    }
+    // A game driven as the loop drives it until `moves` moves; a person plays the first
+    // legal move as soon as they may.
+    void play_as_the_loop(int moves) {
+        const int rests = run_as_the_loop(
+            [&] { return app().game.moves_played >= moves || app().game.winner != -1; },
+            [&] {
+                if (!can_choose(app())) return false;
+                play_move(app(), first_legal());
+                return true;
+            });
         EXPECT_GE(app().game.moves_played, moves);
         EXPECT_GT(rests, moves / 2) << "the run never rested";
     }
@@ -177,9 +131,15 @@ TEST_F(Rest, EachStateNamesItsNextChange) {
              throw_at(a, 100);
          },
          NOW},
-        {"a person choosing a piece: the rings pulse",
+        {"a person choosing a piece to bring on: its ring pulses",
          [&](App& a) {
              position("", "", SIDE_LIGHT, "2");
+             throw_at(a, SETTLE_MS);
+         },
+         NOW},
+        {"a person choosing a piece on the board: its ring pulses",
+         [&](App& a) {
+             position("1 2 3 4 5 6 7", "", SIDE_LIGHT, "2");
              throw_at(a, SETTLE_MS);
          },
          NOW},
@@ -190,6 +150,16 @@ TEST_F(Rest, EachStateNamesItsNextChange) {
              throw_at(a, SETTLE_MS);
          },
          WAKE_NEVER},
+        {"pointing at a move that takes, without hints: its ring pulses",
+         [&](App& a) {
+             g_settings.hints = 0;
+             position("5", "7", SIDE_LIGHT, "2");
+             const BoardLayout layout = play_layout(a);
+             const BoardPoint at = square_point(&layout, SIDE_LIGHT, 5);
+             point(at.x, at.y);
+             throw_at(a, SETTLE_MS);
+         },
+         NOW},
         {"a piece sliding",
          [&](App& a) {
              position("", "", SIDE_LIGHT, "2");
@@ -277,14 +247,14 @@ TEST_F(Rest, APersonAgainstTheComputerMissesNothingWhileTheLoopRests) {
     app().setup_players[1] = EASY;
     start_new_game(app()); // with its toast
     point(5, 5);
-    run_as_the_loop(30);
+    play_as_the_loop(30);
 }
 
 TEST_F(Rest, TwoComputersWithADelayMissNothingWhileTheLoopRests) {
     g_settings.ai_delay = 2; // 1000 ms: each waits 500
     position("", "", SIDE_LIGHT, "", EASY, EASY);
     point(5, 5);
-    run_as_the_loop(16);
+    play_as_the_loop(16);
 }
 
 TEST(RestWait, TheLoopSleepsUntilTheWakeMomentOrAnEvent) {
