@@ -36,22 +36,32 @@ float display_refresh_hz(SDL_Window* window) {
     return mode ? mode->refresh_rate : 0.0f;
 }
 
+// Frames run while the picture moves, paced to the display; between them, and whenever it
+// stands still, the loop sleeps in the event wait until an event or the frame's wake_at.
 void main_loop(App& app) {
     int interval = 0;
     const bool vsync = SDL_GetRenderVSync(app.renderer, &interval) && interval != 0;
     bool shown = false;
     while (!app.quit) {
         const uint64_t start_ns = SDL_GetTicksNS();
-        input_gather(app);
+        const bool events = input_gather(app);
         app.now = SDL_GetTicks();
+        const int screen = app.screen;
         screen_frame(app);
         SDL_RenderPresent(app.renderer);
+        // What a click or key changed, or a new screen, shows from the frame after.
+        if (events || app.screen != screen) frame_wake_at(app, 0);
         if (!shown) {
             // Nothing sounds before the first frame: opening the device and decoding the
             // clips wait until the window shows something.
             note_first_frame();
             sound_open(app.asset_root);
             shown = true;
+        }
+        const int32_t rest_ms = loop_wait_ms(SDL_GetTicks(), app.wake_at);
+        if (rest_ms != 0) {
+            SDL_WaitEventTimeout(nullptr, rest_ms); // the event stays queued for the frame
+            continue;
         }
         const uint64_t delay_ns =
             frame_delay_ns(vsync, SDL_GetTicksNS() - start_ns, display_refresh_hz(app.window));

@@ -12,11 +12,17 @@ void note_first_frame(); // once: logs at debug priority how long start-up took 
                          // frame (SDL_LOGGING=app=debug shows it)
 
 // ---- The frame ----
-void screen_frame(App& app);          // clear, the current screen, the toast; does not present
-void input_gather(App& app);          // reset the frame's input and take every pending SDL event
-void input_begin_frame(Input& input); // per-frame reset (pointer and held kept)
+void screen_frame(App& app); // clear, the current screen, the toast; does not present
+bool input_gather(App& app); // reset the frame's input and take every pending SDL event; true
+                             // when there was one
+void input_begin_frame(Input& input);               // per-frame reset (pointer and held kept)
 void input_event(App& app, const SDL_Event& event); // fold one event into app.input
 uint64_t frame_delay_ns(bool vsync, uint64_t elapsed_ns,
                         float refresh_hz); // sleep that keeps an unsynced loop near 60 Hz
 
 void draw_toast(App& app); // the toast over the frame, if showing
+
+// ---- Rest ----
+int32_t loop_wait_ms(uint64_t now, uint64_t wake_at); // the loop's rest after a frame: 0 draw
+                                                      // the next one now, -1 until an event,
+                                                      // else ms until wake_at

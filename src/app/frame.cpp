@@ -9,6 +9,7 @@
 #include "sound/sound.h"
 #include "tutorial/tutorial.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -145,10 +146,15 @@ void input_event(App& app, const SDL_Event& event) {
     }
 }
 
-void input_gather(App& app) {
+bool input_gather(App& app) {
     input_begin_frame(app.input);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) input_event(app, event);
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+        input_event(app, event);
+        any = true;
+    }
+    return any;
 }
 
 uint64_t frame_delay_ns(bool vsync, uint64_t elapsed_ns, float refresh_hz) {
@@ -160,9 +166,16 @@ uint64_t frame_delay_ns(bool vsync, uint64_t elapsed_ns, float refresh_hz) {
     return elapsed_ns < FRAME_NS ? FRAME_NS - elapsed_ns : 0;
 }
 
+int32_t loop_wait_ms(uint64_t now, uint64_t wake_at) {
+    if (wake_at <= now) return 0;
+    if (wake_at == WAKE_NEVER) return -1;
+    return int32_t(std::min<uint64_t>(wake_at - now, INT32_MAX));
+}
+
 void draw_toast(App& app) {
     const float a = toast_alpha(app);
     if (a <= 0.0f) return;
+    frame_wake_at(app, app.toast_since + TOAST_FULL_MS); // then fades every frame, then goes
     const float w = measure_text(app.toast_text, TOAST_SCALE) + TOAST_PAD;
     fill_round_rect(app.renderer, (CANVAS_W - w) / 2.0f, TOAST_Y, w, TOAST_H, TOAST_RADIUS,
                     rgba_with_alpha(TOAST_BOX, uint8_t(240.0f * a)));
@@ -173,6 +186,7 @@ void draw_toast(App& app) {
 void screen_frame(App& app) {
     SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255);
     SDL_RenderClear(app.renderer);
+    app.wake_at = WAKE_NEVER;
     if (app.screen >= 0 && app.screen < SCREEN_COUNT) SCREEN_FRAMES[app.screen](app);
     // What the screens asked of the layers above them, before the next frame reads the record.
     sound_play_asked(app);

@@ -55,6 +55,7 @@ void landing_preview(App& app, const BoardLayout* layout, int target, float p, f
         place = square_point(layout, side, target);
         const int r = rival_square(game.variant, target);
         if (r != 0 && game.squares[1 - side][r] != 0) {
+            frame_wake_at(app, 0); // the capture ring pulses
             draw_ring(app.renderer, place.x, place.y, 0.57f * p, 0.1f * p,
                       rgba_with_alpha(CAPTURE_RING, uint8_t(160 + 90 * pulse)));
             return;
@@ -165,6 +166,7 @@ void draw_scene_over_board(App& app, const BoardLayout* layout) {
     const float p = piece_size(layout);
     const SlideClock clock = slide_clock(app);
     const float pulse = scene_pulse(app.now);
+    if (clock.sliding || clock.flying) frame_wake_at(app, 0);
 
     if (app.play.show_path) draw_route(app, layout, SIDE_LIGHT, 1, length);
     if (!clock.sliding) last_move_marks(app, layout, p);
@@ -180,6 +182,9 @@ void draw_scene_over_board(App& app, const BoardLayout* layout) {
         }
     }
 
+    // Rings on the pieces that can move (and the side panel's on the piece to bring on)
+    // pulse for as long as the choice waits: at the frame rate, as every animation runs.
+    if (count > 0 && g_settings.hints) frame_wake_at(app, 0);
     const Rgba hint = rgba_with_alpha(HINT_RING, uint8_t(130 + 110 * pulse)); // 130..240
     for (int side = 0; side < 2; side++) {
         for (int s = 1; s <= length; s++) {

@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/utf8.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -13,11 +14,19 @@ App g_app;
 
 namespace {
 
-constexpr uint64_t TOAST_MS = 2600;      // shown this long
-constexpr uint64_t TOAST_FULL_MS = 2200; // fully opaque this long, then fades
 constexpr const char* PROBE_FONT = "assets/fonts/Nunito-Bold.ttf"; // marks an assets folder
 
 } // namespace
+
+void frame_wake_at(App& app, uint64_t at) {
+    app.wake_at = std::min(app.wake_at, at);
+}
+
+void wake_loop() {
+    SDL_Event event{};
+    event.type = WAKE_EVENT;
+    SDL_PushEvent(&event); // a full queue wakes the loop as well
+}
 
 void toast_show(App& app, const char* format, ...) {
     va_list args;

@@ -109,7 +109,8 @@ struct App {
     char asset_root[PATH_BYTES]; // folder that holds assets/
     char data_dir[PATH_BYTES];   // settings and saves, with trailing separator, or empty
     Input input;
-    uint64_t now;                 // ms of SDL ticks at the start of the frame's drawing
+    uint64_t now;     // ms of SDL ticks at the start of the frame's drawing
+    uint64_t wake_at; // after a frame: when its picture next changes (ms of now); frame_wake_at
     PlayerSetup setup_players[2]; // light's and dark's choices for the next game
     int setup_variant;            // rule set of the next game
     int name_edit;                // setup name being typed: 0 none, 1 light, 2 dark
@@ -126,7 +127,20 @@ struct App {
 
 extern App g_app; // the one application record
 
+// ---- Rest ----
+// A window whose picture stands still draws nothing. The frame starts with wake_at at
+// WAKE_NEVER; whatever animates, or waits for a moment of the clock, lowers it, and the loop
+// sleeps until then or until an event. The computer's worker pushes WAKE_EVENT when its
+// answer is ready.
+constexpr uint64_t WAKE_NEVER = UINT64_MAX;
+constexpr uint32_t WAKE_EVENT = SDL_EVENT_USER; // wakes a resting loop; carries nothing
+void frame_wake_at(App& app, uint64_t at);      // the picture changes at `at` (ms of now; 0 or a
+                                                // past moment: every frame, it animates)
+void wake_loop();                               // from any thread: a resting loop draws a frame
+
 // ---- Toast ----
+constexpr uint64_t TOAST_MS = 2600;      // a toast shows this long
+constexpr uint64_t TOAST_FULL_MS = 2200; // fully opaque this long, then fades
 void toast_show(App& app, const char* format, ...)
     __attribute__((format(printf, 2, 3))); // raise a message for 2.6 s
 float toast_alpha(const App& app);         // fade of the toast now: 1, falling to 0; 0 hidden

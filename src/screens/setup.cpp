@@ -61,6 +61,7 @@ void name_field(App& app, int side, float x0) {
                             COLOUR_HIGHLIGHT);
             fill_round_rect(app.renderer, x0, FIELD_Y, FIELD_W, FIELD_H, 10, FIELD_FILL);
             draw_text(app.renderer, x0 + 20, 234, NAME_SCALE, COLOUR_TEXT, "%s", name);
+            frame_wake_at(app, (app.now / CARET_MS + 1) * CARET_MS); // the caret blinks
             if ((app.now / CARET_MS) % 2 == 0)
                 fill_rect(app.renderer, x0 + 22 + measure_text(name, NAME_SCALE), 228, 3, 36,
                           COLOUR_TEXT);

@@ -1,5 +1,6 @@
 #include "tutorial/tutorial.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -175,11 +176,14 @@ void show_me_step(App& app) {
     const Tutorial& t = g_tutorial;
     const Game& game = app.table.game;
     if (game.roll < 0) {
+        frame_wake_at(app, std::max(t.started_at, app.play.turn_clock) + SHOW_THROW_MS);
         if (app.now >= t.started_at + SHOW_THROW_MS &&
             app.now >= app.play.turn_clock + SHOW_THROW_MS)
             throw_dice(app);
-    } else if (app.now >= app.play.thrown_at + SHOW_MOVE_MS) {
-        play_move(app, lesson_expected(t.lesson_variant, t.lesson_index, game.moves_played));
+    } else {
+        frame_wake_at(app, app.play.thrown_at + SHOW_MOVE_MS);
+        if (app.now >= app.play.thrown_at + SHOW_MOVE_MS)
+            play_move(app, lesson_expected(t.lesson_variant, t.lesson_index, game.moves_played));
     }
 }
 
@@ -330,7 +334,8 @@ void tutorial_screen(App& app) {
         app.input.released = 0;
         sound_play(SOUND_CLICK);
         lesson_load(app, target.variant, target.index);
-    } else if (t.verdict == -1 && app.now > t.verdict_at + RETRY_MS) {
-        lesson_load(app, t.lesson_variant, t.lesson_index);
+    } else if (t.verdict == -1) {
+        frame_wake_at(app, t.verdict_at + RETRY_MS + 1); // "Not quite", then the lesson again
+        if (app.now > t.verdict_at + RETRY_MS) lesson_load(app, t.lesson_variant, t.lesson_index);
     }
 }

@@ -72,6 +72,7 @@ void throw_dice(App& app) {
     if (game.roll >= 0 || game.winner >= 0) return;
     game_throw(game);
     app.play.turn_clock = app.play.thrown_at = app.now;
+    frame_wake_at(app, 0); // late in a frame, the throw shows from the next
     sound_play(SOUND_DICE);
     if (!app.in_lesson) autosave_write(app);
 }
@@ -79,6 +80,7 @@ void throw_dice(App& app) {
 void play_move(App& app, int from) {
     Game& game = app.table.game;
     if (!game_play(game, from)) return;
+    frame_wake_at(app, 0); // late in a frame, the move shows from the next
     const Move& last = game.last_move;
     if (last.from == -1) {
         app.play.slide_steps = 0;
@@ -105,8 +107,9 @@ bool lost_turn_pending(App& app) {
     if (game.winner >= 0 || game.roll < 0 || app.now < app.play.thrown_at + SETTLE_MS) return false;
     int moves[MAX_LEGAL];
     if (legal_moves(game, moves) != 0) return false;
-    if (app.now >= app.play.thrown_at + PASS_MS && !app.play.menu_open && !app.play.paused)
-        play_move(app, -1);
+    if (app.play.menu_open || app.play.paused) return true;
+    frame_wake_at(app, app.play.thrown_at + PASS_MS);
+    if (app.now >= app.play.thrown_at + PASS_MS) play_move(app, -1);
     return true;
 }
 
@@ -168,7 +171,9 @@ void drive_computer(App& app) {
     uint64_t wait = COMPUTER_WAIT_MS;
     if (both_computers(app)) wait = AI_DELAY_MS[std::clamp(g_settings.ai_delay, 0, 6)] / 2;
     if (game.roll == -1) {
-        if (!app.play.menu_open && app.now >= app.play.turn_clock + wait) throw_dice(app);
+        if (app.play.menu_open) return;
+        frame_wake_at(app, app.play.turn_clock + wait);
+        if (app.now >= app.play.turn_clock + wait) throw_dice(app);
         return;
     }
     if (lost_turn_pending(app)) return;
@@ -180,9 +185,10 @@ void drive_computer(App& app) {
         if (!app.ai.thread) take_answer(app); // searched here already
         return;
     }
-    if (SDL_GetAtomicInt(&app.ai.done) == 1 && !app.play.menu_open &&
-        app.now >= app.play.thrown_at + wait + SETTLE_MS)
-        take_answer(app);
+    // Until the answer is in, the worker's own event wakes the loop.
+    if (SDL_GetAtomicInt(&app.ai.done) != 1 || app.play.menu_open) return;
+    frame_wake_at(app, app.play.thrown_at + wait + SETTLE_MS);
+    if (app.now >= app.play.thrown_at + wait + SETTLE_MS) take_answer(app);
 }
 
 // ---- The frame ------------------------------------------------------------------------------
@@ -238,6 +244,7 @@ void play_screen(App& app) {
     draw_backdrop(app);
 
     const bool result_phase = game.winner >= 0 && app.now >= app.play.result_at;
+    if (game.winner >= 0 && !result_phase) frame_wake_at(app, app.play.result_at);
     const bool inert = app.play.menu_open || (result_phase && !app.play.view_board);
 
     board_hover(app, &layout, !inert);

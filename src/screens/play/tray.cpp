@@ -82,6 +82,7 @@ void dice_tray(App& app, float top, float h, bool interactive) {
     const float c = size.die, d = size.number_scale;
 
     const bool tumbling = game.roll != -1 && app.now < app.play.thrown_at + SETTLE_MS;
+    if (tumbling) frame_wake_at(app, 0);
     const TrayState shown = tray_shown(game);
 
     draw_panel(app.renderer, TRAY_X, top, TRAY_W, h, COLOUR_PANEL, COLOUR_FRAME);
@@ -101,6 +102,8 @@ void dice_tray(App& app, float top, float h, bool interactive) {
         const int key = app.input.key;
         const bool auto_due = g_settings.auto_throw && !app.in_lesson &&
                               app.now >= app.play.turn_clock + AUTO_THROW_MS;
+        if (g_settings.auto_throw && !app.in_lesson)
+            frame_wake_at(app, app.play.turn_clock + AUTO_THROW_MS);
         asked = clicked || key == SDLK_SPACE || key == SDLK_RETURN || auto_due;
     } else {
         button(app, 1584, b, 282, 80, "Throw", false);

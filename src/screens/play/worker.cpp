@@ -15,6 +15,7 @@ int ai_worker(App& app) {
     app.ai.move =
         choose_move(app.ai.game, app.ai.level, app.ai.seed, &app.ai.cancel.value, app.ai.threads);
     SDL_SetAtomicInt(&app.ai.done, 1); // after ai.move is written
+    wake_loop();                       // after ai.done, so the woken frame sees it
     return 0;
 }
 
