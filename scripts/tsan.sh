@@ -3,9 +3,12 @@
 # build-tsan/ with -fsanitize=thread and runs the turn tests that start, answer through and
 # stop the worker (a computer against a person, two computers, an answer taken once the menu
 # closes, undo after the computer's reply and during an Expert search, a new game during an
-# Expert search, Expert on the setting's threads under a CPU mask); Expert's helper threads (every thread count at fixed depths against one
-# thread, and cancelling them); and the pictures decoded on threads at start-up. Any race
-# report fails the run. The tests draw with the fallback font and shapes: no assets are built.
+# Expert search, Expert on the setting's threads under a CPU mask; every menu entry with a
+# search running, undo at each moment of the computer's turn, two computers paused and undone);
+# Expert's helper threads (every thread count at fixed depths against one thread, and
+# cancelling them); and the pictures decoded on threads at start-up. Any race report fails the
+# run, and so does a test named below that no longer exists. The tests draw with the fallback
+# font and shapes: no assets are built.
 # Under the sanitizer a frame costs ten times as much, so the test that plays a whole game
 # frame by frame is left to the plain build.
 # Environment: PELLANI_JOBS as in build.sh.
@@ -22,6 +25,7 @@ WORKER_TESTS=(
     ANewGameDuringAnExpertSearch*
     TheComputerThinksOnTheSettingsThreads*
 )
+PLAY_WORKER_TESTS=Menu.EveryEntry*:UndoMoments.*:Pause.TwoComputersUndo*:Pause.WhilePaused*
 # A test binary on a filter of ':'-separated patterns. A pattern that names no test fails the
 # step: gtest runs a filter that matches nothing and passes, so a renamed test would drop out
 # of this check unseen.
@@ -44,6 +48,6 @@ run_filtered() {
 }
 cmake --build "$build" -j "$jobs" --target test_play test_ai test_board
 cd "$build"
-run_filtered ./tests/test_play "$(printf 'Turns.%s:' "${WORKER_TESTS[@]}")"
+run_filtered ./tests/test_play "$(printf 'Turns.%s:' "${WORKER_TESTS[@]}")$PLAY_WORKER_TESTS"
 run_filtered ./tests/test_ai 'Threads.*:Search.CancelEndsAtTheNextCheckedNode'
 run_filtered ./tests/test_board 'Objects.*'

@@ -4,6 +4,7 @@
 
 #include "screens/play/game_fixture.h"
 
+#include "app/sound.h"
 #include "screens/play/play.h"
 
 namespace {
@@ -147,10 +148,12 @@ TEST_F(Pause, TwoComputersUndoOnlyWhilePausedOrAfterTheWin) {
         },
         120000));
     const Game playing = app().table.game;
+    const uint64_t undos = sound_requests(SOUND_UNDO);
     EXPECT_EQ(undo_count(app()), 0);
     click_at(UNDO_NARROW);
     chord(SDLK_Z, SDL_KMOD_LCTRL);
     EXPECT_GE(app().table.game.moves_played, playing.moves_played) << "nothing taken back";
+    EXPECT_EQ(sound_requests(SOUND_UNDO), undos);
 
     click_at(SECOND);
     ASSERT_EQ(app().play.paused, 1);

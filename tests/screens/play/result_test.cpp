@@ -140,6 +140,7 @@ TEST_F(Result, ALoadedWonGameShowsItsResultAtOnceWithoutTheWinSound) {
     EXPECT_EQ(app().screen, SCREEN_PLAY);
     EXPECT_EQ(app().table.game.winner, won_there.winner);
     EXPECT_TRUE(panel_shown()) << "on the first frame";
+    shot("result-loaded.png");
     step(5000);
     EXPECT_TRUE(panel_shown());
     EXPECT_EQ(sound_requests(SOUND_WIN), wins);
