@@ -4,7 +4,7 @@
 
 #include "screens/play/game_fixture.h"
 
-#include "app/sound.h"
+#include "sound/sound.h"
 #include "screens/play/play.h"
 
 namespace {
