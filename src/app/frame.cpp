@@ -76,6 +76,7 @@ void input_begin_frame(Input& input) {
     input.wheel = 0.0f;
     input.key = 0;
     input.key_mod = 0;
+    input.key_repeat = 0;
     input.backspaces = 0;
     input.text[0] = '\0';
     g_text_full = false;
@@ -93,11 +94,13 @@ void input_event(App& app, const SDL_Event& event) {
             if (!event.key.repeat) settings_toggle_fullscreen(app);
         } else if (event.key.key == SDLK_BACKSPACE) {
             ++in.backspaces; // edits text, so it repeats as typing does
-        } else if (!event.key.repeat) {
-            // A held key acts once. Its modifiers come from its own event: read at frame
-            // time, a chord pressed and let go within one frame would have lost its Ctrl.
+        } else if (!event.key.repeat || in.key == 0 || in.key_repeat) {
+            // A repeat never hides a press of the same frame, which acts once (key_pressed).
+            // Its modifiers come from its own event: read at frame time, a chord pressed and
+            // let go within one frame would have lost its Ctrl.
             in.key = int(event.key.key);
             in.key_mod = int(event.key.mod);
+            in.key_repeat = event.key.repeat ? 1 : 0;
         }
         break;
     case SDL_EVENT_WINDOW_ENTER_FULLSCREEN:

@@ -44,8 +44,9 @@ void stop_editing(App& app) {
     SDL_StopTextInput(app.window);
 }
 
-bool ends_editing(int key) {
-    return key == SDLK_RETURN || key == int(SDLK_KP_ENTER) || key == SDLK_TAB || key == SDLK_ESCAPE;
+bool ends_editing(const Input& in) {
+    return key_pressed(in, SDLK_RETURN) || key_pressed(in, SDLK_KP_ENTER) ||
+           key_pressed(in, SDLK_TAB) || key_pressed(in, SDLK_ESCAPE);
 }
 
 void name_field(App& app, int side, float x0) {
@@ -53,7 +54,7 @@ void name_field(App& app, int side, float x0) {
     if (app.name_edit == side + 1) {
         name_append(name, app.input.text);
         for (int i = 0; i < app.input.backspaces; i++) name_backspace(name);
-        if (ends_editing(app.input.key)) {
+        if (ends_editing(app.input)) {
             app.input.key = 0;
             stop_editing(app);
         } else {
@@ -202,7 +203,7 @@ void setup_screen(App& app) {
         start_new_game(app);
         return;
     }
-    const bool escape = app.name_edit == 0 && app.input.key == SDLK_ESCAPE;
+    const bool escape = app.name_edit == 0 && key_pressed(app.input, SDLK_ESCAPE);
     if (button(app, 1320, 920, 550, 70, "Back", true) || escape) {
         app.input.key = 0;
         stop_editing(app);

@@ -220,7 +220,7 @@ Way navigation(App& app, int count, bool busy, Target& target) {
     }
     const bool menu =
         button(app, RIGHT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Main menu", true);
-    return menu || app.input.key == SDLK_ESCAPE ? Way::TITLE : Way::STAY;
+    return menu || key_pressed(app.input, SDLK_ESCAPE) ? Way::TITLE : Way::STAY;
 }
 
 } // namespace
