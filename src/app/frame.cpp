@@ -67,9 +67,12 @@ void pointer_from(Input& input, float x, float y) {
 } // namespace
 
 void input_begin_frame(Input& input) {
-    // The press point outlives the release by one frame, so the control it began on can
-    // still tell that the release ends its own press.
-    if (!input.held) input.press_x = input.press_y = POINTER_AWAY;
+    // The press and the control it began on outlive the release by one frame, so that
+    // control can still tell that the release ends its own press.
+    if (!input.held) {
+        input.press_x = input.press_y = POINTER_AWAY;
+        input.active = 0;
+    }
     input.right_click = 0;
     input.pressed = 0;
     input.released = 0;
@@ -128,6 +131,7 @@ void input_event(App& app, const SDL_Event& event) {
             if (e.button.button == SDL_BUTTON_LEFT) {
                 in.held = 1;
                 in.pressed = 1;
+                in.active = 0; // the first control under the new press claims it
                 in.press_x = e.button.x;
                 in.press_y = e.button.y;
             }

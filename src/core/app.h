@@ -46,6 +46,8 @@ struct Input {
     int released;                // left button came up this frame: the click
     float press_x, press_y;      // where the left button went down; kept while held and
                                  // through the release frame, else POINTER_AWAY
+    uint32_t active;             // control_id of the control the press began on: kept while
+                                 // held and through the release frame, else 0
     int right_click;             // right button came up this frame
     int held;                    // left button is down; kept across frames
     float wheel;                 // vertical wheel motion of this frame
