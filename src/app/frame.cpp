@@ -67,15 +67,19 @@ void pointer_from(Input& input, float x, float y) {
 } // namespace
 
 void input_begin_frame(Input& input) {
-    // The press point outlives the release by one frame, so the control it began on can
-    // still tell that the release ends its own press.
-    if (!input.held) input.press_x = input.press_y = POINTER_AWAY;
+    // The press and the control it began on outlive the release by one frame, so that
+    // control can still tell that the release ends its own press.
+    if (!input.held) {
+        input.press_x = input.press_y = POINTER_AWAY;
+        input.active = 0;
+    }
     input.right_click = 0;
     input.pressed = 0;
     input.released = 0;
     input.wheel = 0.0f;
     input.key = 0;
     input.key_mod = 0;
+    input.key_repeat = 0;
     input.backspaces = 0;
     input.text[0] = '\0';
     g_text_full = false;
@@ -93,11 +97,13 @@ void input_event(App& app, const SDL_Event& event) {
             if (!event.key.repeat) settings_toggle_fullscreen(app);
         } else if (event.key.key == SDLK_BACKSPACE) {
             ++in.backspaces; // edits text, so it repeats as typing does
-        } else if (!event.key.repeat) {
-            // A held key acts once. Its modifiers come from its own event: read at frame
-            // time, a chord pressed and let go within one frame would have lost its Ctrl.
+        } else if (!event.key.repeat || in.key == 0 || in.key_repeat) {
+            // A repeat never hides a press of the same frame, which acts once (key_pressed).
+            // Its modifiers come from its own event: read at frame time, a chord pressed and
+            // let go within one frame would have lost its Ctrl.
             in.key = int(event.key.key);
             in.key_mod = int(event.key.mod);
+            in.key_repeat = event.key.repeat ? 1 : 0;
         }
         break;
     case SDL_EVENT_WINDOW_ENTER_FULLSCREEN:
@@ -125,6 +131,7 @@ void input_event(App& app, const SDL_Event& event) {
             if (e.button.button == SDL_BUTTON_LEFT) {
                 in.held = 1;
                 in.pressed = 1;
+                in.active = 0; // the first control under the new press claims it
                 in.press_x = e.button.x;
                 in.press_y = e.button.y;
             }

@@ -148,6 +148,7 @@ int screenshot_run(App& app, const Options& options) {
             app.input.pointer_x = app.input.press_x = at.x;
             app.input.pointer_y = app.input.press_y = at.y;
             app.input.pressed = app.input.released = 1;
+            app.input.active = 0; // a new press, free for the control under it
             shot_frame(app);
             app.input.pressed = app.input.released = 0;
             if (i + 1 < count || options.anim_ms < 0) {

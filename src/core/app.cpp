@@ -18,6 +18,10 @@ constexpr const char* PROBE_FONT = "assets/fonts/Nunito-Bold.ttf"; // marks an a
 
 } // namespace
 
+bool key_pressed(const Input& input, int key) {
+    return key != 0 && input.key == key && !input.key_repeat;
+}
+
 void frame_wake_at(App& app, uint64_t at) {
     app.wake_at = std::min(app.wake_at, at);
 }

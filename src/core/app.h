@@ -46,14 +46,20 @@ struct Input {
     int released;                // left button came up this frame: the click
     float press_x, press_y;      // where the left button went down; kept while held and
                                  // through the release frame, else POINTER_AWAY
+    uint32_t active;             // control_id of the control the press began on: kept while
+                                 // held and through the release frame, else 0
     int right_click;             // right button came up this frame
     int held;                    // left button is down; kept across frames
     float wheel;                 // vertical wheel motion of this frame
-    int key;                     // SDL key code of the last key pressed (never a repeat), or 0
+    int key;                     // SDL key code of the frame's last key, or 0
     int key_mod;                 // SDL_Keymod of that key's own event
+    int key_repeat;              // 1 when that key is a held key's repeat: key_pressed ignores it
     char text[TEXT_INPUT_BYTES]; // UTF-8 typed this frame, at most 63 bytes
     int backspaces;              // Backspace presses this frame
 };
+
+// A key acts once per press: a held key's repeats reach `key` but never this.
+bool key_pressed(const Input& input, int key); // key went down this frame, not a repeat
 
 // ---- The records of the App's owners ----
 // The game on the board and who plays it: what a save holds, and what the tutorial puts

@@ -40,7 +40,8 @@ bool button_within(App& app, float x, float y, float w, float h, const char* lab
     const float rw = std::min(x + w, reach.x + reach.w) - rx;
     const float rh = std::min(y + h, reach.y + reach.h) - ry;
     const bool hot = enabled && hit_rect(app, rx, ry, rw, rh);
-    const bool active = enabled && press_in_rect(app, rx, ry, rw, rh);
+    const bool active =
+        enabled && control_active(app, control_id(label, x, y, w, h), rx, ry, rw, rh);
     // Held down, the face sinks onto its shadow; slid off, it rises again until it is back.
     const bool down = hot && active && app.input.held;
     const float face_y = down ? y + SHADOW_DROP : y;

@@ -2,8 +2,9 @@
 // Immediate-mode controls: each call draws the control and answers whether it was used in
 // this frame. Nothing is kept between frames; what is selected lives in the caller's own
 // variables. A control acts on a release only when the press began on it too (the press
-// may slide off and back on meanwhile), and shows a pressed face while held with the
-// pointer on it. A control that acts on the frame's click clears `released`, so one click
+// may slide off and back on meanwhile): the press's frame hands the press to the first
+// control drawn under it, by its control_id, and it shows a pressed face while held with
+// the pointer on it. A control that acts on the frame's click clears `released`, so one click
 // presses at most one control: the first one drawn under the pointer.
 
 #include <SDL3/SDL_rect.h>

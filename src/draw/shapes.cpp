@@ -4,6 +4,7 @@
 #include "draw/layers.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -218,12 +219,28 @@ bool hit_rect(const App& app, float x, float y, float w, float h) {
     return x <= px && px < x + w && y <= py && py < y + h;
 }
 
-// Only a press still held, or released this frame, counts: the point of an older one is gone.
-bool press_in_rect(const App& app, float x, float y, float w, float h) {
-    const Input& in = app.input;
-    if (!in.held && !in.released) return false;
+// FNV-1a over the label's bytes and the rectangle's: the same control drawn in the same
+// place has the same id from frame to frame.
+uint32_t control_id(const char* label, float x, float y, float w, float h) {
+    uint32_t hash = 2166136261u;
+    const auto mix = [&hash](const void* bytes, size_t n) {
+        const unsigned char* p = static_cast<const unsigned char*>(bytes);
+        for (size_t i = 0; i < n; ++i) hash = (hash ^ p[i]) * 16777619u;
+    };
+    if (label) mix(label, std::strlen(label));
+    const float place[4] = {x, y, w, h};
+    mix(place, sizeof(place));
+    return hash ? hash : 1;
+}
+
+// Only the press's own frame hands it out, from where the button went down (the pointer
+// may have moved on within the frame); one already claimed stays with its control.
+bool control_active(App& app, uint32_t id, float x, float y, float w, float h) {
+    Input& in = app.input;
     const float px = in.press_x, py = in.press_y;
-    return x <= px && px < x + w && y <= py && py < y + h;
+    if (in.pressed && in.active == 0 && x <= px && px < x + w && y <= py && py < y + h)
+        in.active = id;
+    return in.active == id;
 }
 
 float smoothstep(float v, float e0, float e1) {

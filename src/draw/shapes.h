@@ -81,8 +81,12 @@ void draw_ring(SDL_Renderer* r, float cx, float cy, float radius, float thicknes
 
 // ---- Pointer test and small numerics ----
 bool hit_rect(const App& app, float x, float y, float w, float h); // left/top in, right/bottom out
-bool press_in_rect(const App& app, float x, float y, float w, float h); // the press began in it
-float smoothstep(float v, float e0, float e1);                          // eased ratio in [0, 1]
+uint32_t control_id(const char* label, float x, float y, float w,
+                    float h); // a control's id: its label and place hashed; never 0
+bool control_active(App& app, uint32_t id, float x, float y, float w,
+                    float h); // the press belongs to this control: the first one drawn
+                              // under a new press claims it, and keeps it while held
+float smoothstep(float v, float e0, float e1); // eased ratio in [0, 1]
 struct SinCos {
     float sine;
     float cosine;

@@ -67,7 +67,7 @@ void rules_screen(App& app) {
         }
     }
 
-    if (button(app, 760, 990, 400, 70, "Back", true) || app.input.key == SDLK_ESCAPE) {
+    if (button(app, 760, 990, 400, 70, "Back", true) || key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         app.screen = app.back_screen;
     }

@@ -145,7 +145,7 @@ void saves_screen(App& app) {
     }
     SDL_SetRenderClipRect(app.renderer, nullptr);
 
-    if (button(app, 760, 990, 400, 70, "Back", true) || app.input.key == SDLK_ESCAPE) {
+    if (button(app, 760, 990, 400, 70, "Back", true) || key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         g_list.pending_delete[0] = '\0';
         g_list.rescan = true;

@@ -71,7 +71,7 @@ void settings_screen(App& app) {
         settings_write(app);
     }
 
-    if (button(app, 760, 970, 400, 70, "Done", true) || app.input.key == SDLK_ESCAPE) {
+    if (button(app, 760, 970, 400, 70, "Done", true) || key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         app.screen = app.back_screen;
     }

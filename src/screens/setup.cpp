@@ -44,8 +44,9 @@ void stop_editing(App& app) {
     SDL_StopTextInput(app.window);
 }
 
-bool ends_editing(int key) {
-    return key == SDLK_RETURN || key == int(SDLK_KP_ENTER) || key == SDLK_TAB || key == SDLK_ESCAPE;
+bool ends_editing(const Input& in) {
+    return key_pressed(in, SDLK_RETURN) || key_pressed(in, SDLK_KP_ENTER) ||
+           key_pressed(in, SDLK_TAB) || key_pressed(in, SDLK_ESCAPE);
 }
 
 void name_field(App& app, int side, float x0) {
@@ -53,7 +54,7 @@ void name_field(App& app, int side, float x0) {
     if (app.name_edit == side + 1) {
         name_append(name, app.input.text);
         for (int i = 0; i < app.input.backspaces; i++) name_backspace(name);
-        if (ends_editing(app.input.key)) {
+        if (ends_editing(app.input)) {
             app.input.key = 0;
             stop_editing(app);
         } else {
@@ -75,7 +76,9 @@ void name_field(App& app, int side, float x0) {
     draw_text(app.renderer, x0 + 20, 234, NAME_SCALE, COLOUR_TEXT, "%s", name);
     if (name[0] == '\0')
         draw_text(app.renderer, x0 + 20, 234, NAME_SCALE, COLOUR_TEXT_DIM, "Type a name");
-    if (hover && app.input.released && press_in_rect(app, x0, FIELD_Y, FIELD_W, FIELD_H)) {
+    if (control_active(app, control_id("name", x0, FIELD_Y, FIELD_W, FIELD_H), x0, FIELD_Y, FIELD_W,
+                       FIELD_H) &&
+        hover && app.input.released) {
         app.input.released = 0;
         stop_editing(app);
         app.name_edit = side + 1;
@@ -102,7 +105,8 @@ void look_tiles(App& app, int side, float x0) {
         draw_text_centred(app.renderer, tx + 92.5f, 660, 1.9f,
                           chosen ? COLOUR_TEXT : COLOUR_TEXT_DIM, "%s",
                           PIECE_SETS[side].look_names[i]);
-        if (hover && app.input.released && press_in_rect(app, tx, 466, 185, 232)) {
+        if (control_active(app, control_id("look", tx, 466, 185, 232), tx, 466, 185, 232) &&
+            hover && app.input.released) {
             app.input.released = 0;
             p.look = i;
             sound_play(SOUND_PLACE);
@@ -151,7 +155,8 @@ void variant_tiles(App& app) {
         for (int line = 0; line < 3; line++)
             draw_text_centred(app.renderer, x + 190, 982.0f + 25.0f * float(line), 1.6f,
                               COLOUR_TEXT_DIM, "%s", VARIANT_LINES[i][line]);
-        if (hover && app.input.released && press_in_rect(app, x, 776, 380, 148)) {
+        if (control_active(app, control_id("rules", x, 776, 380, 148), x, 776, 380, 148) && hover &&
+            app.input.released) {
             app.input.released = 0;
             app.setup_variant = i;
             sound_play(SOUND_CLICK);
@@ -202,7 +207,7 @@ void setup_screen(App& app) {
         start_new_game(app);
         return;
     }
-    const bool escape = app.name_edit == 0 && app.input.key == SDLK_ESCAPE;
+    const bool escape = app.name_edit == 0 && key_pressed(app.input, SDLK_ESCAPE);
     if (button(app, 1320, 920, 550, 70, "Back", true) || escape) {
         app.input.key = 0;
         stop_editing(app);

@@ -107,7 +107,8 @@ void title_screen(App& app) {
         }
         y += BUTTON_STEP;
     }
-    if (button(app, BUTTON_X, y, BUTTON_W, BUTTON_H, "Quit", true) || app.input.key == SDLK_ESCAPE)
+    if (button(app, BUTTON_X, y, BUTTON_W, BUTTON_H, "Quit", true) ||
+        key_pressed(app.input, SDLK_ESCAPE))
         app.quit = 1;
 
     draw_text(app.renderer, 20, 1046, 1.6f, COLOUR_TEXT_DIM, "Version %s", PELLANI_VERSION);

@@ -128,7 +128,9 @@ void side_column(App& app, int count, Target& target) {
     for (int i = 0; i < VARIANT_COUNT; ++i) {
         const float tx = TAB_X + TAB_STEP * float(i);
         const bool hover = hit_rect(app, tx, TAB_Y, TAB_W, TAB_H);
-        const bool clicked = click && hover && press_in_rect(app, tx, TAB_Y, TAB_W, TAB_H);
+        const bool clicked = control_active(app, control_id("tab", tx, TAB_Y, TAB_W, TAB_H), tx,
+                                            TAB_Y, TAB_W, TAB_H) &&
+                             click && hover;
         const bool current = i == t.lesson_variant;
         if (current || hover)
             fill_round_rect(r, tx - 4, TAB_Y - 4, TAB_W + 8, TAB_H + 8, 6,
@@ -140,7 +142,9 @@ void side_column(App& app, int count, Target& target) {
     for (int i = 0; i < count; ++i) {
         const float ly = LIST_Y + LIST_STEP * float(i);
         const bool hover = hit_rect(app, LIST_X, ly, LIST_W, LIST_H);
-        const bool clicked = click && hover && press_in_rect(app, LIST_X, ly, LIST_W, LIST_H);
+        const bool clicked = control_active(app, control_id("lesson", LIST_X, ly, LIST_W, LIST_H),
+                                            LIST_X, ly, LIST_W, LIST_H) &&
+                             click && hover;
         const bool current = i == t.lesson_index;
         if (current)
             fill_round_rect(r, LIST_X, ly, LIST_W, LIST_H, 8, COLOUR_BUTTON);
@@ -220,7 +224,7 @@ Way navigation(App& app, int count, bool busy, Target& target) {
     }
     const bool menu =
         button(app, RIGHT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Main menu", true);
-    return menu || app.input.key == SDLK_ESCAPE ? Way::TITLE : Way::STAY;
+    return menu || key_pressed(app.input, SDLK_ESCAPE) ? Way::TITLE : Way::STAY;
 }
 
 } // namespace

@@ -136,24 +136,24 @@ TEST_F(InputTest, HeldKeysActOnceBackspaceRepeats) {
                   std::string::npos);
     }
 
-    // Any other held key acts at its press alone: a repeat is no key, whether it comes in
-    // the press's frame or a later one, and does not replace the press's modifiers.
-    // Backspace edits text, so its repeats count.
+    // Any other held key acts at its press alone: a repeat reaches the frame with its repeat
+    // bit, so it is never pressed, whether it comes in the press's frame or a later one, and
+    // does not replace the press's modifiers. Backspace edits text, so its repeats count.
     const struct {
         SDL_Keycode code;
         SDL_Keymod mod;
-        int key, key_mod, backspaces;
+        int key_repeat, backspaces;
     } repeats[] = {
-        {SDLK_ESCAPE, SDL_KMOD_NONE, 0, 0, 0}, {SDLK_SPACE, SDL_KMOD_NONE, 0, 0, 0},
-        {SDLK_RETURN, SDL_KMOD_NONE, 0, 0, 0}, {SDLK_TAB, SDL_KMOD_NONE, 0, 0, 0},
-        {SDLK_S, SDL_KMOD_LCTRL, 0, 0, 0},     {SDLK_BACKSPACE, SDL_KMOD_NONE, 0, 0, 1},
+        {SDLK_ESCAPE, SDL_KMOD_NONE, 1, 0}, {SDLK_SPACE, SDL_KMOD_NONE, 1, 0},
+        {SDLK_RETURN, SDL_KMOD_NONE, 1, 0}, {SDLK_TAB, SDL_KMOD_NONE, 1, 0},
+        {SDLK_S, SDL_KMOD_LCTRL, 1, 0},     {SDLK_BACKSPACE, SDL_KMOD_NONE, 0, 1},
     };
     for (const auto& r : repeats) {
         SCOPED_TRACE(r.code);
         key(r.code, r.mod, true);
         input_gather(*app);
-        EXPECT_EQ(app->input.key, r.key);
-        EXPECT_EQ(app->input.key_mod, r.key_mod);
+        EXPECT_FALSE(key_pressed(app->input, int(r.code))) << "a repeat is no press";
+        EXPECT_EQ(app->input.key_repeat, r.key_repeat);
         EXPECT_EQ(app->input.backspaces, r.backspaces);
     }
     key(SDLK_Z, SDL_KMOD_RCTRL);
@@ -161,6 +161,12 @@ TEST_F(InputTest, HeldKeysActOnceBackspaceRepeats) {
     input_gather(*app);
     EXPECT_EQ(app->input.key, int(SDLK_Z));
     EXPECT_EQ(app->input.key_mod, int(SDL_KMOD_RCTRL));
+    EXPECT_TRUE(key_pressed(app->input, SDLK_Z)) << "the press outlasts its repeat";
+    // A press after a repeat in one frame is the frame's key.
+    key(SDLK_A, SDL_KMOD_NONE, true);
+    key(SDLK_ESCAPE);
+    input_gather(*app);
+    EXPECT_TRUE(key_pressed(app->input, SDLK_ESCAPE));
 }
 
 // A chord pressed and let go within one frame keeps its modifier: it is the key event's own,

@@ -39,9 +39,11 @@ class Controls : public testing::Test {
         app->input.pointer_x = x;
         app->input.pointer_y = y;
         app->input.released = click ? 1 : 0;
-        // A quick click: pressed where it is released.
+        // A quick click: pressed where it is released, within the frame.
         app->input.press_x = x;
         app->input.press_y = y;
+        app->input.pressed = click ? 1 : 0;
+        app->input.active = 0;
     }
     Rgba at(float x, float y) {
         canvas->read();
@@ -167,8 +169,12 @@ TEST_F(Controls, PressAndReleaseMustBothBeOnTheButton) {
         canvas->clear(BACKGROUND);
         app->input.pointer_x = c.px;
         app->input.pointer_y = c.py;
+        // The press and what follows it in one frame: the control under the press point
+        // claims it, whatever the pointer does next.
         app->input.press_x = c.press_x;
         app->input.press_y = c.press_y;
+        app->input.pressed = 1;
+        app->input.active = 0;
         app->input.held = c.held ? 1 : 0;
         app->input.released = c.released ? 1 : 0;
         EXPECT_EQ(button(*app, x, y, w, h, "Go", c.enabled), c.acts);
@@ -179,6 +185,38 @@ TEST_F(Controls, PressAndReleaseMustBothBeOnTheButton) {
         const bool down = c.face == COLOUR_BUTTON_DOWN;
         EXPECT_EQ(near_colour(canvas->at(x + w / 2, y + 1), BACKGROUND, 2), down);
         EXPECT_EQ(near_colour(canvas->at(x + w / 2, y + h + 1), c.face, 2), down);
+    }
+}
+
+// A press belongs to the control it began on, over the frames it is held: a control that
+// appears under a press already made (a menu opened by a key while the button is held), or
+// one that takes the place of the pressed one, is not pressed by its release.
+TEST_F(Controls, APressBelongsToTheControlItBeganOn) {
+    const float x = 300, y = 300, w = 200, h = 56;
+    const struct {
+        const char* what;
+        const char* first; // drawn in the press's frame, or null for none
+        bool acts;
+    } cases[] = {
+        {"pressed on it", "Go", true},
+        {"pressed on nothing, drawn later", nullptr, false},
+        {"pressed on another in its place", "Stop", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        input_begin_frame(app->input);
+        app->input.pointer_x = app->input.press_x = 400;
+        app->input.pointer_y = app->input.press_y = 320;
+        app->input.pressed = app->input.held = 1;
+        if (c.first) {
+            EXPECT_FALSE(button(*app, x, y, w, h, c.first, true));
+        }
+        input_begin_frame(app->input); // held: a frame without a release
+        EXPECT_FALSE(button(*app, x, y, w, h, "Go", true));
+        input_begin_frame(app->input);
+        app->input.released = 1;
+        app->input.held = 0;
+        EXPECT_EQ(button(*app, x, y, w, h, "Go", true), c.acts);
     }
 }
 
@@ -203,7 +241,8 @@ TEST_F(Controls, ButtonWithinReachIsPressedOnlyThere) {
         app->input.pointer_x = app->input.press_x = 400;
         app->input.pointer_y = c.py;
         app->input.press_y = c.press_y;
-        app->input.released = 1;
+        app->input.pressed = app->input.released = 1;
+        app->input.active = 0;
         EXPECT_EQ(button_within(*app, x, y, w, h, "Go", true, reach), c.acts);
         EXPECT_TRUE(near_colour(at(x + 14, y + 8), c.face, 2));
     }
@@ -274,7 +313,8 @@ TEST_F(Controls, Gallery) {
         button(*app, 800, 100, 300, 90, "Disabled", false);
         app->input.press_x = app->input.pointer_x = 1300;
         app->input.press_y = app->input.pointer_y = 150;
-        app->input.held = 1;
+        app->input.held = app->input.pressed = 1;
+        app->input.active = 0;
         button(*app, 1150, 100, 300, 90, "Pressed", true);
         app->input.held = 0;
         point(560, 150, false);

@@ -86,7 +86,7 @@ void play_controls(App& app, bool result_phase, bool inert) {
     if (g_settings.undo) {
         const float w = result_phase || computers ? 157 : 330;
         const bool enabled = !inert && undo_count(app) > 0;
-        const bool by_key = enabled && in.key == SDLK_Z && with_ctrl(in);
+        const bool by_key = enabled && key_pressed(in, SDLK_Z) && with_ctrl(in);
         if (button(app, 1560, 130, w, BUTTON_H, "Undo", enabled) || by_key) {
             if (by_key) in.key = 0;
             undo(app);
@@ -98,7 +98,7 @@ void play_controls(App& app, bool result_phase, bool inert) {
         if (button(app, 1733, 130, 157, BUTTON_H, "Result", second_enabled))
             app.play.view_board = 0;
     } else if (computers && game.winner < 0) {
-        const bool by_key = second_enabled && in.key == SDLK_SPACE;
+        const bool by_key = second_enabled && key_pressed(in, SDLK_SPACE);
         if (button(app, 1733, 130, 157, BUTTON_H, app.play.paused ? "Resume" : "Pause",
                    second_enabled) ||
             by_key) {
@@ -108,14 +108,14 @@ void play_controls(App& app, bool result_phase, bool inert) {
         }
     }
 
-    const bool save_key = in.key == SDLK_S && with_ctrl(in);
+    const bool save_key = key_pressed(in, SDLK_S) && with_ctrl(in);
     if (button(app, 1560, 900, 330, BUTTON_H, "Save", !inert) || save_key) {
         if (save_key) in.key = 0;
         save_named(app);
     }
 
     if (button(app, 1560, 980, 330, BUTTON_H, "Menu", !app.play.menu_open) ||
-        (!app.play.menu_open && in.key == SDLK_ESCAPE)) {
+        (!app.play.menu_open && key_pressed(in, SDLK_ESCAPE))) {
         in.key = 0;
         app.play.menu_open = 1;
     }
@@ -131,7 +131,7 @@ void play_menu(App& app) {
         if (button(app, 700, MENU_ENTRIES[i].top, 520, 72, MENU_ENTRIES[i].label, true) &&
             chosen < 0)
             chosen = i;
-    if (chosen < 0 && app.input.key == SDLK_ESCAPE) {
+    if (chosen < 0 && key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         chosen = RESUME;
     }

@@ -99,12 +99,12 @@ void dice_tray(App& app, float top, float h, bool interactive) {
     if (interactive && can_throw(app)) {
         fill_round_rect(app.renderer, 1579, b - 5, 292, 90, 15, COLOUR_HIGHLIGHT);
         const bool clicked = button(app, 1584, b, 282, 80, "Throw", true);
-        const int key = app.input.key;
         const bool auto_due = g_settings.auto_throw && !app.in_lesson &&
                               app.now >= app.play.turn_clock + AUTO_THROW_MS;
         if (g_settings.auto_throw && !app.in_lesson)
             frame_wake_at(app, app.play.turn_clock + AUTO_THROW_MS);
-        asked = clicked || key == SDLK_SPACE || key == SDLK_RETURN || auto_due;
+        asked = clicked || key_pressed(app.input, SDLK_SPACE) ||
+                key_pressed(app.input, SDLK_RETURN) || auto_due;
     } else {
         button(app, 1584, b, 282, 80, "Throw", false);
     }
