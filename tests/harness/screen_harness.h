@@ -184,6 +184,16 @@ class ScreenHarness : public testing::Test {
         frame();
     }
     void reset_input() { input_begin_frame(app().input); }
+    // The computer's answer awaited in real time, for at most 5 s.
+    void wait_for_answer() {
+        for (int i = 0; i < 5000 && app().ai.thread && !SDL_GetAtomicInt(&app().ai.done); ++i)
+            SDL_Delay(1);
+    }
+    // The first legal move of the game on the board, or -1 for a lost turn.
+    int first_legal() {
+        int moves[MAX_LEGAL];
+        return legal_moves(app().table.game, moves) ? moves[0] : -1;
+    }
 
     // The last drawn frame, as a PNG in the system's temporary folder (for a person to look
     // at); returns its path.

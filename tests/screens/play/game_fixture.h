@@ -69,14 +69,6 @@ class GameFixture : public ScreenHarness {
         frame();
         SDL_SetModState(SDL_KMOD_NONE);
     }
-    void wait_for_answer() {
-        for (int i = 0; i < 5000 && app().ai.thread && !SDL_GetAtomicInt(&app().ai.done); ++i)
-            SDL_Delay(1);
-    }
-    int first_legal() {
-        int moves[MAX_LEGAL];
-        return legal_moves(app().table.game, moves) ? moves[0] : -1;
-    }
     // The human to move throws, waits for the dice and plays the first legal move, or loses
     // the turn.
     void human_turn() {

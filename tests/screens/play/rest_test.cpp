@@ -30,15 +30,7 @@ class Rest : public LoopHarness {
         note_start(app(), app().table.game);
         resume_play(app());
     }
-    void wait_for_answer() {
-        for (int i = 0; i < 5000 && app().ai.thread && !SDL_GetAtomicInt(&app().ai.done); ++i)
-            SDL_Delay(1);
-    }
 
-    int first_legal() {
-        int moves[MAX_LEGAL];
-        return legal_moves(app().table.game, moves) ? moves[0] : -1;
-    }
     // A game driven as the loop drives it until `moves` moves; a person plays the first
     // legal move as soon as they may.
     void play_as_the_loop(int moves) {

@@ -48,10 +48,6 @@ class Turns : public ScreenHarness {
         }
         return at;
     }
-    void wait_for_answer() {
-        for (int i = 0; i < 2000 && app().ai.thread && !SDL_GetAtomicInt(&app().ai.done); ++i)
-            SDL_Delay(1);
-    }
     // The autosave read back, compared field by field with the game on the board.
     void expect_autosave_matches() {
         Game read{};
@@ -68,10 +64,6 @@ class Turns : public ScreenHarness {
         EXPECT_EQ(read.moves_played, g.moves_played);
         EXPECT_EQ(read.seed, g.seed);
         EXPECT_STREQ(players[0].name, app().table.players[0].name);
-    }
-    int first_legal() {
-        int moves[MAX_LEGAL];
-        return legal_moves(app().table.game, moves) ? moves[0] : -1;
     }
 };
 
