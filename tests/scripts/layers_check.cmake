@@ -13,7 +13,7 @@ endif()
 # "module=layer"; a module inside another's folder comes first, so the longest name matches.
 set(LAYERS
     rules=0
-    ai=1 saves=1
+    ai=1 saves=1 solve=1
     core=2
     draw=3
     board=4 sound=4
