@@ -401,8 +401,14 @@ void build_moves(const SolveIndex& x, const std::vector<float>& table, uint64_t 
 
 } // namespace
 
-void solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, int threads,
-                 double tolerance, const std::function<void(const SolveReport&)>& done) {
+bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, int threads,
+                 double tolerance, const std::function<void(const SolveReport&)>& done,
+                 const std::function<void(const SolveProgress&)>& progress,
+                 const std::atomic<bool>* cancel) {
+    const double began = seconds_now();
+    uint64_t total = 0, finished = 0;
+    for (const LayerPair& pair : solve_pairs(x))
+        if (pair.home_a >= min_home) total += pair.end - pair.start;
     table.assign(x.count, 0.0f);
     std::vector<double> cur;
     PairMoves pm;
@@ -410,6 +416,7 @@ void solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
     std::vector<double> worst(static_cast<size_t>(used));
     for (const LayerPair& pair : solve_pairs(x)) {
         if (pair.home_a < min_home) continue;
+        if (cancel && cancel->load()) return false;
         const double start = seconds_now();
         const uint64_t n = pair.end - pair.start, base = pair.start;
         build_moves(x, table, base, n, used, pm);
@@ -443,11 +450,30 @@ void solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
                 worst[t] = w;
             });
             ++sweeps;
+            if (cancel && cancel->load()) return false;
             if (*std::max_element(worst.begin(), worst.end()) <= tolerance) break;
         }
         for (uint64_t i = 0; i < n; ++i) table[base + i] = float(cur[i]);
         if (done) done({pair.home_a, pair.home_b, n, sweeps, seconds_now() - start});
+        finished += n;
+        if (progress) {
+            const double share = total ? double(finished) / double(total) : 1.0;
+            const double spent = seconds_now() - began;
+            progress({pair.home_a, pair.home_b, share, spent,
+                      share > 0.01 ? spent * (1 - share) / share : -1.0});
+        }
     }
+    return true;
+}
+
+uint64_t solve_peak_bytes(const SolveIndex& x) {
+    uint64_t largest = 0;
+    for (const LayerPair& p : solve_pairs(x)) largest = std::max(largest, p.end - p.start);
+    return x.count * sizeof(float) + largest * 220;
+}
+
+double solve_seconds_estimate(const SolveIndex& x, int threads) {
+    return double(x.count) * 16e-6 / std::max(threads, 1);
 }
 
 double move_value(const SolveIndex& x, const std::vector<float>& table, const Spot& s, int from,
@@ -471,11 +497,13 @@ uint64_t table_checksum(const float* values, uint64_t count) {
     return h;
 }
 
-bool table_write(const char* path, const SolveIndex& x, const std::vector<float>& table) {
-    if (table.size() != x.count) return false;
+bool table_write(const char* path, const SolveIndex& x, const std::vector<float>& table,
+                 uint32_t format) {
+    if (table.size() != x.count || (format != TABLE_FORMAT_FLOAT && format != TABLE_FORMAT))
+        return false;
     TableHeader h{};
     std::memcpy(h.magic, MAGIC, 8);
-    h.format = TABLE_FORMAT;
+    h.format = TABLE_FORMAT_FLOAT;
     h.variant = uint32_t(x.variant);
     std::snprintf(h.key, sizeof h.key, "%s", VARIANTS[x.variant].key);
     h.count = x.count;
@@ -508,7 +536,7 @@ bool table_read(const char* path, SolveIndex& x, std::vector<float>& table, char
         std::fclose(f);
         return fail("not a table file");
     }
-    if (h.format != TABLE_FORMAT) {
+    if (h.format != TABLE_FORMAT_FLOAT) {
         std::fclose(f);
         return fail("table file of another format version");
     }
@@ -532,6 +560,73 @@ bool table_read(const char* path, SolveIndex& x, std::vector<float>& table, char
     return true;
 }
 
+uint16_t table_fixed(double value) {
+    const double scaled = std::floor(value * 65536.0);
+    return uint16_t(std::clamp(scaled, 0.0, 65535.0));
+}
+
+double table_unfixed(uint16_t fixed) {
+    return (double(fixed) + 0.5) / 65536.0;
+}
+
+bool table_file_name(int variant, char* out, size_t out_size) {
+    if (variant < 0 || variant >= VARIANT_COUNT) return false;
+    const int n = std::snprintf(out, out_size, "perfect-%s.table", VARIANTS[variant].key);
+    return n > 0 && size_t(n) < out_size;
+}
+
+namespace {
+// Until tables are mapped, an opened view keeps its own copy of the values here.
+struct Owned {
+    std::vector<float> values;
+};
+} // namespace
+
+bool table_open(const char* path, int variant, TableView& out, char* error, int error_size) {
+    out = TableView{};
+    auto* owned = new Owned;
+    if (!table_read(path, out.index, owned->values, error, error_size)) {
+        delete owned;
+        return false;
+    }
+    if (variant >= 0 && out.index.variant != variant) {
+        delete owned;
+        out = TableView{};
+        std::snprintf(error, size_t(error_size), "%s", "table file of another rule set");
+        return false;
+    }
+    out.floats = owned->values.data();
+    out.map = owned;
+    return true;
+}
+
+void table_view_of(TableView& out, const SolveIndex& index, const float* values) {
+    out = TableView{};
+    out.index = index;
+    out.floats = values;
+}
+
+void table_close(TableView& view) {
+    delete static_cast<Owned*>(view.map);
+    view = TableView{};
+}
+
+bool table_ready(const TableView& view) {
+    return view.fixed != nullptr || view.floats != nullptr;
+}
+
+double table_value(const TableView& view, uint64_t i) {
+    return view.fixed ? table_unfixed(view.fixed[i]) : double(view.floats[i]);
+}
+
+double view_move_value(const TableView& view, const Spot& s, int from, int roll) {
+    SpotMove m;
+    if (!spot_move(view.index.variant, s, from, roll, m)) return -1;
+    if (m.won) return 1.0;
+    if (m.again) return table_value(view, spot_rank(view.index, m.after));
+    return 1.0 - table_value(view, spot_rank(view.index, spot_swap(m.after)));
+}
+
 // ---- Perfect play ------------------------------------------------------------------------------
 
 int perfect_move(const SolveIndex& x, const std::vector<float>& table, const Game& game) {
@@ -542,6 +637,22 @@ int perfect_move(const SolveIndex& x, const std::vector<float>& table, const Gam
     double top = -1;
     for (int i = 0; i < n; ++i) {
         const double v = move_value(x, table, s, moves[i], game.roll);
+        if (v > top) {
+            top = v;
+            best = moves[i];
+        }
+    }
+    return best;
+}
+
+int perfect_move(const TableView& view, const Game& game) {
+    int moves[MAX_LEGAL];
+    const int n = legal_moves(game, moves);
+    const Spot s = spot_of(game);
+    int best = -1;
+    double top = -1;
+    for (int i = 0; i < n; ++i) {
+        const double v = view_move_value(view, s, moves[i], game.roll);
         if (v > top) {
             top = v;
             best = moves[i];

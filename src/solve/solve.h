@@ -9,6 +9,8 @@
 // is done. Nothing here keeps hidden state; a `SolveIndex` and a table are plain values.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -90,13 +92,27 @@ struct SolveReport {
     double seconds;
 };
 
+// How far a solve has come, heard a few times a second at most.
+struct SolveProgress {
+    int home_a, home_b;  // the pair being solved
+    double share;        // of the whole work, 0..1 (by positions, weighted by their cost)
+    double seconds;      // since the solve began
+    double seconds_left; // estimate; negative while there is too little to go on
+};
+
 // Solves every pair whose home counts are both at least `min_home` (0: the whole table),
-// into `table` (resized to index.count; layers left out stay 0). Each pair is swept until no
-// value moves by more than `tolerance`, in double precision, on `threads` threads; `done`
-// (may be null) hears of each pair as it is finished. Values are updated in place as the
-// threads go, so the last bits of a value may differ from run to run, never by the tolerance.
-void solve_table(const SolveIndex& index, std::vector<float>& table, int min_home, int threads,
-                 double tolerance, const std::function<void(const SolveReport&)>& done);
+// into `table` (resized to index.count; layers left out stay 0), on `threads` threads, each
+// pair until its values are within `tolerance` of the fixed point; `done` (may be null)
+// hears of each pair as it is finished, `progress` (may be null) of the way there. Returns
+// false, with `table` incomplete, when `cancel` (may be null) became true before the end.
+bool solve_table(const SolveIndex& index, std::vector<float>& table, int min_home, int threads,
+                 double tolerance, const std::function<void(const SolveReport&)>& done,
+                 const std::function<void(const SolveProgress&)>& progress = {},
+                 const std::atomic<bool>* cancel = nullptr);
+
+uint64_t solve_peak_bytes(const SolveIndex& index); // memory a whole solve needs at most
+double solve_seconds_estimate(const SolveIndex& index,
+                              int threads); // of a whole solve, on a machine like ours
 
 // Value of the move (from, roll) for the mover of `s` by the table; -1 when not legal.
 double move_value(const SolveIndex& index, const std::vector<float>& table, const Spot& s, int from,
@@ -104,17 +120,49 @@ double move_value(const SolveIndex& index, const std::vector<float>& table, cons
 
 // ---- Table files ---------------------------------------------------------------------------
 
-constexpr uint32_t TABLE_FORMAT = 1;
+constexpr uint32_t TABLE_FORMAT_FLOAT = 1; // a float a position (older files, still read)
+constexpr uint32_t TABLE_FORMAT = 2;       // 16-bit fixed point, what is written now
 
-bool table_write(const char* path, const SolveIndex& index,
-                 const std::vector<float>& table); // false when the file cannot be written whole
+// The 16-bit value of a win chance, and back: error at most 2^-17 anywhere in [0, 1].
+uint16_t table_fixed(double value);
+double table_unfixed(uint16_t fixed);
+
+// The file name of a rule set's table in a folder of tables: "perfect-KEY.table".
+bool table_file_name(int variant, char* out, size_t out_size);
+
+bool table_write(const char* path, const SolveIndex& index, const std::vector<float>& table,
+                 uint32_t format = TABLE_FORMAT); // false when the file cannot be written whole
 bool table_read(const char* path, SolveIndex& index, std::vector<float>& table, char* error,
-                int error_size); // checks rule set, count, format and checksum; the message
-                                 // says what was wrong
+                int error_size); // either format; checks rule set, count, format and checksum;
+                                 // the message says what was wrong
 uint64_t table_checksum(const float* values, uint64_t count);
+
+// A table ready for reading: mapped from a file (format 1 or 2), or over values in memory.
+// Plain data: copying it copies the pointers; close the one that opened it.
+struct TableView {
+    SolveIndex index;
+    const uint16_t* fixed = nullptr; // format 2
+    const float* floats = nullptr;   // format 1, or values in memory
+    void* map = nullptr;             // the mapping, or null
+    size_t map_bytes = 0;
+};
+// Opens and maps a table; `variant` -1 takes any rule set. A file cut short, of another rule
+// set or version, or whose checksum fails is refused with a message saying which. The
+// checksum is verified once after the file is written and a stamp beside it records that;
+// later opens trust the stamp while the file's size and time match it.
+bool table_open(const char* path, int variant, TableView& out, char* error, int error_size);
+void table_view_of(TableView& out, const SolveIndex& index,
+                   const float* values); // a view of values in memory (nothing to close)
+void table_close(TableView& view);
+bool table_ready(const TableView& view); // holds values
+double table_value(const TableView& view, uint64_t i);
+
+// Value of the move (from, roll) for the mover of `s` by the view; -1 when not legal.
+double view_move_value(const TableView& view, const Spot& s, int from, int roll);
 
 // ---- Perfect play --------------------------------------------------------------------------
 
 int perfect_move(const SolveIndex& index, const std::vector<float>& table,
                  const Game& game); // the from square of the best move for the game's turn
                                     // and throw (the lowest of equals), -1 when none is legal
+int perfect_move(const TableView& view, const Game& game); // the same, by a view

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
                 double(usage.ru_maxrss) / 1024);
     std::printf("start position: %.9f for the side that begins\n",
                 double(table[spot_rank(index, begin)]));
-    if (!table_write(out, index, table)) {
+    if (!table_write(out, index, table, TABLE_FORMAT_FLOAT)) {
         std::fprintf(stderr, "cannot write %s\n", out);
         return 1;
     }
