@@ -26,6 +26,14 @@ void frame_wake_at(App& app, uint64_t at) {
     app.wake_at = std::min(app.wake_at, at);
 }
 
+Frame frame_of(App& app) {
+    return Frame{app.renderer, &app.input, app.now, &app.wake_at, &app.click_asked};
+}
+
+void frame_wake_at(const Frame& frame, uint64_t at) {
+    *frame.wake_at = std::min(*frame.wake_at, at);
+}
+
 void wake_loop() {
     SDL_Event event{};
     event.type = WAKE_EVENT;

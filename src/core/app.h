@@ -144,6 +144,22 @@ void frame_wake_at(App& app, uint64_t at);      // the picture changes at `at` (
                                                 // past moment: every frame, it animates)
 void wake_loop();                               // from any thread: a resting loop draws a frame
 
+// ---- The drawing context ----
+// What controls and board drawing use of the App, and nothing else: the renderer, the
+// frame's input (a control claims its press there and spends the click), the frame's clock,
+// and the two requests drawing makes (the picture moves; a control was pressed). Made from
+// the App where a screen draws; its pointers lead into that App, so it lives no longer than
+// the frame.
+struct Frame {
+    SDL_Renderer* renderer;
+    Input* input;      // the App's Input
+    uint64_t now;      // the frame's clock, ms
+    uint64_t* wake_at; // the App's wake_at: frame_wake_at lowers it
+    int* click_asked;  // the App's click_asked: a pressed control sets it
+};
+Frame frame_of(App& app);                            // the App's context for this frame
+void frame_wake_at(const Frame& frame, uint64_t at); // as frame_wake_at of the App it came from
+
 // ---- Toast ----
 constexpr uint64_t TOAST_MS = 2600;      // a toast shows this long
 constexpr uint64_t TOAST_FULL_MS = 2200; // fully opaque this long, then fades

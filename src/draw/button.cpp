@@ -28,51 +28,53 @@ float option_segment_width(float w, int count) {
     return (w - float(count - 1) * SEGMENT_GAP) / float(count);
 }
 
-bool button(App& app, float x, float y, float w, float h, const char* label, bool enabled) {
-    return button_within(app, x, y, w, h, label, enabled, SDL_FRect{x, y, w, h});
+bool button(const Frame& frame, float x, float y, float w, float h, const char* label,
+            bool enabled) {
+    return button_within(frame, x, y, w, h, label, enabled, SDL_FRect{x, y, w, h});
 }
 
-bool button_within(App& app, float x, float y, float w, float h, const char* label, bool enabled,
-                   SDL_FRect reach) {
+bool button_within(const Frame& frame, float x, float y, float w, float h, const char* label,
+                   bool enabled, SDL_FRect reach) {
     // The part of the button that can be pressed: hot under the pointer, active from a
     // press there, and it acts on a release only while it is both.
     const float rx = std::max(x, reach.x), ry = std::max(y, reach.y);
     const float rw = std::min(x + w, reach.x + reach.w) - rx;
     const float rh = std::min(y + h, reach.y + reach.h) - ry;
-    const bool hot = enabled && hit_rect(app, rx, ry, rw, rh);
+    Input& input = *frame.input;
+    const bool hot = enabled && hit_rect(input, rx, ry, rw, rh);
     const bool active =
-        enabled && control_active(app, control_id(label, x, y, w, h), rx, ry, rw, rh);
+        enabled && control_active(input, control_id(label, x, y, w, h), rx, ry, rw, rh);
     // Held down, the face sinks onto its shadow; slid off, it rises again until it is back.
-    const bool down = hot && active && app.input.held;
+    const bool down = hot && active && input.held;
     const float face_y = down ? y + SHADOW_DROP : y;
-    fill_round_rect(app.renderer, x, y + SHADOW_DROP, w, h, BUTTON_RADIUS, BUTTON_SHADOW);
+    fill_round_rect(frame.renderer, x, y + SHADOW_DROP, w, h, BUTTON_RADIUS, BUTTON_SHADOW);
     const Rgba face = !enabled ? BUTTON_DISABLED
                       : down   ? COLOUR_BUTTON_DOWN
                       : hot    ? COLOUR_BUTTON_HOVER
                                : COLOUR_BUTTON;
-    fill_round_rect(app.renderer, x, face_y, w, h, BUTTON_RADIUS, face);
+    fill_round_rect(frame.renderer, x, face_y, w, h, BUTTON_RADIUS, face);
     // The label's middle (y + 4 * scale) sits on the button's middle.
     const float scale = button_label_scale(h);
-    draw_text_centred(app.renderer, x + w / 2, face_y + h / 2 - 4 * scale, scale,
+    draw_text_centred(frame.renderer, x + w / 2, face_y + h / 2 - 4 * scale, scale,
                       enabled ? COLOUR_TEXT : LABEL_DISABLED, "%s", label ? label : "");
-    if (!hot || !active || !app.input.released) return false;
-    app.input.released = 0;
-    app.click_asked = 1; // the frame plays it: the sound sits above the controls
+    if (!hot || !active || !input.released) return false;
+    input.released = 0;
+    *frame.click_asked = 1; // the frame plays it: the sound sits above the controls
     return true;
 }
 
-bool option_row(App& app, float x, float y, float w, float h, const char* const* labels, int count,
-                int* selected, bool enabled) {
+bool option_row(const Frame& frame, float x, float y, float w, float h, const char* const* labels,
+                int count, int* selected, bool enabled) {
     if (count <= 0 || !selected) return false;
     const int entry = *selected;
     const float sw = option_segment_width(w, count);
     for (int i = 0; i < count; i++) {
         const float sx = x + float(i) * (sw + SEGMENT_GAP);
         if (i == *selected)
-            fill_round_rect(app.renderer, sx - FRAME_MARGIN, y - FRAME_MARGIN,
+            fill_round_rect(frame.renderer, sx - FRAME_MARGIN, y - FRAME_MARGIN,
                             sw + 2 * FRAME_MARGIN, h + 2 * FRAME_MARGIN, FRAME_RADIUS,
                             enabled ? COLOUR_HIGHLIGHT : COLOUR_FRAME);
-        if (button(app, sx, y, sw, h, labels[i], enabled)) *selected = i;
+        if (button(frame, sx, y, sw, h, labels[i], enabled)) *selected = i;
     }
     return *selected != entry;
 }

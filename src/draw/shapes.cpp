@@ -214,8 +214,8 @@ void draw_ring(SDL_Renderer* r, float cx, float cy, float radius, float thicknes
     draw_mesh(r, m);
 }
 
-bool hit_rect(const App& app, float x, float y, float w, float h) {
-    const float px = app.input.pointer_x, py = app.input.pointer_y;
+bool hit_rect(const Input& input, float x, float y, float w, float h) {
+    const float px = input.pointer_x, py = input.pointer_y;
     return x <= px && px < x + w && y <= py && py < y + h;
 }
 
@@ -235,8 +235,7 @@ uint32_t control_id(const char* label, float x, float y, float w, float h) {
 
 // Only the press's own frame hands it out, from where the button went down (the pointer
 // may have moved on within the frame); one already claimed stays with its control.
-bool control_active(App& app, uint32_t id, float x, float y, float w, float h) {
-    Input& in = app.input;
+bool control_active(Input& in, uint32_t id, float x, float y, float w, float h) {
     const float px = in.press_x, py = in.press_y;
     if (in.pressed && in.active == 0 && x <= px && px < x + w && y <= py && py < y + h)
         in.active = id;

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-struct App;
+struct Input;
 
 constexpr float PI = 3.14159265358979f; // for the shapes and the motions drawn with them
 
@@ -80,10 +80,11 @@ void draw_thick_line(SDL_Renderer* r, float x1, float y1, float x2, float y2, fl
 void draw_ring(SDL_Renderer* r, float cx, float cy, float radius, float thickness, Rgba colour);
 
 // ---- Pointer test and small numerics ----
-bool hit_rect(const App& app, float x, float y, float w, float h); // left/top in, right/bottom out
+bool hit_rect(const Input& input, float x, float y, float w,
+              float h); // the pointer is on it: left/top in, right/bottom out
 uint32_t control_id(const char* label, float x, float y, float w,
                     float h); // a control's id: its label and place hashed; never 0
-bool control_active(App& app, uint32_t id, float x, float y, float w,
+bool control_active(Input& input, uint32_t id, float x, float y, float w,
                     float h); // the press belongs to this control: the first one drawn
                               // under a new press claims it, and keeps it while held
 float smoothstep(float v, float e0, float e1); // eased ratio in [0, 1]

@@ -50,6 +50,7 @@ constexpr float HEADING_STEP = 46, GAP_STEP = 20, LINE_STEP = 37;
 } // namespace
 
 void rules_screen(App& app) {
+    const Frame frame = frame_of(app);
     draw_background(app);
     draw_text_centred(app.renderer, 960, 40, 5.5f, COLOUR_TEXT, "How to Play");
     draw_panel(app.renderer, 180, 130, 1560, 836, COLOUR_PANEL, COLOUR_FRAME);
@@ -67,7 +68,7 @@ void rules_screen(App& app) {
         }
     }
 
-    if (button(app, 760, 990, 400, 70, "Back", true) || key_pressed(app.input, SDLK_ESCAPE)) {
+    if (button(frame, 760, 990, 400, 70, "Back", true) || key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         app.screen = app.back_screen;
     }

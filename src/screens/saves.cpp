@@ -67,6 +67,7 @@ void rebuild_list(App& app) {
 
 // One row; false when it loaded a game and the frame must end.
 bool draw_entry(App& app, int i, float y) {
+    const Frame frame = frame_of(app);
     SaveEntry& e = g_list.entries[i];
     if (i % 2 == 1) fill_round_rect(app.renderer, 260, y, 1400, 98, 10, ODD_ROW);
     draw_piece(app.renderer, 0, e.players[0].look, 302, y + 49, 56, 0, 255);
@@ -89,24 +90,24 @@ bool draw_entry(App& app, int i, float y) {
 
     if (std::strcmp(g_list.pending_delete, e.file_name) == 0) {
         draw_text(app.renderer, 1270, y + 30, 2.0f, COLOUR_HIGHLIGHT, "Delete?");
-        if (button_within(app, 1390, y + 18, 120, 60, "Yes", true, LIST_REACH)) {
+        if (button_within(frame, 1390, y + 18, 120, 60, "Yes", true, LIST_REACH)) {
             char path[FILE_PATH_BYTES];
             // A file that stays simply shows again in the rebuilt list.
             if (data_file(app, e.file_name, path, int(sizeof(path)))) SDL_RemovePath(path);
             g_list.pending_delete[0] = '\0';
             g_list.rescan = true;
         }
-        if (button_within(app, 1520, y + 18, 120, 60, "No", true, LIST_REACH))
+        if (button_within(frame, 1520, y + 18, 120, 60, "No", true, LIST_REACH))
             g_list.pending_delete[0] = '\0';
         return true;
     }
-    if (button_within(app, 1300, y + 18, 160, 60, "Load", true, LIST_REACH)) {
+    if (button_within(frame, 1300, y + 18, 160, 60, "Load", true, LIST_REACH)) {
         SDL_SetRenderClipRect(app.renderer, nullptr);
         if (load_game(app, e.file_name)) toast_show(app, "Loaded");
         g_list.rescan = true;
         return false;
     }
-    if (button_within(app, 1480, y + 18, 160, 60, "Delete", true, LIST_REACH))
+    if (button_within(frame, 1480, y + 18, 160, 60, "Delete", true, LIST_REACH))
         std::snprintf(g_list.pending_delete, sizeof(g_list.pending_delete), "%s", e.file_name);
     return true;
 }
@@ -125,6 +126,7 @@ void save_list_reset() {
 }
 
 void saves_screen(App& app) {
+    const Frame frame = frame_of(app);
     if (g_list.rescan) rebuild_list(app);
     draw_background(app);
     draw_text_centred(app.renderer, 960, 46, 5.5f, COLOUR_TEXT, "Load Game");
@@ -145,7 +147,7 @@ void saves_screen(App& app) {
     }
     SDL_SetRenderClipRect(app.renderer, nullptr);
 
-    if (button(app, 760, 990, 400, 70, "Back", true) || key_pressed(app.input, SDLK_ESCAPE)) {
+    if (button(frame, 760, 990, 400, 70, "Back", true) || key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         g_list.pending_delete[0] = '\0';
         g_list.rescan = true;

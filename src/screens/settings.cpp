@@ -46,6 +46,7 @@ constexpr float LABEL_X = 300, ROW_X = 900, ROW_H = 56;
 } // namespace
 
 void settings_screen(App& app) {
+    const Frame frame = frame_of(app);
     draw_background(app);
     draw_text_centred(app.renderer, 960, 60, 6.0f, COLOUR_TEXT, "Settings");
     draw_panel(app.renderer, 260, 150, 1400, 790, COLOUR_PANEL, COLOUR_FRAME);
@@ -59,7 +60,7 @@ void settings_screen(App& app) {
         const bool enabled = row.field != &Settings::volume || g_settings.sound == 1;
         int& value = g_settings.*row.field;
         int selected = value - row.first; // a volume of 0 shows no choice
-        if (option_row(app, ROW_X, row.row_y, row.row_w, ROW_H, row.choices, row.count, &selected,
+        if (option_row(frame, ROW_X, row.row_y, row.row_w, ROW_H, row.choices, row.count, &selected,
                        enabled)) {
             value = selected + row.first;
             changed = true;
@@ -71,7 +72,7 @@ void settings_screen(App& app) {
         settings_write(app);
     }
 
-    if (button(app, 760, 970, 400, 70, "Done", true) || key_pressed(app.input, SDLK_ESCAPE)) {
+    if (button(frame, 760, 970, 400, 70, "Done", true) || key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         app.screen = app.back_screen;
     }

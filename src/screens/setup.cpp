@@ -69,15 +69,15 @@ void name_field(App& app, int side, float x0) {
             return;
         }
     }
-    const bool hover = hit_rect(app, x0, FIELD_Y, FIELD_W, FIELD_H);
+    const bool hover = hit_rect(app.input, x0, FIELD_Y, FIELD_W, FIELD_H);
     fill_round_rect(app.renderer, x0 - 2, FIELD_Y - 2, FIELD_W + 4, FIELD_H + 4, 12,
                     hover ? COLOUR_BUTTON_HOVER : COLOUR_FRAME);
     fill_round_rect(app.renderer, x0, FIELD_Y, FIELD_W, FIELD_H, 10, FIELD_FILL);
     draw_text(app.renderer, x0 + 20, 234, NAME_SCALE, COLOUR_TEXT, "%s", name);
     if (name[0] == '\0')
         draw_text(app.renderer, x0 + 20, 234, NAME_SCALE, COLOUR_TEXT_DIM, "Type a name");
-    if (control_active(app, control_id("name", x0, FIELD_Y, FIELD_W, FIELD_H), x0, FIELD_Y, FIELD_W,
-                       FIELD_H) &&
+    if (control_active(app.input, control_id("name", x0, FIELD_Y, FIELD_W, FIELD_H), x0, FIELD_Y,
+                       FIELD_W, FIELD_H) &&
         hover && app.input.released) {
         app.input.released = 0;
         stop_editing(app);
@@ -92,7 +92,7 @@ void look_tiles(App& app, int side, float x0) {
     PlayerSetup& p = app.setup_players[side];
     for (int i = 0; i < LOOK_COUNT; i++) {
         const float tx = x0 + 205.0f * float(i);
-        const bool hover = hit_rect(app, tx, 466, 185, 232);
+        const bool hover = hit_rect(app.input, tx, 466, 185, 232);
         const bool chosen = i == p.look;
         if (chosen) {
             fill_round_rect(app.renderer, tx - 4, 462, 193, 240, 16, COLOUR_HIGHLIGHT);
@@ -105,7 +105,7 @@ void look_tiles(App& app, int side, float x0) {
         draw_text_centred(app.renderer, tx + 92.5f, 660, 1.9f,
                           chosen ? COLOUR_TEXT : COLOUR_TEXT_DIM, "%s",
                           PIECE_SETS[side].look_names[i]);
-        if (control_active(app, control_id("look", tx, 466, 185, 232), tx, 466, 185, 232) &&
+        if (control_active(app.input, control_id("look", tx, 466, 185, 232), tx, 466, 185, 232) &&
             hover && app.input.released) {
             app.input.released = 0;
             p.look = i;
@@ -115,6 +115,7 @@ void look_tiles(App& app, int side, float x0) {
 }
 
 void player_panel(App& app, int side) {
+    const Frame frame = frame_of(app);
     const float x0 = PANEL_X[side];
     PlayerSetup& p = app.setup_players[side];
     const int look = clamp_look(p.look);
@@ -130,12 +131,13 @@ void player_panel(App& app, int side) {
     name_field(app, side, x0);
 
     draw_text(app.renderer, x0, 312, 2.4f, COLOUR_TEXT, "Plays as");
-    if (option_row(app, x0 + 190, 298, 610, 56, PLAYS_AS, 2, &p.computer, true)) stop_editing(app);
+    if (option_row(frame, x0 + 190, 298, 610, 56, PLAYS_AS, 2, &p.computer, true))
+        stop_editing(app);
 
     const char* levels[LEVEL_COUNT];
     for (int i = 0; i < LEVEL_COUNT; i++) levels[i] = LEVEL_NAMES[i];
     draw_text(app.renderer, x0, 386, 2.4f, p.computer ? COLOUR_TEXT : COLOUR_TEXT_DIM, "Level");
-    option_row(app, x0 + 190, 372, 610, 56, levels, LEVEL_COUNT, &p.level, p.computer != 0);
+    option_row(frame, x0 + 190, 372, 610, 56, levels, LEVEL_COUNT, &p.level, p.computer != 0);
 
     look_tiles(app, side, x0);
 }
@@ -143,7 +145,7 @@ void player_panel(App& app, int side) {
 void variant_tiles(App& app) {
     for (int i = 0; i < VARIANT_COUNT; i++) {
         const float x = 50.0f + 404.0f * float(i);
-        const bool hover = hit_rect(app, x, 776, 380, 148);
+        const bool hover = hit_rect(app.input, x, 776, 380, 148);
         const bool chosen = i == app.setup_variant;
         if (chosen)
             fill_round_rect(app.renderer, x - 7, 769, 394, 162, 12, COLOUR_HIGHLIGHT);
@@ -155,8 +157,8 @@ void variant_tiles(App& app) {
         for (int line = 0; line < 3; line++)
             draw_text_centred(app.renderer, x + 190, 982.0f + 25.0f * float(line), 1.6f,
                               COLOUR_TEXT_DIM, "%s", VARIANT_LINES[i][line]);
-        if (control_active(app, control_id("rules", x, 776, 380, 148), x, 776, 380, 148) && hover &&
-            app.input.released) {
+        if (control_active(app.input, control_id("rules", x, 776, 380, 148), x, 776, 380, 148) &&
+            hover && app.input.released) {
             app.input.released = 0;
             app.setup_variant = i;
             sound_play(SOUND_CLICK);
@@ -189,26 +191,27 @@ void name_backspace(char* name) {
 }
 
 void setup_screen(App& app) {
+    const Frame frame = frame_of(app);
     draw_background(app);
     draw_text_centred(app.renderer, 960, 46, 5.5f, COLOUR_TEXT, "New Game");
     ensure_default_names(app);
 
     // A click outside the edited field ends the editing and still presses what it lands on.
     if (app.input.released && app.name_edit != 0 &&
-        !hit_rect(app, PANEL_X[app.name_edit - 1], FIELD_Y, FIELD_W, FIELD_H))
+        !hit_rect(app.input, PANEL_X[app.name_edit - 1], FIELD_Y, FIELD_W, FIELD_H))
         stop_editing(app);
 
     player_panel(app, 0);
     player_panel(app, 1);
     variant_tiles(app);
 
-    if (button(app, 1320, 780, 550, 110, "Start game", true)) {
+    if (button(frame, 1320, 780, 550, 110, "Start game", true)) {
         stop_editing(app);
         start_new_game(app);
         return;
     }
     const bool escape = app.name_edit == 0 && key_pressed(app.input, SDLK_ESCAPE);
-    if (button(app, 1320, 920, 550, 70, "Back", true) || escape) {
+    if (button(frame, 1320, 920, 550, 70, "Back", true) || escape) {
         app.input.key = 0;
         stop_editing(app);
         app.screen = app.table.game_on ? SCREEN_PLAY : SCREEN_TITLE;

@@ -71,6 +71,7 @@ void title_forget_autosave() {
 }
 
 void title_screen(App& app) {
+    const Frame frame = frame_of(app);
     draw_background(app);
     draw_backdrop(app);
 
@@ -78,7 +79,7 @@ void title_screen(App& app) {
     if (app.table.game_on && app.table.game.winner == -1) {
         refresh_autosave_answer(app);
         y0 += BUTTON_STEP;
-        if (button(app, BUTTON_X, FIRST_Y, BUTTON_W, BUTTON_H, "Continue", true)) {
+        if (button(frame, BUTTON_X, FIRST_Y, BUTTON_W, BUTTON_H, "Continue", true)) {
             resume_play(app);
             return;
         }
@@ -86,7 +87,7 @@ void title_screen(App& app) {
         refresh_autosave_answer(app);
         if (g_autosave_answer == 1) {
             y0 += BUTTON_STEP;
-            if (button(app, BUTTON_X, FIRST_Y, BUTTON_W, BUTTON_H, "Continue", true)) {
+            if (button(frame, BUTTON_X, FIRST_Y, BUTTON_W, BUTTON_H, "Continue", true)) {
                 // A failed load keeps the answer, and so the button: the loader has said why.
                 if (load_game(app, "autosave.json")) g_autosave_answer = -1;
                 return;
@@ -94,20 +95,21 @@ void title_screen(App& app) {
         }
     }
 
-    if (button(app, BUTTON_X, y0, BUTTON_W, BUTTON_H, "New game", true)) app.screen = SCREEN_SETUP;
-    if (button(app, BUTTON_X, y0 + BUTTON_STEP, BUTTON_W, BUTTON_H, "Tutorial", true)) {
+    if (button(frame, BUTTON_X, y0, BUTTON_W, BUTTON_H, "New game", true))
+        app.screen = SCREEN_SETUP;
+    if (button(frame, BUTTON_X, y0 + BUTTON_STEP, BUTTON_W, BUTTON_H, "Tutorial", true)) {
         app.lesson_asked = 1; // the tutorial opens its first lesson after this frame
         return;
     }
     float y = y0 + 2 * BUTTON_STEP;
     for (const MenuEntry& entry : TITLE_MENU) {
-        if (button(app, BUTTON_X, y, BUTTON_W, BUTTON_H, entry.label, true)) {
+        if (button(frame, BUTTON_X, y, BUTTON_W, BUTTON_H, entry.label, true)) {
             app.back_screen = SCREEN_TITLE;
             app.screen = entry.screen;
         }
         y += BUTTON_STEP;
     }
-    if (button(app, BUTTON_X, y, BUTTON_W, BUTTON_H, "Quit", true) ||
+    if (button(frame, BUTTON_X, y, BUTTON_W, BUTTON_H, "Quit", true) ||
         key_pressed(app.input, SDLK_ESCAPE))
         app.quit = 1;
 

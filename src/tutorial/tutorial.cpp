@@ -127,9 +127,9 @@ void side_column(App& app, int count, Target& target) {
     draw_text(r, 1578, 34, 2.6f, COLOUR_TEXT, "Tutorial");
     for (int i = 0; i < VARIANT_COUNT; ++i) {
         const float tx = TAB_X + TAB_STEP * float(i);
-        const bool hover = hit_rect(app, tx, TAB_Y, TAB_W, TAB_H);
-        const bool clicked = control_active(app, control_id("tab", tx, TAB_Y, TAB_W, TAB_H), tx,
-                                            TAB_Y, TAB_W, TAB_H) &&
+        const bool hover = hit_rect(app.input, tx, TAB_Y, TAB_W, TAB_H);
+        const bool clicked = control_active(app.input, control_id("tab", tx, TAB_Y, TAB_W, TAB_H),
+                                            tx, TAB_Y, TAB_W, TAB_H) &&
                              click && hover;
         const bool current = i == t.lesson_variant;
         if (current || hover)
@@ -141,10 +141,11 @@ void side_column(App& app, int count, Target& target) {
     draw_text(r, 1578, 132, 2.1f, COLOUR_HIGHLIGHT, "%s", VARIANTS[t.lesson_variant].name);
     for (int i = 0; i < count; ++i) {
         const float ly = LIST_Y + LIST_STEP * float(i);
-        const bool hover = hit_rect(app, LIST_X, ly, LIST_W, LIST_H);
-        const bool clicked = control_active(app, control_id("lesson", LIST_X, ly, LIST_W, LIST_H),
-                                            LIST_X, ly, LIST_W, LIST_H) &&
-                             click && hover;
+        const bool hover = hit_rect(app.input, LIST_X, ly, LIST_W, LIST_H);
+        const bool clicked =
+            control_active(app.input, control_id("lesson", LIST_X, ly, LIST_W, LIST_H), LIST_X, ly,
+                           LIST_W, LIST_H) &&
+            click && hover;
         const bool current = i == t.lesson_index;
         if (current)
             fill_round_rect(r, LIST_X, ly, LIST_W, LIST_H, 8, COLOUR_BUTTON);
@@ -197,21 +198,22 @@ enum class Way { STAY, SETUP, TITLE };
 // Back, Next (Play on the last lesson), Show me or Again, Main menu; a lesson to open goes
 // into target. Play leaves at once, before the buttons after it are drawn.
 Way navigation(App& app, int count, bool busy, Target& target) {
+    const Frame frame = frame_of(app);
     Tutorial& t = g_tutorial;
     const bool last = t.lesson_index == count - 1;
-    if (button(app, LEFT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Back", t.lesson_index > 0))
+    if (button(frame, LEFT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Back", t.lesson_index > 0))
         target = {t.lesson_variant, t.lesson_index - 1};
     if (t.verdict == 1)
         fill_round_rect(app.renderer, RIGHT_BUTTON_X - 5, TOP_BUTTON_Y - 5, BUTTON_W + 10,
                         BUTTON_H + 10, 15, COLOUR_HIGHLIGHT);
     if (!last) {
-        if (button(app, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Next", true))
+        if (button(frame, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Next", true))
             target = {t.lesson_variant, t.lesson_index + 1};
-    } else if (button(app, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Play", true)) {
+    } else if (button(frame, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Play", true)) {
         return Way::SETUP;
     }
     if (app.table.game.moves_played == 0) {
-        if (button(app, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Show me",
+        if (button(frame, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Show me",
                    !busy && !t.demonstration)) {
             t.demonstration = true;
             t.started_at = app.now;
@@ -219,11 +221,11 @@ Way navigation(App& app, int count, bool busy, Target& target) {
     } else {
         // The learner's own try again, or, once Show me has had its verdict, another look.
         const bool again = t.demonstration ? t.verdict != 0 : !busy;
-        if (button(app, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Again", again))
+        if (button(frame, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Again", again))
             target = {t.lesson_variant, t.lesson_index};
     }
     const bool menu =
-        button(app, RIGHT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Main menu", true);
+        button(frame, RIGHT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Main menu", true);
     return menu || key_pressed(app.input, SDLK_ESCAPE) ? Way::TITLE : Way::STAY;
 }
 

@@ -270,7 +270,7 @@ TEST_F(InputTest, PointerOffTheWindowLightsNothing) {
     auto face = [&] {
         SDL_SetRenderDrawColor(app->renderer, 0, 0, 0, 255);
         SDL_RenderClear(app->renderer);
-        ::button(*app, BX, BY, BW, BH, "Go", true);
+        ::button(frame_of(*app), BX, BY, BW, BH, "Go", true);
         return pixel(int(BX + 8), int(BY + BH / 2));
     };
 

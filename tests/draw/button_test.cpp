@@ -33,6 +33,7 @@ class Controls : public testing::Test {
         app = std::make_unique<App>();
         std::memset(app.get(), 0, sizeof(App));
         app->renderer = canvas->renderer;
+        frame = frame_of(*app);
         canvas->clear(BACKGROUND);
     }
     void point(float x, float y, bool click) {
@@ -65,6 +66,7 @@ class Controls : public testing::Test {
 
     static TestCanvas* canvas;
     std::unique_ptr<App> app;
+    Frame frame{}; // the controls' view of app
 };
 TestCanvas* Controls::canvas = nullptr;
 
@@ -79,7 +81,7 @@ TEST_F(Controls, LabelScaleByHeightAndCentredOnTheButton) {
     for (int i = 0; i < 3; i++) {
         canvas->clear(BACKGROUND);
         const float y = 200;
-        button(*app, 100, y, 400, cases[i].h, "HHHH", true);
+        button(frame, 100, y, 400, cases[i].h, "HHHH", true);
         const auto [first, last] = label_rows(100, y, 400, cases[i].h);
         ASSERT_GE(first, 0) << "no label drawn at height " << cases[i].h;
         heights[i] = last - first + 1;
@@ -106,7 +108,7 @@ TEST_F(Controls, FaceColoursAndEdgesOutside) {
     for (const auto& k : cases) {
         canvas->clear(BACKGROUND);
         point(k.px, k.py, false);
-        EXPECT_FALSE(button(*app, x, y, w, h, "Go", k.enabled));
+        EXPECT_FALSE(button(frame, x, y, w, h, "Go", k.enabled));
         EXPECT_TRUE(near_colour(at(x + 14, y + h / 2), k.face, 2))
             << k.px << ", " << k.py << " enabled " << k.enabled;
     }
@@ -120,21 +122,21 @@ TEST_F(Controls, OneClickPressesOneEnabledButton) {
     const bool audible = sound_clip_loaded(SOUND_CLICK);
     // Disabled: no press, the click stays for others, no sound.
     point(150, 150, true);
-    EXPECT_FALSE(button(*app, 100, 100, 200, 100, "Off", false));
+    EXPECT_FALSE(button(frame, 100, 100, 200, 100, "Off", false));
     EXPECT_EQ(app->input.released, 1);
     sound_play_asked(*app);
     EXPECT_EQ(sound_next_track(), track);
     // Two overlapping buttons: the one drawn first takes the click.
-    EXPECT_TRUE(button(*app, 100, 100, 200, 100, "First", true));
+    EXPECT_TRUE(button(frame, 100, 100, 200, 100, "First", true));
     EXPECT_EQ(app->input.released, 0);
-    EXPECT_FALSE(button(*app, 120, 120, 200, 100, "Second", true));
+    EXPECT_FALSE(button(frame, 120, 120, 200, 100, "Second", true));
     sound_play_asked(*app); // one click asked for, heard once
     if (audible) {
         EXPECT_EQ(sound_next_track(), (track + 1) % SOUND_TRACKS);
     }
     // A click beside the button is no press and is left alone.
     point(99, 150, true);
-    EXPECT_FALSE(button(*app, 100, 100, 200, 100, "First", true));
+    EXPECT_FALSE(button(frame, 100, 100, 200, 100, "First", true));
     EXPECT_EQ(app->input.released, 1);
 }
 
@@ -177,7 +179,7 @@ TEST_F(Controls, PressAndReleaseMustBothBeOnTheButton) {
         app->input.active = 0;
         app->input.held = c.held ? 1 : 0;
         app->input.released = c.released ? 1 : 0;
-        EXPECT_EQ(button(*app, x, y, w, h, "Go", c.enabled), c.acts);
+        EXPECT_EQ(button(frame, x, y, w, h, "Go", c.enabled), c.acts);
         EXPECT_EQ(app->input.released, c.released && !c.acts ? 1 : 0) << "kept for others";
         canvas->read();
         EXPECT_TRUE(near_colour(canvas->at(x + 14, y + h / 2), c.face, 2));
@@ -209,14 +211,14 @@ TEST_F(Controls, APressBelongsToTheControlItBeganOn) {
         app->input.pointer_y = app->input.press_y = 320;
         app->input.pressed = app->input.held = 1;
         if (c.first) {
-            EXPECT_FALSE(button(*app, x, y, w, h, c.first, true));
+            EXPECT_FALSE(button(frame, x, y, w, h, c.first, true));
         }
         input_begin_frame(app->input); // held: a frame without a release
-        EXPECT_FALSE(button(*app, x, y, w, h, "Go", true));
+        EXPECT_FALSE(button(frame, x, y, w, h, "Go", true));
         input_begin_frame(app->input);
         app->input.released = 1;
         app->input.held = 0;
-        EXPECT_EQ(button(*app, x, y, w, h, "Go", true), c.acts);
+        EXPECT_EQ(button(frame, x, y, w, h, "Go", true), c.acts);
     }
 }
 
@@ -243,7 +245,7 @@ TEST_F(Controls, ButtonWithinReachIsPressedOnlyThere) {
         app->input.press_y = c.press_y;
         app->input.pressed = app->input.released = 1;
         app->input.active = 0;
-        EXPECT_EQ(button_within(*app, x, y, w, h, "Go", true, reach), c.acts);
+        EXPECT_EQ(button_within(frame, x, y, w, h, "Go", true, reach), c.acts);
         EXPECT_TRUE(near_colour(at(x + 14, y + 8), c.face, 2));
     }
 }
@@ -255,7 +257,7 @@ TEST_F(Controls, OptionRowSegments) {
     const float x = 100, y = 500, h = 56;
     int selected = 2;
     point(0, 0, false);
-    EXPECT_FALSE(option_row(*app, x, y, 700, h, labels, 10, &selected, true));
+    EXPECT_FALSE(option_row(frame, x, y, 700, h, labels, 10, &selected, true));
     canvas->read();
     // Segment i starts at x + 71 i; the gaps of 10 between show the selection frame around
     // the selected one only, and the background elsewhere.
@@ -269,12 +271,12 @@ TEST_F(Controls, OptionRowSegments) {
 
     // A click on segment 7 selects it; on the selected one it is taken but changes nothing.
     point(x + 71 * 7 + 30, y + 20, true);
-    EXPECT_TRUE(option_row(*app, x, y, 700, h, labels, 10, &selected, true));
+    EXPECT_TRUE(option_row(frame, x, y, 700, h, labels, 10, &selected, true));
     EXPECT_EQ(selected, 7);
     EXPECT_EQ(app->input.released, 0);
     point(x + 71 * 7 + 30, y + 20, true);
     const int track = sound_next_track();
-    EXPECT_FALSE(option_row(*app, x, y, 700, h, labels, 10, &selected, true));
+    EXPECT_FALSE(option_row(frame, x, y, 700, h, labels, 10, &selected, true));
     EXPECT_EQ(selected, 7);
     EXPECT_EQ(app->input.released, 0);
     sound_play_asked(*app);
@@ -285,14 +287,14 @@ TEST_F(Controls, OptionRowSegments) {
     // Disabled: no change, the click stays, and the frame turns to the frame colour.
     canvas->clear(BACKGROUND);
     point(x + 30, y + 20, true);
-    EXPECT_FALSE(option_row(*app, x, y, 700, h, labels, 10, &selected, false));
+    EXPECT_FALSE(option_row(frame, x, y, 700, h, labels, 10, &selected, false));
     EXPECT_EQ(selected, 7);
     EXPECT_EQ(app->input.released, 1);
     EXPECT_TRUE(near_colour(at(x + 71 * 7 - 2, y + h / 2), COLOUR_FRAME, 2));
 
     // No options: nothing drawn, nothing changed.
     canvas->clear(BACKGROUND);
-    EXPECT_FALSE(option_row(*app, x, y, 700, h, labels, 0, &selected, true));
+    EXPECT_FALSE(option_row(frame, x, y, 700, h, labels, 0, &selected, true));
     EXPECT_TRUE(near_colour(at(x + 30, y + 20), BACKGROUND, 0));
     EXPECT_EQ(app->input.released, 1);
 }
@@ -308,19 +310,19 @@ TEST_F(Controls, Gallery) {
         canvas->clear(BACKGROUND);
         int chosen = 1;
         point(560, 150, false);
-        button(*app, 100, 100, 300, 90, "Normal", true);
-        button(*app, 450, 100, 300, 90, "Hovered", true);
-        button(*app, 800, 100, 300, 90, "Disabled", false);
+        button(frame, 100, 100, 300, 90, "Normal", true);
+        button(frame, 450, 100, 300, 90, "Hovered", true);
+        button(frame, 800, 100, 300, 90, "Disabled", false);
         app->input.press_x = app->input.pointer_x = 1300;
         app->input.press_y = app->input.pointer_y = 150;
         app->input.held = app->input.pressed = 1;
         app->input.active = 0;
-        button(*app, 1150, 100, 300, 90, "Pressed", true);
+        button(frame, 1150, 100, 300, 90, "Pressed", true);
         app->input.held = 0;
         point(560, 150, false);
-        button(*app, 100, 240, 300, 56, "Small one", true);
-        option_row(*app, 100, 360, 700, 56, looks, 4, &chosen, true);
-        option_row(*app, 100, 460, 700, 56, looks, 4, &chosen, false);
+        button(frame, 100, 240, 300, 56, "Small one", true);
+        option_row(frame, 100, 360, 700, 56, looks, 4, &chosen, true);
+        option_row(frame, 100, 460, 700, 56, looks, 4, &chosen, false);
         canvas->read();
         canvas->save(fonts ? "controls-fonts.png" : "controls.png");
         EXPECT_TRUE(near_colour(canvas->at(470, 110), COLOUR_BUTTON_HOVER, 2));

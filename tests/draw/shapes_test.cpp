@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -164,7 +163,7 @@ TEST(ShapeMesh, RingAlternatesInnerAndOuterAndCloses) {
 }
 
 TEST(ShapeMath, HitRectTakesLeftAndTopEdgesOnly) {
-    auto app = std::make_unique<App>();
+    Input input{};
     const struct {
         float x, y;
         bool inside;
@@ -173,9 +172,9 @@ TEST(ShapeMath, HitRectTakesLeftAndTopEdgesOnly) {
         {12, 15, false}, {9.99f, 12, false},   {12, 9.99f, false},
     };
     for (const auto& c : cases) {
-        app->input.pointer_x = c.x;
-        app->input.pointer_y = c.y;
-        EXPECT_EQ(hit_rect(*app, 10, 10, 5, 5), c.inside) << c.x << "," << c.y;
+        input.pointer_x = c.x;
+        input.pointer_y = c.y;
+        EXPECT_EQ(hit_rect(input, 10, 10, 5, 5), c.inside) << c.x << "," << c.y;
     }
 }
 

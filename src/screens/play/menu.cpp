@@ -75,6 +75,7 @@ int undo_count(const App& app) {
 }
 
 void play_controls(App& app, bool result_phase, bool inert) {
+    const Frame frame = frame_of(app);
     const Game& game = app.table.game;
     Input& in = app.input;
 
@@ -87,7 +88,7 @@ void play_controls(App& app, bool result_phase, bool inert) {
         const float w = result_phase || computers ? 157 : 330;
         const bool enabled = !inert && undo_count(app) > 0;
         const bool by_key = enabled && key_pressed(in, SDLK_Z) && with_ctrl(in);
-        if (button(app, 1560, 130, w, BUTTON_H, "Undo", enabled) || by_key) {
+        if (button(frame, 1560, 130, w, BUTTON_H, "Undo", enabled) || by_key) {
             if (by_key) in.key = 0;
             undo(app);
         }
@@ -95,11 +96,11 @@ void play_controls(App& app, bool result_phase, bool inert) {
 
     const bool second_enabled = !app.play.menu_open;
     if (result_phase && app.play.view_board) {
-        if (button(app, 1733, 130, 157, BUTTON_H, "Result", second_enabled))
+        if (button(frame, 1733, 130, 157, BUTTON_H, "Result", second_enabled))
             app.play.view_board = 0;
     } else if (computers && game.winner < 0) {
         const bool by_key = second_enabled && key_pressed(in, SDLK_SPACE);
-        if (button(app, 1733, 130, 157, BUTTON_H, app.play.paused ? "Resume" : "Pause",
+        if (button(frame, 1733, 130, 157, BUTTON_H, app.play.paused ? "Resume" : "Pause",
                    second_enabled) ||
             by_key) {
             if (by_key) in.key = 0;
@@ -109,12 +110,12 @@ void play_controls(App& app, bool result_phase, bool inert) {
     }
 
     const bool save_key = key_pressed(in, SDLK_S) && with_ctrl(in);
-    if (button(app, 1560, 900, 330, BUTTON_H, "Save", !inert) || save_key) {
+    if (button(frame, 1560, 900, 330, BUTTON_H, "Save", !inert) || save_key) {
         if (save_key) in.key = 0;
         save_named(app);
     }
 
-    if (button(app, 1560, 980, 330, BUTTON_H, "Menu", !app.play.menu_open) ||
+    if (button(frame, 1560, 980, 330, BUTTON_H, "Menu", !app.play.menu_open) ||
         (!app.play.menu_open && key_pressed(in, SDLK_ESCAPE))) {
         in.key = 0;
         app.play.menu_open = 1;
@@ -122,13 +123,14 @@ void play_controls(App& app, bool result_phase, bool inert) {
 }
 
 void play_menu(App& app) {
+    const Frame frame = frame_of(app);
     fill_rect(app.renderer, 0, 0, CANVAS_W, CANVAS_H, MENU_DIM);
     draw_panel(app.renderer, 660, 90, 600, 824, COLOUR_TILE, COLOUR_FRAME);
     draw_text_centred(app.renderer, 960, 120, 4, COLOUR_TEXT, "Menu");
 
     int chosen = -1;
     for (int i = 0; i < int(sizeof(MENU_ENTRIES) / sizeof(MENU_ENTRIES[0])); ++i)
-        if (button(app, 700, MENU_ENTRIES[i].top, 520, 72, MENU_ENTRIES[i].label, true) &&
+        if (button(frame, 700, MENU_ENTRIES[i].top, 520, 72, MENU_ENTRIES[i].label, true) &&
             chosen < 0)
             chosen = i;
     if (chosen < 0 && key_pressed(app.input, SDLK_ESCAPE)) {
@@ -167,6 +169,7 @@ void play_menu(App& app) {
 }
 
 void result_panel(App& app) {
+    const Frame frame = frame_of(app);
     const Game& game = app.table.game;
     const int winner = game.winner;
     if (winner < 0 || winner > 1) return;
@@ -182,14 +185,14 @@ void result_panel(App& app) {
               "All %d pieces home, to the other player's %d", variant.pieces,
               int(game.squares[loser][variant.path_length + 1]));
 
-    if (button(app, 386, 601, 185, 64, "Rematch", true)) {
+    if (button(frame, 386, 601, 185, 64, "Rematch", true)) {
         app.setup_players[0] = app.table.players[0];
         app.setup_players[1] = app.table.players[1];
         app.setup_variant = game.variant;
         start_new_game(app);
         return;
     }
-    if (button(app, 587, 601, 185, 64, "New game", true)) app.screen = SCREEN_SETUP;
-    if (button(app, 788, 601, 185, 64, "View board", true)) app.play.view_board = 1;
-    if (button(app, 989, 601, 185, 64, "Main menu", true)) app.screen = SCREEN_TITLE;
+    if (button(frame, 587, 601, 185, 64, "New game", true)) app.screen = SCREEN_SETUP;
+    if (button(frame, 788, 601, 185, 64, "View board", true)) app.play.view_board = 1;
+    if (button(frame, 989, 601, 185, 64, "Main menu", true)) app.screen = SCREEN_TITLE;
 }
