@@ -1,20 +1,24 @@
 #pragma once
 // The board on the canvas: artwork and piece sets, the layout of squares and trays, and the
-// drawing of boards, pieces, dice and the living board of the game in the App.
+// drawing of boards, pieces, dice and the living board of the table's game.
 //
 // One BoardLayout (left edge, centre line, width, rule set) says where a board goes; the same
 // geometry serves drawing and the pointer test, so a piece is clicked where it is drawn.
 // Artwork is decoded at start-up on threads of its own into module state and kept for the
 // run; a picture becomes a texture when first drawn. Any picture may be missing, and every
 // operation that would draw it paints a stand-in from shapes instead. Nothing here changes the game
-// or any timing: the scene reads the App and draws.
+// or any timing: each function takes what it reads (a renderer, the frame's context, the table
+// and the play state, the input) and draws, never the whole App.
 
 #include <cstdint>
 
 #include "draw/shapes.h"
 
-struct App;
+struct Frame;
 struct Game;
+struct Input;
+struct PlayState;
+struct Table;
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -88,10 +92,11 @@ BoardPoint piece_point(const BoardLayout* layout, int side, int square,
 
 // ---- Table and boards -----------------------------------------------------------------------
 
-void draw_background(App& app); // the table over the whole canvas; every screen starts with it
+void draw_background(SDL_Renderer* renderer); // the table over the whole canvas; every screen
+                                              // starts with it
 void draw_board_substitute(SDL_Renderer* renderer, const BoardLayout* layout); // board of shapes
-void draw_board(App& app, const BoardLayout* layout); // image or stand-in, with drop shadow
-void draw_board_preview(App& app, int variant, float x, float y,
+void draw_board(SDL_Renderer* renderer, const BoardLayout* layout); // image or stand-in, shadowed
+void draw_board_preview(SDL_Renderer* renderer, int variant, float x, float y,
                         float width); // small board, top-left at (x, y), no shadow
 
 // ---- Pieces, dice, routes -------------------------------------------------------------------
@@ -100,7 +105,7 @@ void draw_piece(SDL_Renderer* renderer, int side, int look, float cx, float cy, 
                 float lift, int alpha); // centred; lift raises and grows it; alpha 0..255
 void draw_die(SDL_Renderer* renderer, bool up, int image, float cx, float cy, float size,
               float angle); // angle in degrees clockwise; image 0/1 picks the drawing
-void draw_route(App& app, const BoardLayout* layout, int side, int from,
+void draw_route(SDL_Renderer* renderer, const BoardLayout* layout, int side, int from,
                 int to); // green dotted line over an outline, square by square
 
 // ---- The living board -----------------------------------------------------------------------
@@ -125,15 +130,21 @@ constexpr uint64_t SLIDE_OVER_MS = 1000000000; // the elapsed time of no slide: 
 
 constexpr Rgba HINT_RING = 0x96FF82; // rings on movable pieces and the panel; alpha pulses
 
-SlideClock slide_clock(const App& app); // the last move's animation now
-int look_of(const App& app, int side);  // side's piece look on the table, 0..3
-bool can_choose(const App& app);        // the human to move may pick a piece now (play, tutorial)
-int piece_at_pointer(const App& app, const BoardLayout* layout); // from square under the
-                                                                 // pointer, 0 waiting, -1 none
-int piece_at(const App& app, const BoardLayout* layout, float x, float y); // the same at x, y
-int piece_pressed(const App& app, const BoardLayout* layout);    // the same where the press began;
-                                                                 // -1 unless held or just released
-void draw_board_scene(App& app, const BoardLayout* layout);      // board, pieces, marks, previews,
-                                                                 // and the move animations
-void draw_scene_over_board(App& app, const BoardLayout* layout); // the same, the board drawn
-float scene_pulse(uint64_t now);                                 // 0..1, about every 1.26 s
+SlideClock slide_clock(const Game& game, const PlayState& play,
+                       uint64_t now);      // the last move's animation at now
+int look_of(const Table& table, int side); // side's piece look on the table, 0..3
+bool can_choose(const Table& table, const PlayState& play,
+                uint64_t now); // the human to move may pick a piece now (play, tutorial)
+int piece_at_pointer(const Input& input, const Game& game,
+                     const BoardLayout* layout); // from square of the legal move under the
+                                                 // pointer, 0 waiting, -1 none
+int piece_at(const Game& game, const BoardLayout* layout, float x, float y); // the same at x, y
+int piece_pressed(const Input& input, const Game& game,
+                  const BoardLayout* layout); // the same where the press began; -1 unless held
+                                              // or just released
+void draw_board_scene(const Frame& frame, const Table& table, const PlayState& play,
+                      const BoardLayout* layout); // board, pieces, marks, previews, and the
+                                                  // move animations; asks for the frames they need
+void draw_scene_over_board(const Frame& frame, const Table& table, const PlayState& play,
+                           const BoardLayout* layout); // the same, the board drawn
+float scene_pulse(uint64_t now);                       // 0..1, about every 1.26 s

@@ -2,7 +2,6 @@
 #include <SDL3/SDL.h>
 
 #include "board/board.h"
-#include "core/app.h"
 #include "draw/layers.h"
 #include "rules/rules.h"
 
@@ -64,11 +63,11 @@ void draw_board_substitute(SDL_Renderer* renderer, const BoardLayout* layout) {
     }
 }
 
-void draw_background(App& app) {
+void draw_background(SDL_Renderer* renderer) {
     SDL_Texture* table = table_texture();
     if (table) {
-        draw_picture(app.renderer, table, {0, 0, 1920, 1080});
+        draw_picture(renderer, table, {0, 0, 1920, 1080});
         return;
     }
-    fill_rect(app.renderer, 0, 0, 1920, 1080, TABLE_COLOUR);
+    fill_rect(renderer, 0, 0, 1920, 1080, TABLE_COLOUR);
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "board/board.h"
-#include "core/app.h"
 #include "draw/layers.h"
 #include "rules/rules.h"
 
@@ -195,7 +194,7 @@ void paint_substitute(SDL_Renderer* renderer, const void* context, float x, floa
 }
 } // namespace
 
-void draw_board(App& app, const BoardLayout* layout) {
+void draw_board(SDL_Renderer* renderer, const BoardLayout* layout) {
     SDL_Texture* picture = board_texture(layout->variant);
     const float w = layout->width;
     const float h = drawn_height(picture, w);
@@ -205,33 +204,33 @@ void draw_board(App& app, const BoardLayout* layout) {
     const BoardSize size = {w, h};
     const SDL_FRect shadow = {layout->x - SHADOW_REACH + SHADOW_DX, top - SHADOW_REACH + SHADOW_DY,
                               w + 2 * SHADOW_REACH, h + 2 * SHADOW_REACH};
-    draw_layer(app.renderer, &BOARD_SHADOW, LAYER_SHADOW, shadow, paint_board_shadow, &size);
+    draw_layer(renderer, &BOARD_SHADOW, LAYER_SHADOW, shadow, paint_board_shadow, &size);
     if (picture) {
-        draw_picture(app.renderer, picture, {layout->x, top, w, h});
+        draw_picture(renderer, picture, {layout->x, top, w, h});
     } else {
         const BoardLayout local = {0, h / 2, w, layout->variant};
-        draw_layer(app.renderer, &VARIANTS[layout->variant], LAYER_SUBSTITUTE,
-                   {layout->x, top, w, h}, paint_substitute, &local);
+        draw_layer(renderer, &VARIANTS[layout->variant], LAYER_SUBSTITUTE, {layout->x, top, w, h},
+                   paint_substitute, &local);
     }
 }
 
-void draw_board_preview(App& app, int variant, float x, float y, float width) {
+void draw_board_preview(SDL_Renderer* renderer, int variant, float x, float y, float width) {
     SDL_Texture* picture = small_board_texture(variant);
     const float h = drawn_height(picture, width);
     if (picture) {
-        draw_picture(app.renderer, picture, {x, y, width, h});
+        draw_picture(renderer, picture, {x, y, width, h});
         return;
     }
     const BoardLayout layout = {x, y + h / 2, width, variant};
-    draw_board_substitute(app.renderer, &layout);
+    draw_board_substitute(renderer, &layout);
 }
 
-void draw_route(App& app, const BoardLayout* layout, int side, int from, int to) {
+void draw_route(SDL_Renderer* renderer, const BoardLayout* layout, int side, int from, int to) {
     const int v = layout->variant >= 0 && layout->variant < VARIANT_COUNT ? layout->variant : 0;
     const int first = std::max(from, 1);
     const int last = std::min(to, VARIANTS[v].path_length);
     if (first >= last) return;
     const float w = layout->width;
-    route_pass(app.renderer, layout, side, first, last, 0.0075f * w, ROUTE_OUTLINE);
-    route_pass(app.renderer, layout, side, first, last, 0.004f * w, ROUTE_LINE);
+    route_pass(renderer, layout, side, first, last, 0.0075f * w, ROUTE_OUTLINE);
+    route_pass(renderer, layout, side, first, last, 0.004f * w, ROUTE_LINE);
 }

@@ -51,7 +51,7 @@ constexpr float HEADING_STEP = 46, GAP_STEP = 20, LINE_STEP = 37;
 
 void rules_screen(App& app) {
     const Frame frame = frame_of(app);
-    draw_background(app);
+    draw_background(app.renderer);
     draw_text_centred(app.renderer, 960, 40, 5.5f, COLOUR_TEXT, "How to Play");
     draw_panel(app.renderer, 180, 130, 1560, 836, COLOUR_PANEL, COLOUR_FRAME);
 

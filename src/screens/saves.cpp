@@ -128,7 +128,7 @@ void save_list_reset() {
 void saves_screen(App& app) {
     const Frame frame = frame_of(app);
     if (g_list.rescan) rebuild_list(app);
-    draw_background(app);
+    draw_background(app.renderer);
     draw_text_centred(app.renderer, 960, 46, 5.5f, COLOUR_TEXT, "Load Game");
     draw_panel(app.renderer, 240, 120, 1440, 840, COLOUR_PANEL, COLOUR_FRAME);
     if (g_list.count == 0)

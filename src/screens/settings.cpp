@@ -47,7 +47,7 @@ constexpr float LABEL_X = 300, ROW_X = 900, ROW_H = 56;
 
 void settings_screen(App& app) {
     const Frame frame = frame_of(app);
-    draw_background(app);
+    draw_background(app.renderer);
     draw_text_centred(app.renderer, 960, 60, 6.0f, COLOUR_TEXT, "Settings");
     draw_panel(app.renderer, 260, 150, 1400, 790, COLOUR_PANEL, COLOUR_FRAME);
 

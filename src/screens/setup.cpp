@@ -151,7 +151,7 @@ void variant_tiles(App& app) {
             fill_round_rect(app.renderer, x - 7, 769, 394, 162, 12, COLOUR_HIGHLIGHT);
         else if (hover)
             fill_round_rect(app.renderer, x - 7, 769, 394, 162, 12, COLOUR_FRAME);
-        draw_board_preview(app, i, x, 776, 380);
+        draw_board_preview(app.renderer, i, x, 776, 380);
         draw_text_centred(app.renderer, x + 190, 946, 2.4f,
                           chosen ? COLOUR_HIGHLIGHT : COLOUR_TEXT_DIM, "%s", VARIANTS[i].name);
         for (int line = 0; line < 3; line++)
@@ -192,7 +192,7 @@ void name_backspace(char* name) {
 
 void setup_screen(App& app) {
     const Frame frame = frame_of(app);
-    draw_background(app);
+    draw_background(app.renderer);
     draw_text_centred(app.renderer, 960, 46, 5.5f, COLOUR_TEXT, "New Game");
     ensure_default_names(app);
 

@@ -41,7 +41,7 @@ void refresh_autosave_answer(App& app) {
 
 void draw_backdrop(App& app) {
     const BoardLayout layout = {50, 560, 1280, app.setup_variant};
-    draw_board(app, &layout);
+    draw_board(app.renderer, &layout);
     const float size = piece_size(&layout);
     for (int square : BACKDROP_LIGHT) {
         const BoardPoint p = square_point(&layout, 0, square);
@@ -72,7 +72,7 @@ void title_forget_autosave() {
 
 void title_screen(App& app) {
     const Frame frame = frame_of(app);
-    draw_background(app);
+    draw_background(app.renderer);
     draw_backdrop(app);
 
     float y0 = FIRST_Y;

@@ -135,7 +135,7 @@ void side_column(App& app, int count, Target& target) {
         if (current || hover)
             fill_round_rect(r, tx - 4, TAB_Y - 4, TAB_W + 8, TAB_H + 8, 6,
                             current ? COLOUR_HIGHLIGHT : COLOUR_FRAME);
-        draw_board_preview(app, i, tx, TAB_Y, TAB_W);
+        draw_board_preview(app.renderer, i, tx, TAB_Y, TAB_W);
         if (clicked && !current) target = {i, 0};
     }
     draw_text(r, 1578, 132, 2.1f, COLOUR_HIGHLIGHT, "%s", VARIANTS[t.lesson_variant].name);
@@ -306,7 +306,7 @@ void tutorial_screen(App& app) {
     const int count = lesson_count(t.lesson_variant);
     const BoardLayout layout = lesson_layout(t.lesson_variant);
 
-    draw_background(app);
+    draw_background(app.renderer);
     judge_step(app);
     const bool busy = slide_running(app);
     const Game& game = app.table.game;
@@ -321,7 +321,7 @@ void tutorial_screen(App& app) {
 
     // The first two lessons show the whole path until the first move.
     app.play.show_path = t.lesson_index <= 1 && game.moves_played == 0;
-    draw_board_scene(app, &layout);
+    draw_board_scene(frame_of(app), app.table, app.play, &layout);
     app.play.show_path = 0;
 
     lesson_panel(app, lesson, count);

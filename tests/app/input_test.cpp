@@ -276,7 +276,7 @@ TEST_F(InputTest, PointerOffTheWindowLightsNothing) {
 
     motion(slot.x, slot.y);
     input_gather(*app);
-    EXPECT_EQ(piece_at_pointer(*app, &layout), 0);
+    EXPECT_EQ(piece_at_pointer(app->input, app->table.game, &layout), 0);
     motion(BX + BW / 2, BY + BH / 2);
     input_gather(*app);
     EXPECT_EQ(face(), COLOUR_BUTTON_HOVER);
@@ -290,14 +290,14 @@ TEST_F(InputTest, PointerOffTheWindowLightsNothing) {
     EXPECT_FLOAT_EQ(app->input.pointer_x, POINTER_AWAY);
     EXPECT_FLOAT_EQ(app->input.pointer_y, POINTER_AWAY);
     EXPECT_EQ(face(), COLOUR_BUTTON);
-    EXPECT_EQ(piece_at_pointer(*app, &layout), -1);
+    EXPECT_EQ(piece_at_pointer(app->input, app->table.game, &layout), -1);
     input_gather(*app); // and it stays away while nothing moves
     EXPECT_EQ(face(), COLOUR_BUTTON);
 
     // Back in the window, the next motion puts it where it is.
     motion(slot.x, slot.y);
     input_gather(*app);
-    EXPECT_EQ(piece_at_pointer(*app, &layout), 0);
+    EXPECT_EQ(piece_at_pointer(app->input, app->table.game, &layout), 0);
 }
 
 TEST_F(InputTest, TypedTextIsJoinedAndCutAt63Bytes) {

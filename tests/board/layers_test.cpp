@@ -84,7 +84,7 @@ TEST_F(Layers, TheBoardWithItsShadowLooksTheSameFromItsKeptCopy) {
             const BoardLayout layout = {30, 540, 1500, v};
             int worst = 0;
             double off = 0;
-            compare([&] { draw_board(app, &layout); }, &worst, &off);
+            compare([&] { draw_board(app.renderer, &layout); }, &worst, &off);
             // The rasteriser decides a few edge pixels of each curved shape differently on a
             // small target, so single pixels may differ wholly; a shape out of place or a
             // wrong colour would change thousands.

@@ -184,7 +184,7 @@ TEST_F(Objects, PicturesBegunAtStartUpAreMadeWhenFirstAskedFor) {
     const BoardLayout play = {30, 540, 1500, VARIANT_ROYAL};
     for (int frame = 0; frame < 2; frame++) { // made, then drawn from the kept copy
         canvas->clear(TABLE);
-        draw_board(*app, &play);
+        draw_board(app->renderer, &play);
         canvas->read();
         EXPECT_TRUE(near_colour(canvas->at(700, 540), 0xFFFF0000)) << frame;
     }
@@ -198,14 +198,14 @@ TEST_F(Objects, BoardPicturesKeepTheirAspectOnTheCentreLine) {
     load_board_art(canvas->renderer, root.string().c_str());
     EXPECT_EQ(log_lines.size(), 4u); // masters, masters_small, royal_small, twenty
 
-    draw_background(*app);
+    draw_background(app->renderer);
     EXPECT_TRUE(near_colour(at(5, 5), 0xFF00FF00));
     EXPECT_TRUE(near_colour(at(1915, 1075), 0xFF00FF00));
 
     // 1500 wide and 750 high, its top at 540 - 375 = 165.
     canvas->clear(TABLE);
     const BoardLayout play = {30, 540, 1500, VARIANT_ROYAL};
-    draw_board(*app, &play);
+    draw_board(app->renderer, &play);
     canvas->read();
     EXPECT_TRUE(near_colour(canvas->at(31, 166), 0xFF0000FF));
     EXPECT_TRUE(near_colour(canvas->at(1528, 913), 0xFF0000FF));
@@ -218,7 +218,7 @@ TEST_F(Objects, BoardPicturesKeepTheirAspectOnTheCentreLine) {
     // Without its picture masters is painted 0.39 of the width high.
     canvas->clear(TABLE);
     const BoardLayout masters = {30, 540, 1500, VARIANT_MASTERS};
-    draw_board(*app, &masters);
+    draw_board(app->renderer, &masters);
     canvas->read();
     const float half = 0.39f * 1500 / 2;
     EXPECT_TRUE(near_colour(canvas->at(800, 540 - half + 2), 0xFF1E2C46));
@@ -226,8 +226,8 @@ TEST_F(Objects, BoardPicturesKeepTheirAspectOnTheCentreLine) {
 
     // Previews: the small picture from its top-left corner, or the stand-in of that height.
     canvas->clear(TABLE);
-    draw_board_preview(*app, VARIANT_TWENTY, 100, 100, 380); // 4:1, 95 high
-    draw_board_preview(*app, VARIANT_ROYAL, 600, 100, 380);  // stand-in, 148.2 high
+    draw_board_preview(app->renderer, VARIANT_TWENTY, 100, 100, 380); // 4:1, 95 high
+    draw_board_preview(app->renderer, VARIANT_ROYAL, 600, 100, 380);  // stand-in, 148.2 high
     canvas->read();
     EXPECT_TRUE(near_colour(canvas->at(101, 101), 0xFFFF0000));
     EXPECT_TRUE(near_colour(canvas->at(478, 194), 0xFFFF0000));
@@ -310,7 +310,7 @@ TEST_F(Objects, GalleryOfPiecesDiceAndPreviews) {
             load_board_art(canvas->renderer, built.c_str());
         }
         canvas->clear(TABLE);
-        draw_background(*app);
+        draw_background(app->renderer);
         for (int side = 0; side < 2; side++) {
             for (int look = 0; look < LOOK_COUNT; look++) {
                 const float x = 120 + 200 * float(look + 4 * side);
@@ -325,8 +325,8 @@ TEST_F(Objects, GalleryOfPiecesDiceAndPreviews) {
             draw_die(canvas->renderer, i >= 2, i & 1, 160 + 150 * float(i), 880, 110, 25);
         }
         for (int v = 0; v < VARIANT_COUNT; v++) {
-            draw_board_preview(*app, v, 780 + 380 * float(v), 660, 360);
-            draw_board_preview(*app, v, 780 + 380 * float(v), 900, 92);
+            draw_board_preview(app->renderer, v, 780 + 380 * float(v), 660, 360);
+            draw_board_preview(app->renderer, v, 780 + 380 * float(v), 900, 92);
         }
         canvas->read();
         canvas->save(artwork ? "gallery-art.png" : "gallery-stand-ins.png");

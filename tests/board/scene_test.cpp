@@ -82,8 +82,8 @@ class Scene : public testing::Test {
     }
     void draw() {
         canvas->clear();
-        draw_background(*app);
-        draw_board_scene(*app, &layout);
+        draw_background(app->renderer);
+        draw_board_scene(frame_of(*app), app->table, app->play, &layout);
         canvas->read();
     }
     Rgba at(BoardPoint p, float dx = 0, float dy = 0) const {
@@ -122,13 +122,14 @@ TEST_F(Scene, PointerPicksWithinNearlyHalfACell) {
     for (const auto& k : cases) {
         app->input.pointer_x = at.x + k.dx * c();
         app->input.pointer_y = at.y + k.dy * c();
-        EXPECT_EQ(piece_at_pointer(*app, &layout), k.expected) << k.dx << ", " << k.dy;
+        EXPECT_EQ(piece_at_pointer(app->input, app->table.game, &layout), k.expected)
+            << k.dx << ", " << k.dy;
     }
     // A piece that cannot move is not picked (light's 6 would land on dark's rosette 8).
     const BoardPoint blocked = square_point(&layout, SIDE_LIGHT, 6);
     app->input.pointer_x = blocked.x;
     app->input.pointer_y = blocked.y;
-    EXPECT_EQ(piece_at_pointer(*app, &layout), -1);
+    EXPECT_EQ(piece_at_pointer(app->input, app->table.game, &layout), -1);
 
     // With dark to move its own row counts: its square 2 lies above the board's middle, and
     // the same square of light's numbering, below, picks nothing.
@@ -138,10 +139,10 @@ TEST_F(Scene, PointerPicksWithinNearlyHalfACell) {
     const BoardPoint mirror = square_point(&layout, SIDE_LIGHT, 2);
     app->input.pointer_x = own.x;
     app->input.pointer_y = own.y;
-    EXPECT_EQ(piece_at_pointer(*app, &layout), 2);
+    EXPECT_EQ(piece_at_pointer(app->input, app->table.game, &layout), 2);
     app->input.pointer_x = mirror.x;
     app->input.pointer_y = mirror.y;
-    EXPECT_EQ(piece_at_pointer(*app, &layout), -1);
+    EXPECT_EQ(piece_at_pointer(app->input, app->table.game, &layout), -1);
 }
 
 TEST_F(Scene, AnyWaitingPieceEntersAndOnlyTheMoverIsAsked) {
@@ -151,43 +152,43 @@ TEST_F(Scene, AnyWaitingPieceEntersAndOnlyTheMoverIsAsked) {
         const BoardPoint slot = tray_point(SIDE_LIGHT, false, k);
         app->input.pointer_x = slot.x + 34;
         app->input.pointer_y = slot.y - 39;
-        EXPECT_EQ(piece_at_pointer(*app, &layout), 0) << "slot " << k;
+        EXPECT_EQ(piece_at_pointer(app->input, app->table.game, &layout), 0) << "slot " << k;
     }
     const BoardPoint empty = tray_point(SIDE_LIGHT, false, 3); // no fourth waiting piece
     app->input.pointer_x = empty.x + 10;
     app->input.pointer_y = empty.y;
-    EXPECT_EQ(piece_at_pointer(*app, &layout), -1);
+    EXPECT_EQ(piece_at_pointer(app->input, app->table.game, &layout), -1);
     // Dark's waiting row is dark's: with light to move it picks nothing.
     const BoardPoint dark = tray_point(SIDE_DARK, false, 0);
     app->input.pointer_x = dark.x;
     app->input.pointer_y = dark.y;
-    EXPECT_EQ(piece_at_pointer(*app, &layout), -1);
+    EXPECT_EQ(piece_at_pointer(app->input, app->table.game, &layout), -1);
 }
 
 TEST_F(Scene, ChoosingWaitsForTheDiceTheSlideAndAHuman) {
     set_up(POSITIONS[VARIANT_ROYAL]);
-    EXPECT_TRUE(can_choose(*app));
+    EXPECT_TRUE(can_choose(app->table, app->play, app->now));
     app->play.thrown_at = NOW - SETTLE_MS + 1; // dice still tumbling
-    EXPECT_FALSE(can_choose(*app));
+    EXPECT_FALSE(can_choose(app->table, app->play, app->now));
     app->play.thrown_at = NOW - SETTLE_MS;
-    EXPECT_TRUE(can_choose(*app));
+    EXPECT_TRUE(can_choose(app->table, app->play, app->now));
     app->play.slide_start = NOW - 1; // dark's slide of one square still running
     app->play.slide_steps = 1;
-    EXPECT_FALSE(can_choose(*app));
+    EXPECT_FALSE(can_choose(app->table, app->play, app->now));
     app->play.slide_start = NOW - STEP_MS;
-    EXPECT_TRUE(can_choose(*app));
+    EXPECT_TRUE(can_choose(app->table, app->play, app->now));
     app->table.game.last_move.captured = 12; // had it taken a piece, its flight is waited for too
-    EXPECT_FALSE(can_choose(*app));
+    EXPECT_FALSE(can_choose(app->table, app->play, app->now));
     app->play.slide_start = NOW - STEP_MS - CAPTURE_MS;
-    EXPECT_TRUE(can_choose(*app));
+    EXPECT_TRUE(can_choose(app->table, app->play, app->now));
     app->play.menu_open = 1;
-    EXPECT_FALSE(can_choose(*app));
+    EXPECT_FALSE(can_choose(app->table, app->play, app->now));
     app->play.menu_open = 0;
     app->table.players[SIDE_LIGHT].computer = 1;
-    EXPECT_FALSE(can_choose(*app));
+    EXPECT_FALSE(can_choose(app->table, app->play, app->now));
     app->table.players[SIDE_LIGHT].computer = 0;
     app->table.game_on = 0;
-    EXPECT_FALSE(can_choose(*app));
+    EXPECT_FALSE(can_choose(app->table, app->play, app->now));
 }
 
 TEST_F(Scene, StandInBoardPiecesAndRings) {
@@ -458,8 +459,8 @@ TEST_F(Scene, RouteRunsSquareBySquare) {
     } cases[] = {{3, 3, false}, {0, 1, false}, {5, 2, false}, {0, 4, true}};
     for (const auto& k : cases) {
         canvas->clear();
-        draw_board(*app, &layout);
-        draw_route(*app, &layout, SIDE_LIGHT, k.from, k.to);
+        draw_board(app->renderer, &layout);
+        draw_route(app->renderer, &layout, SIDE_LIGHT, k.from, k.to);
         canvas->read();
         SCOPED_TRACE(testing::Message() << k.from << " to " << k.to);
         EXPECT_EQ(greenish(canvas->at((s1.x + s2.x) / 2, s1.y)), k.drawn);
@@ -468,8 +469,8 @@ TEST_F(Scene, RouteRunsSquareBySquare) {
     }
     // Light's whole path of the long way round turns the far corner through the rival's row.
     canvas->clear();
-    draw_board(*app, &layout);
-    draw_route(*app, &layout, SIDE_LIGHT, 1, 16);
+    draw_board(app->renderer, &layout);
+    draw_route(app->renderer, &layout, SIDE_LIGHT, 1, 16);
     canvas->read();
     canvas->save("masters-route.png");
     const BoardPoint s14 = square_point(&layout, SIDE_LIGHT, 14),

@@ -67,15 +67,15 @@ void whole_frame(App& app) {
     screen_frame(app);
 }
 void background(App& app) {
-    draw_background(app);
+    draw_background(app.renderer);
 }
 void board(App& app) {
     const BoardLayout layout = {PLAY_BOARD_X, PLAY_BOARD_Y, PLAY_BOARD_W, app.table.game.variant};
-    draw_board(app, &layout);
+    draw_board(app.renderer, &layout);
 }
 void scene(App& app) {
     const BoardLayout layout = {PLAY_BOARD_X, PLAY_BOARD_Y, PLAY_BOARD_W, app.table.game.variant};
-    draw_board_scene(app, &layout);
+    draw_board_scene(frame_of(app), app.table, app.play, &layout);
 }
 void panels(App& app) {
     for (int side : {SIDE_DARK, SIDE_LIGHT}) {

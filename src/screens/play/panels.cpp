@@ -55,7 +55,7 @@ PieceRowCounts piece_row_counts(const App& app, int side) {
     const Move& last = game.last_move;
     const int length = VARIANTS[game.variant].path_length;
     PieceRowCounts counts = {game.squares[side][0], game.squares[side][length + 1]};
-    const SlideClock clock = slide_clock(app);
+    const SlideClock clock = slide_clock(app.table.game, app.play, app.now);
     // A piece joins a row only when the board's animation has brought it there.
     if (last.side == side && last.to > length && clock.sliding) counts.home--;
     if (last.side != side && clock.flying) counts.waiting--;
@@ -64,7 +64,7 @@ PieceRowCounts piece_row_counts(const App& app, int side) {
 
 Rgba panel_frame_colour(const App& app, int side) {
     if (app.table.game.winner >= 0 && app.table.game.winner == side) return COLOUR_HIGHLIGHT;
-    if (active_side(app, side)) return PIECE_SETS[side].look_colours[look_of(app, side)];
+    if (active_side(app, side)) return PIECE_SETS[side].look_colours[look_of(app.table, side)];
     return 0;
 }
 
@@ -81,8 +81,9 @@ void piece_rows(App& app, int side) {
     const int pieces = VARIANTS[game.variant].pieces;
     const float top = PANEL_TOP[side];
     const PieceRowCounts counts = piece_row_counts(app, side);
-    const bool entering = can_choose(app) && game.turn == side && move_target(game, 0) >= 0;
-    const int look = look_of(app, side);
+    const bool entering =
+        can_choose(app.table, app.play, app.now) && game.turn == side && move_target(game, 0) >= 0;
+    const int look = look_of(app.table, side);
 
     for (int row = 0; row < 2; row++) {
         const bool home = row == 1;
@@ -115,7 +116,7 @@ void piece_rows(App& app, int side) {
 
 void panel_contents(App& app, int side) {
     const float y = PANEL_TOP[side];
-    const int look = look_of(app, side);
+    const int look = look_of(app.table, side);
     draw_piece(app.renderer, side, look, 102, y + 66, 92, 0, 255);
 
     const PlayerSetup& player = app.table.players[side];

@@ -44,21 +44,26 @@ void take_answer(App& app) {
     if (app.table.game.moves_played == app.ai.moves_played) play_move(app, app.ai.move);
 }
 
+// The last move's animation at the frame's clock.
+SlideClock slide_now(const App& app) {
+    return slide_clock(app.table.game, app.play, app.now);
+}
+
 } // namespace
 
 // ---- Timings --------------------------------------------------------------------------------
 
 int slide_ms(const App& app) {
-    return int(slide_clock(app).slide);
+    return int(slide_now(app).slide);
 }
 
 int slide_total_ms(const App& app) {
-    const SlideClock clock = slide_clock(app);
+    const SlideClock clock = slide_now(app);
     return int(app.table.game.last_move.captured != 0 ? clock.flight : clock.slide);
 }
 
 bool slide_running(const App& app) {
-    return slide_clock(app).running;
+    return slide_now(app).running;
 }
 
 bool throw_settled(const App& app) {
@@ -204,10 +209,10 @@ const char BACKDROP[VARIANT_COUNT] = {}; // their addresses name each rule set's
 void paint_backdrop(SDL_Renderer*, const void* context, float, float) {
     App& app = *static_cast<App*>(const_cast<void*>(context));
     const BoardLayout layout = play_layout(app);
-    draw_background(app);
+    draw_background(app.renderer);
     panel_backing(app, SIDE_DARK);
     panel_backing(app, SIDE_LIGHT);
-    draw_board(app, &layout);
+    draw_board(app.renderer, &layout);
 }
 
 // The table, both panels' backings and the board change only with the turn: drawn as one
@@ -224,13 +229,15 @@ void draw_backdrop(App& app) {
 } // namespace
 
 void board_hover(App& app, const BoardLayout* layout, bool may_choose) {
-    app.play.hover_from = may_choose && can_choose(app) ? piece_at_pointer(app, layout) : -1;
+    app.play.hover_from = may_choose && can_choose(app.table, app.play, app.now)
+                              ? piece_at_pointer(app.input, app.table.game, layout)
+                              : -1;
 }
 
 bool board_click(App& app, const BoardLayout* layout) {
     // The piece moves only when the click's press began on it too.
     if (app.play.hover_from < 0 || !app.input.released ||
-        piece_pressed(app, layout) != app.play.hover_from)
+        piece_pressed(app.input, app.table.game, layout) != app.play.hover_from)
         return false;
     app.input.released = 0;
     play_move(app, app.play.hover_from);
@@ -251,7 +258,7 @@ void play_screen(App& app) {
 
     panel_contents(app, SIDE_DARK);
     panel_contents(app, SIDE_LIGHT);
-    draw_scene_over_board(app, &layout);
+    draw_scene_over_board(frame_of(app), app.table, app.play, &layout);
     dice_tray(app, PLAY_TRAY_TOP, PLAY_TRAY_H, !inert);
 
     board_click(app, &layout);

@@ -37,7 +37,7 @@ class Rest : public LoopHarness {
         const int rests = run_as_the_loop(
             [&] { return app().table.game.moves_played >= moves || app().table.game.winner != -1; },
             [&] {
-                if (!can_choose(app())) return false;
+                if (!can_choose(app().table, app().play, app().now)) return false;
                 play_move(app(), first_legal());
                 return true;
             });

@@ -113,7 +113,7 @@ TEST_F(Result, ViewBoardThenUndoTakesTheWinBack) {
     EXPECT_EQ(g.roll, before.move_log[before.moves_played - 1].roll) << "with the same throw";
     EXPECT_EQ(app().play.view_board, 0);
     EXPECT_EQ(sound_requests(SOUND_UNDO), undos + 1);
-    EXPECT_TRUE(can_choose(app())) << "at once";
+    EXPECT_TRUE(can_choose(app().table, app().play, app().now)) << "at once";
     step(2000);
     EXPECT_FALSE(panel_shown());
     // Playing the winning move again wins again, and the panel comes back after its slide.

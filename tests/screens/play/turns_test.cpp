@@ -239,7 +239,7 @@ TEST_F(Turns, UndoAgainstTheComputerTakesBothMovesBackWithTheSameThrow) {
             if (g.winner >= 0) return false;
             if (!app().table.players[g.turn].computer) {
                 if (g.roll < 0) throw_dice(app());
-                if (can_choose(app())) {
+                if (can_choose(app().table, app().play, app().now)) {
                     human_throw = g.roll;
                     human_entry = g.moves_played;
                     play_move(app(), first_legal());
@@ -259,7 +259,7 @@ TEST_F(Turns, UndoAgainstTheComputerTakesBothMovesBackWithTheSameThrow) {
     EXPECT_EQ(app().table.game.moves_played, human_entry);
     EXPECT_EQ(app().table.game.turn, SIDE_LIGHT);
     EXPECT_EQ(app().table.game.roll, human_throw) << "the same throw, to choose again";
-    EXPECT_TRUE(can_choose(app())) << "at once";
+    EXPECT_TRUE(can_choose(app().table, app().play, app().now)) << "at once";
     expect_autosave_matches();
 }
 
@@ -270,7 +270,7 @@ TEST_F(Turns, UndoDuringAnExpertSearchNeverPlaysTheStaleAnswer) {
             Game& g = app().table.game;
             if (!app().table.players[g.turn].computer) {
                 if (g.roll < 0) throw_dice(app());
-                if (can_choose(app())) play_move(app(), first_legal());
+                if (can_choose(app().table, app().play, app().now)) play_move(app(), first_legal());
             }
             return app().ai.thread != nullptr && g.moves_played > 0 &&
                    g.move_sides[g.moves_played - 1] == SIDE_LIGHT && undo_count(app()) > 0;

@@ -100,7 +100,8 @@ TEST_F(UndoMoments, UndoGivesThePersonTheSameDecisionWhateverIsOnTheMove) {
         EXPECT_FALSE(slide_running(app()));
         EXPECT_EQ(app().play.turn_clock, app().now);
         EXPECT_EQ(app().ai.thread, nullptr);
-        EXPECT_TRUE(can_choose(app())) << "the same throw, to choose again at once";
+        EXPECT_TRUE(can_choose(app().table, app().play, app().now))
+            << "the same throw, to choose again at once";
 
         // Nothing of the move taken back goes on: no steps sound, no piece lands.
         const uint64_t heard[3] = {sound_requests(SOUND_PLACE), sound_requests(SOUND_TAKE),
