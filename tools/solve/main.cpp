@@ -3,6 +3,8 @@
 //                              --float: a float each, the older format); on a terminal the
 //                              solve's progress is shown on one line as it goes
 //   --threads N                threads to use (default: every core the process may use)
+//   --min-home N               solve only the layers where both sides have at least N pieces
+//                              home, the rest left at 0 (a quick table for checks)
 //   --count                    print the position count and the size of its table, only
 //   --check A B                compare two table files of one rule set, either format, whole:
 //                              the positions differing by more than 1e-7 (plus what 16-bit
@@ -23,7 +25,7 @@
 namespace {
 
 constexpr const char* USAGE = "usage: pellani-solve --variant KEY (--out FILE [--float] | --count)"
-                              " [--threads N] | --check A B\n";
+                              " [--threads N] [--min-home N] | --check A B\n";
 constexpr double TOLERANCE = 1e-9;
 // The agreement asked of two solvers' tables of floats.
 constexpr double CHECK_TOLERANCE = 1e-7;
@@ -123,7 +125,7 @@ int main(int argc, char** argv) {
     const char* check[2] = {nullptr, nullptr};
     bool count_only = false;
     uint32_t format = TABLE_FORMAT;
-    long threads = usable_cores();
+    long threads = usable_cores(), min_home = 0;
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
         if (std::strcmp(opt, "--count") == 0) {
@@ -153,6 +155,8 @@ int main(int argc, char** argv) {
             out = val;
         else if (std::strcmp(opt, "--threads") == 0)
             ok = read_long(val, 1, 1024, threads);
+        else if (std::strcmp(opt, "--min-home") == 0)
+            ok = read_long(val, 0, 6, min_home);
         else
             ok = false;
         if (!ok) {
@@ -187,7 +191,7 @@ int main(int argc, char** argv) {
     line.shown = isatty(STDOUT_FILENO) == 1;
     const double start = now();
     solve_table(
-        index, table, 0, int(threads), TOLERANCE,
+        index, table, int(min_home), int(threads), TOLERANCE,
         [&](const SolveReport& r) {
             progress_wipe(line);
             std::printf("layer %d-%d  positions %10llu  sweeps %3d  %8.2f s\n", r.home_a, r.home_b,
@@ -205,8 +209,9 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     std::printf("solved in %.1f s on %ld threads, peak memory %.0f MB\n", seconds, threads,
                 double(usage.ru_maxrss) / 1024);
-    std::printf("start position: %.9f for the side that begins\n",
-                double(table[spot_rank(index, begin)]));
+    if (min_home == 0)
+        std::printf("start position: %.9f for the side that begins\n",
+                    double(table[spot_rank(index, begin)]));
     const double written = now();
     if (!table_write(out, index, table, format)) {
         std::fprintf(stderr, "cannot write %s\n", out);
