@@ -294,6 +294,7 @@ TEST(CompactTable, AFirstOpenWritesTheStamp) {
     std::ifstream first(file + ".stamp");
     const std::string written((std::istreambuf_iterator<char>(first)),
                               std::istreambuf_iterator<char>());
+    ASSERT_NE(written.find("checksum "), std::string::npos) << written;
     std::filesystem::remove(file + ".stamp");
     EXPECT_EQ(open_error(file), "");
     std::ifstream again(file + ".stamp");
