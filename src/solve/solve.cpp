@@ -132,16 +132,6 @@ template <typename Body> void parallel_chunks(uint64_t n, int threads, const Bod
     for (auto& th : pool) th.join();
 }
 
-struct TableHeader {
-    char magic[8];   // "PELLSOLV"
-    uint32_t format; // TABLE_FORMAT
-    uint32_t variant;
-    char key[16]; // the rule set's key, as a check on the variant number
-    uint64_t count;
-};
-static_assert(sizeof(TableHeader) == 40);
-constexpr char MAGIC[8] = {'P', 'E', 'L', 'L', 'S', 'O', 'L', 'V'};
-
 } // namespace
 
 // ---- Positions ---------------------------------------------------------------------------------
@@ -485,148 +475,6 @@ double move_value(const SolveIndex& x, const std::vector<float>& table, const Sp
     return 1.0 - table[spot_rank(x, spot_swap(m.after))];
 }
 
-// ---- Table files -------------------------------------------------------------------------------
-
-uint64_t table_checksum(const float* values, uint64_t count) {
-    uint64_t h = 0xcbf29ce484222325ull ^ count;
-    for (uint64_t i = 0; i < count; ++i) {
-        uint32_t w;
-        std::memcpy(&w, &values[i], 4);
-        h = (h ^ w) * 0x100000001b3ull;
-    }
-    return h;
-}
-
-bool table_write(const char* path, const SolveIndex& x, const std::vector<float>& table,
-                 uint32_t format) {
-    if (table.size() != x.count || (format != TABLE_FORMAT_FLOAT && format != TABLE_FORMAT))
-        return false;
-    TableHeader h{};
-    std::memcpy(h.magic, MAGIC, 8);
-    h.format = TABLE_FORMAT_FLOAT;
-    h.variant = uint32_t(x.variant);
-    std::snprintf(h.key, sizeof h.key, "%s", VARIANTS[x.variant].key);
-    h.count = x.count;
-    const uint64_t sum = table_checksum(table.data(), x.count);
-    // Written beside the target and renamed at the end, so a failed write never leaves a
-    // truncated table under the real name.
-    std::vector<char> tmp(std::strlen(path) + 5);
-    std::snprintf(tmp.data(), tmp.size(), "%s.tmp", path);
-    FILE* f = std::fopen(tmp.data(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(&h, sizeof h, 1, f) == 1 &&
-              std::fwrite(table.data(), sizeof(float), x.count, f) == x.count &&
-              std::fwrite(&sum, sizeof sum, 1, f) == 1;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(tmp.data(), path) == 0;
-    if (!ok) std::remove(tmp.data());
-    return ok;
-}
-
-bool table_read(const char* path, SolveIndex& x, std::vector<float>& table, char* error,
-                int error_size) {
-    auto fail = [&](const char* why) {
-        std::snprintf(error, size_t(error_size), "%s", why);
-        return false;
-    };
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return fail("cannot open the table file");
-    TableHeader h{};
-    if (std::fread(&h, sizeof h, 1, f) != 1 || std::memcmp(h.magic, MAGIC, 8) != 0) {
-        std::fclose(f);
-        return fail("not a table file");
-    }
-    if (h.format != TABLE_FORMAT_FLOAT) {
-        std::fclose(f);
-        return fail("table file of another format version");
-    }
-    h.key[sizeof h.key - 1] = '\0';
-    if (h.variant >= VARIANT_COUNT || std::strcmp(h.key, VARIANTS[h.variant].key) != 0 ||
-        !solve_index_init(x, int(h.variant))) {
-        std::fclose(f);
-        return fail("table file of an unknown rule set");
-    }
-    if (h.count != x.count) {
-        std::fclose(f);
-        return fail("table file's count does not match its rule set");
-    }
-    table.resize(x.count);
-    uint64_t sum = 0;
-    const bool whole = std::fread(table.data(), sizeof(float), x.count, f) == x.count &&
-                       std::fread(&sum, sizeof sum, 1, f) == 1 && std::fgetc(f) == EOF;
-    std::fclose(f);
-    if (!whole) return fail("table file is cut short or too long");
-    if (sum != table_checksum(table.data(), x.count)) return fail("table file's checksum fails");
-    return true;
-}
-
-uint16_t table_fixed(double value) {
-    const double scaled = std::floor(value * 65536.0);
-    return uint16_t(std::clamp(scaled, 0.0, 65535.0));
-}
-
-double table_unfixed(uint16_t fixed) {
-    return (double(fixed) + 0.5) / 65536.0;
-}
-
-bool table_file_name(int variant, char* out, size_t out_size) {
-    if (variant < 0 || variant >= VARIANT_COUNT) return false;
-    const int n = std::snprintf(out, out_size, "perfect-%s.table", VARIANTS[variant].key);
-    return n > 0 && size_t(n) < out_size;
-}
-
-namespace {
-// Until tables are mapped, an opened view keeps its own copy of the values here.
-struct Owned {
-    std::vector<float> values;
-};
-} // namespace
-
-bool table_open(const char* path, int variant, TableView& out, char* error, int error_size) {
-    out = TableView{};
-    auto* owned = new Owned;
-    if (!table_read(path, out.index, owned->values, error, error_size)) {
-        delete owned;
-        return false;
-    }
-    if (variant >= 0 && out.index.variant != variant) {
-        delete owned;
-        out = TableView{};
-        std::snprintf(error, size_t(error_size), "%s", "table file of another rule set");
-        return false;
-    }
-    out.floats = owned->values.data();
-    out.map = owned;
-    return true;
-}
-
-void table_view_of(TableView& out, const SolveIndex& index, const float* values) {
-    out = TableView{};
-    out.index = index;
-    out.floats = values;
-}
-
-void table_close(TableView& view) {
-    delete static_cast<Owned*>(view.map);
-    view = TableView{};
-}
-
-bool table_ready(const TableView& view) {
-    return view.fixed != nullptr || view.floats != nullptr;
-}
-
-double table_value(const TableView& view, uint64_t i) {
-    return view.fixed ? table_unfixed(view.fixed[i]) : double(view.floats[i]);
-}
-
-double view_move_value(const TableView& view, const Spot& s, int from, int roll) {
-    SpotMove m;
-    if (!spot_move(view.index.variant, s, from, roll, m)) return -1;
-    if (m.won) return 1.0;
-    if (m.again) return table_value(view, spot_rank(view.index, m.after));
-    return 1.0 - table_value(view, spot_rank(view.index, spot_swap(m.after)));
-}
-
 // ---- Perfect play ------------------------------------------------------------------------------
 
 int perfect_move(const SolveIndex& x, const std::vector<float>& table, const Game& game) {
@@ -637,22 +485,6 @@ int perfect_move(const SolveIndex& x, const std::vector<float>& table, const Gam
     double top = -1;
     for (int i = 0; i < n; ++i) {
         const double v = move_value(x, table, s, moves[i], game.roll);
-        if (v > top) {
-            top = v;
-            best = moves[i];
-        }
-    }
-    return best;
-}
-
-int perfect_move(const TableView& view, const Game& game) {
-    int moves[MAX_LEGAL];
-    const int n = legal_moves(game, moves);
-    const Spot s = spot_of(game);
-    int best = -1;
-    double top = -1;
-    for (int i = 0; i < n; ++i) {
-        const double v = view_move_value(view, s, moves[i], game.roll);
         if (v > top) {
             top = v;
             best = moves[i];

@@ -130,12 +130,18 @@ double table_unfixed(uint16_t fixed);
 // The file name of a rule set's table in a folder of tables: "perfect-KEY.table".
 bool table_file_name(int variant, char* out, size_t out_size);
 
+// Written whole or not at all, through a temporary file beside `path` that is read back and
+// verified before it takes the name; then the stamp "<path>.stamp" records the verification.
 bool table_write(const char* path, const SolveIndex& index, const std::vector<float>& table,
                  uint32_t format = TABLE_FORMAT); // false when the file cannot be written whole
 bool table_read(const char* path, SolveIndex& index, std::vector<float>& table, char* error,
-                int error_size); // either format; checks rule set, count, format and checksum;
-                                 // the message says what was wrong
-uint64_t table_checksum(const float* values, uint64_t count);
+                int error_size,
+                uint32_t* format = nullptr); // either format, always verified; checks rule set,
+                                             // count, format, size and checksum; the message
+                                             // says what was wrong; `format` (may be null)
+                                             // receives the file's
+uint64_t table_checksum(const float* values, uint64_t count);          // of format 1's values
+uint64_t table_checksum_fixed(const uint16_t* values, uint64_t count); // of format 2's values
 
 // A table ready for reading: mapped from a file (format 1 or 2), or over values in memory.
 // Plain data: copying it copies the pointers; close the one that opened it.
@@ -149,13 +155,15 @@ struct TableView {
 // Opens and maps a table; `variant` -1 takes any rule set. A file cut short, of another rule
 // set or version, or whose checksum fails is refused with a message saying which. The
 // checksum is verified once after the file is written and a stamp beside it records that;
-// later opens trust the stamp while the file's size and time match it.
-bool table_open(const char* path, int variant, TableView& out, char* error, int error_size);
+// later opens trust the stamp while the file's size, time and checksum field match it; an
+// open without a matching stamp verifies the whole file once and writes the stamp.
+bool table_open(const char* path, int variant, TableView& out, char* error,
+                int error_size); // false, the view left empty, when refused
 void table_view_of(TableView& out, const SolveIndex& index,
                    const float* values); // a view of values in memory (nothing to close)
-void table_close(TableView& view);
+void table_close(TableView& view);       // unmaps an opened file; the view becomes empty
 bool table_ready(const TableView& view); // holds values
-double table_value(const TableView& view, uint64_t i);
+double table_value(const TableView& view, uint64_t i); // the value of position i
 
 // Value of the move (from, roll) for the mover of `s` by the view; -1 when not legal.
 double view_move_value(const TableView& view, const Spot& s, int from, int roll);

@@ -27,7 +27,8 @@ void patch(const std::string& file, long offset, const void* bytes, size_t n) {
     std::fclose(f);
 }
 
-// Twenty squares: the smallest whole table (41 million values), filled with a pattern.
+// Twenty squares: the smallest whole table (41 million values), filled with a pattern, in the
+// older format of a float a value (the compact one has tests of its own).
 TEST(TableFile, RoundTripAndEveryKindOfDamage) {
     TempDir dir;
     SolveIndex x;
@@ -35,8 +36,8 @@ TEST(TableFile, RoundTripAndEveryKindOfDamage) {
     std::vector<float> table(x.count);
     for (uint64_t i = 0; i < x.count; ++i) table[i] = float(i % 1000) / 1000.0f;
     const std::string file = (dir.path / "twenty.table").string();
-    ASSERT_TRUE(table_write(file.c_str(), x, table));
-    EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
+    ASSERT_TRUE(table_write(file.c_str(), x, table, TABLE_FORMAT_FLOAT));
+    EXPECT_EQ(std::filesystem::file_size(file), 40 + 4 * x.count + 8);
 
     SolveIndex back;
     std::vector<float> got;
@@ -52,7 +53,7 @@ TEST(TableFile, RoundTripAndEveryKindOfDamage) {
         const char* error;
     } damage[] = {
         {0, 0x58585858, "not a table file"},
-        {8, 2, "table file of another format version"},
+        {8, 3, "table file of another format version"},
         {12, 7, "table file of an unknown rule set"},
         {32, 12345, "table file's count does not match its rule set"},
         {40 + 4 * 1000, 0x3f000001, "table file's checksum fails"},
@@ -70,11 +71,11 @@ TEST(TableFile, RoundTripAndEveryKindOfDamage) {
     }
     EXPECT_EQ(read_error(file), "");
     std::filesystem::resize_file(file, std::filesystem::file_size(file) - 1);
-    EXPECT_EQ(read_error(file), "table file is cut short or too long");
+    EXPECT_EQ(read_error(file), "table file is cut short");
     EXPECT_EQ(read_error((dir.path / "missing").string()), "cannot open the table file");
     // A table of the wrong size is never written.
     table.pop_back();
-    EXPECT_FALSE(table_write(file.c_str(), x, table));
+    EXPECT_FALSE(table_write(file.c_str(), x, table, TABLE_FORMAT_FLOAT));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Checks of a computed table for the royal game, named by PELLANI_SOLVE_TABLE (the table is
-// far too slow to compute in every run). Without it each test says so and is skipped.
+// far too slow to compute in every run), in either format: a file of 16-bit values is held to
+// the same bounds widened by its rounding. Without it each test says so and is skipped.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +15,9 @@ namespace {
 struct Loaded {
     SolveIndex index;
     std::vector<float> table;
+    uint32_t format = 0;
     bool ok = false;
+    double rounding() const { return format == TABLE_FORMAT ? 1.0 / 131072 : 0.0; } // 2^-17
 };
 
 const Loaded& loaded() {
@@ -23,7 +26,7 @@ const Loaded& loaded() {
         const char* path = std::getenv("PELLANI_SOLVE_TABLE");
         if (!path || !*path) return out;
         char error[200];
-        out->ok = table_read(path, out->index, out->table, error, sizeof error);
+        out->ok = table_read(path, out->index, out->table, error, sizeof error, &out->format);
         if (!out->ok) ADD_FAILURE() << path << ": " << error;
         return out;
     }();
@@ -46,7 +49,9 @@ TEST(WholeTable, EveryValueIsTheBackupOfItsSuccessors) {
         const double b = spot_backup(l.index, spot_unrank(l.index, i), value, nullptr);
         worst = std::max(worst, std::fabs(b - value(i)));
     }
-    EXPECT_LT(worst, 1e-6);
+    // A backup moves no value further than its successors are off, so a rounded table is off
+    // by its own rounding and theirs.
+    EXPECT_LT(worst, 1e-6 + 2 * l.rounding());
 }
 
 TEST(WholeTable, LastSmallPairIsTheExactValueOfItsPolicy) {
@@ -57,8 +62,12 @@ TEST(WholeTable, LastSmallPairIsTheExactValueOfItsPolicy) {
     for (const LayerPair& pair : solve_pairs(l.index)) {
         if (pair.home_a < min_home) continue;
         const ExactCheck c = check_pair(l.index, l.table, pair, exact);
-        EXPECT_LT(c.worst_difference, 1e-6) << "layer " << pair.home_a << "-" << pair.home_b;
-        EXPECT_LT(c.worst_gain, 1e-7) << "layer " << pair.home_a << "-" << pair.home_b;
+        EXPECT_LT(c.worst_difference, 1e-6 + l.rounding())
+            << "layer " << pair.home_a << "-" << pair.home_b;
+        // Rounded values may choose the other of two moves within their rounding of each
+        // other: a policy greedy on values within d of its own exact values gains at most 2 d.
+        const double gain = l.rounding() > 0 ? 2 * (1e-6 + l.rounding()) : 1e-7;
+        EXPECT_LT(c.worst_gain, gain) << "layer " << pair.home_a << "-" << pair.home_b;
     }
 }
 

@@ -86,13 +86,15 @@ int main(int argc, char** argv) {
     const ChooseOptions options = {false, int(depth), 1, false, 0, usable_cores() >= 2};
     choose_move_with(*game, int(level), seed, nullptr, options, &trace);
     if (perfect) {
-        PerfectTable table;
+        TableView table;
         const bool ok = perfect_load(perfect, table);
         if (ok && table.index.variant != variant)
             std::fprintf(stderr, "%s holds another rule set\n", perfect);
         if (ok && table.index.variant == variant) perfect_print_moves(table, *game, trace);
+        const bool shown = ok && table.index.variant == variant;
+        table_close(table);
         delete game;
-        return ok && table.index.variant == variant ? 0 : 1;
+        return shown ? 0 : 1;
     }
     for (int i = 0; i < trace.count; ++i)
         std::printf("move %d %.9g\n", trace.from[i], double(trace.value[i]));

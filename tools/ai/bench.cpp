@@ -9,7 +9,8 @@
 //              --expert-depth D caps Expert without a clock, 0 gives it its real budget;
 //              --versus-depth D: only Expert on its clock against Expert at depth D)
 //   --versus-perfect TABLE  every level against the perfect player of a solved table
-//              (--games N per level, --seed S, --expert-depth D as in the arena)
+//              (--games N per level, --seed S, --expert-depth D as in the arena); repeatable,
+//              and TABLE may be a folder of tables: each of its rule sets' tables that is there
 //   --leaves P values leaves on path P (portable, avx2 or avx512) or the widest below it the
 //              CPU has, as on a CPU that lacks the wider ones (same values, slower)
 #include <algorithm>
@@ -20,7 +21,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "ai/ai.h"
 #include "options.h"
@@ -33,7 +38,7 @@ constexpr const char* USAGE =
     "usage: pellani-bench [--depth D] [--table-bits B] [--pipeline] | --expert [--threads N]"
     " | --arena [--games N] [--variant KEY] [--seed S]"
     " [--expert-depth D] [--versus-depth D] [--threads N] [--leaves P]"
-    " | --versus-perfect TABLE [--games N]\n";
+    " | --versus-perfect TABLE|FOLDER... [--games N]\n";
 
 bool set_leaf_path(const char* name) {
     constexpr const char* NAMES[] = {"portable", "avx2", "avx512"};
@@ -229,6 +234,34 @@ int run_arena(int variant, int games, uint64_t seed, int expert_depth, int versu
     return 0;
 }
 
+// Each path a table file, or a folder whose tables of each rule set are taken (by their
+// names, table_file_name). False, with the reason on stderr, when one cannot be read.
+bool load_tables(const std::vector<const char*>& paths, std::vector<TableView>& out) {
+    for (const char* path : paths) {
+        struct stat st {};
+        if (::stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) {
+            out.emplace_back();
+            if (!perfect_load(path, out.back())) return false;
+            continue;
+        }
+        int found = 0;
+        for (int v = 0; v < VARIANT_COUNT; ++v) {
+            char name[64];
+            table_file_name(v, name, sizeof name);
+            const std::string file = std::string(path) + "/" + name;
+            if (::stat(file.c_str(), &st) != 0) continue;
+            out.emplace_back();
+            if (!perfect_load(file.c_str(), out.back())) return false;
+            ++found;
+        }
+        if (found == 0) {
+            std::fprintf(stderr, "%s: no table files in the folder\n", path);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -236,7 +269,7 @@ int main(int argc, char** argv) {
     bool expert = false, arena = false, pipeline = false;
     uint64_t seed = 1;
     const char* variant_key = "royal";
-    const char* perfect = nullptr;
+    std::vector<const char*> perfect;
     const long deepest = LEVELS[EXPERT].depth;
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
@@ -269,7 +302,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(opt, "--variant") == 0)
             variant_key = argv[++i];
         else if (std::strcmp(opt, "--versus-perfect") == 0)
-            perfect = argv[++i];
+            perfect.push_back(argv[++i]);
         else
             known = false;
         if (!known || !ok) {
@@ -278,10 +311,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (perfect) {
-        PerfectTable table;
-        if (!perfect_load(perfect, table)) return 1;
-        return run_versus_perfect(table, int(games), seed, int(expert_depth));
+    if (!perfect.empty()) {
+        std::vector<TableView> tables;
+        const bool ok = load_tables(perfect, tables);
+        const int code = ok ? run_versus_perfect(tables, int(games), seed, int(expert_depth)) : 1;
+        for (TableView& t : tables) table_close(t);
+        return code;
     }
     if (arena) {
         const int variant = variant_from_key(variant_key);

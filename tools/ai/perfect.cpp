@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,7 +33,7 @@ void interval(int wins, int games, double& lo, double& hi) {
 
 // level[side] is 0..3, or -1 for the perfect player. Returns the winner; the level's choices
 // are measured into `tally`.
-int play(const PerfectTable& t, uint64_t seed, const int level[2], int expert_depth, Tally& tally) {
+int play(const TableView& t, uint64_t seed, const int level[2], int expert_depth, Tally& tally) {
     auto game = std::make_unique<Game>();
     game_new(*game, t.index.variant, seed);
     while (game->winner < 0) {
@@ -42,7 +43,7 @@ int play(const PerfectTable& t, uint64_t seed, const int level[2], int expert_de
         const int lv = level[game->turn];
         int from = -1;
         if (n > 0 && lv < 0) {
-            from = perfect_move(t.index, t.table, *game);
+            from = perfect_move(t, *game);
         } else if (n > 0) {
             const uint64_t noise = mix(seed * 4001 + uint64_t(game->moves_played));
             const bool clock = lv == EXPERT && expert_depth == 0;
@@ -51,8 +52,8 @@ int play(const PerfectTable& t, uint64_t seed, const int level[2], int expert_de
                 const Spot s = spot_of(*game);
                 double best = 0;
                 for (int i = 0; i < n; ++i)
-                    best = std::max(best, move_value(t.index, t.table, s, moves[i], game->roll));
-                const double loss = best - move_value(t.index, t.table, s, from, game->roll);
+                    best = std::max(best, view_move_value(t, s, moves[i], game->roll));
+                const double loss = best - view_move_value(t, s, from, game->roll);
                 tally.loss_sum += loss;
                 tally.loss_worst = std::max(tally.loss_worst, loss);
                 ++tally.decisions;
@@ -64,50 +65,13 @@ int play(const PerfectTable& t, uint64_t seed, const int level[2], int expert_de
     return game->winner;
 }
 
-} // namespace
-
-bool perfect_load(const char* path, PerfectTable& out) {
-    char error[200];
-    if (table_read(path, out.index, out.table, error, sizeof error)) return true;
-    std::fprintf(stderr, "%s: %s\n", path, error);
-    return false;
-}
-
-void perfect_print_moves(const PerfectTable& t, const Game& game, const SearchTrace& trace) {
-    const Spot s = spot_of(game);
-    for (int i = 0; i < trace.count; ++i)
-        std::printf("move %d %.9g perfect %.9f\n", trace.from[i], double(trace.value[i]),
-                    move_value(t.index, t.table, s, trace.from[i], game.roll));
-    std::printf("choice %d\n", trace.choice);
-    std::printf("perfect choice %d\n", perfect_move(t.index, t.table, game));
-}
-
-int run_versus_perfect(const PerfectTable& t, int games, uint64_t seed, int expert_depth) {
-    const double start_value = t.table[spot_rank(t.index, Spot{{0, 0}, {0, 0}})];
+void print_report(const TableView& t, const Tally tally[LEVEL_COUNT + 1], int games, uint64_t seed,
+                  int expert_depth) {
+    const double start_value = table_value(t, spot_rank(t.index, Spot{{0, 0}, {0, 0}}));
     std::printf("%s against perfect play, %d games per level, seed %llu, Expert %s\n",
                 VARIANTS[t.index.variant].key, games, (unsigned long long)seed,
                 expert_depth > 0 ? "without clock" : "with its 2 s budget");
     if (expert_depth > 0) std::printf("Expert searches to depth %d\n", expert_depth);
-    // One thread per level and one for the perfect player against itself; each plays its own
-    // games and writes only its own tally.
-    Tally tally[LEVEL_COUNT + 1];
-    std::vector<std::thread> pool;
-    for (int lv = 0; lv <= LEVEL_COUNT; ++lv)
-        pool.emplace_back([&, lv] {
-            Tally& out = tally[lv];
-            for (int g = 0; g < games; ++g) {
-                int level[2] = {-1, -1};
-                const int side = g % 2; // the level plays light in even games
-                if (lv < LEVEL_COUNT) level[side] = lv;
-                auto game = std::make_unique<Game>();
-                game_new(*game, t.index.variant, seed + uint64_t(g));
-                const int first = game->turn;
-                const int winner = play(t, seed + uint64_t(g), level, expert_depth, out);
-                out.wins += lv < LEVEL_COUNT ? winner == side : winner == first;
-                ++out.games;
-            }
-        });
-    for (auto& th : pool) th.join();
     for (int lv = 0; lv < LEVEL_COUNT; ++lv) {
         const Tally& r = tally[lv];
         double lo, hi;
@@ -125,7 +89,53 @@ int run_versus_perfect(const PerfectTable& t, int games, uint64_t seed, int expe
                 "interval %.1f - %.1f %%); start value %.4f\n",
                 p.wins, p.games, 100.0 * p.wins / p.games, 100 * lo, 100 * hi, start_value);
     int limit = 0;
-    for (const Tally& r : tally) limit += r.at_limit;
+    for (int lv = 0; lv <= LEVEL_COUNT; ++lv) limit += tally[lv].at_limit;
     std::printf("Games that reached the move limit: %d of %d\n", limit, games * (LEVEL_COUNT + 1));
+}
+
+} // namespace
+
+bool perfect_load(const char* path, TableView& out) {
+    char error[200];
+    if (table_open(path, -1, out, error, sizeof error)) return true;
+    std::fprintf(stderr, "%s: %s\n", path, error);
+    return false;
+}
+
+void perfect_print_moves(const TableView& t, const Game& game, const SearchTrace& trace) {
+    const Spot s = spot_of(game);
+    for (int i = 0; i < trace.count; ++i)
+        std::printf("move %d %.9g perfect %.9f\n", trace.from[i], double(trace.value[i]),
+                    view_move_value(t, s, trace.from[i], game.roll));
+    std::printf("choice %d\n", trace.choice);
+    std::printf("perfect choice %d\n", perfect_move(t, game));
+}
+
+int run_versus_perfect(const std::vector<TableView>& tables, int games, uint64_t seed,
+                       int expert_depth) {
+    // One thread per level of each table and one for its perfect player against itself; each
+    // plays its own games and writes only its own tally. The reports follow in table order.
+    std::vector<Tally> tally(tables.size() * (LEVEL_COUNT + 1));
+    std::vector<std::thread> pool;
+    for (size_t k = 0; k < tables.size(); ++k)
+        for (int lv = 0; lv <= LEVEL_COUNT; ++lv)
+            pool.emplace_back([&, k, lv] {
+                const TableView& t = tables[k];
+                Tally& out = tally[k * (LEVEL_COUNT + 1) + size_t(lv)];
+                for (int g = 0; g < games; ++g) {
+                    int level[2] = {-1, -1};
+                    const int side = g % 2; // the level plays light in even games
+                    if (lv < LEVEL_COUNT) level[side] = lv;
+                    auto game = std::make_unique<Game>();
+                    game_new(*game, t.index.variant, seed + uint64_t(g));
+                    const int first = game->turn;
+                    const int winner = play(t, seed + uint64_t(g), level, expert_depth, out);
+                    out.wins += lv < LEVEL_COUNT ? winner == side : winner == first;
+                    ++out.games;
+                }
+            });
+    for (auto& th : pool) th.join();
+    for (size_t k = 0; k < tables.size(); ++k)
+        print_report(tables[k], &tally[k * (LEVEL_COUNT + 1)], games, seed, expert_depth);
     return 0;
 }
