@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     const char* out = nullptr;
     bool count_only = false;
     long threads = usable_cores();
+    long min_home = 0;
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
         if (std::strcmp(opt, "--count") == 0) {
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
             out = val;
         else if (std::strcmp(opt, "--threads") == 0)
             ok = read_long(val, 1, 1024, threads);
+        else if (std::strcmp(opt, "--min-home") == 0)
+            ok = read_long(val, 0, 6, min_home);
         else
             ok = false;
         if (!ok) {
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
         }
     }
     const int variant = variant_key ? variant_from_key(variant_key) : -1;
-    if (variant < 0 || (out == nullptr && !count_only)) {
+    if (variant < 0 || (out == nullptr && !count_only && min_home == 0)) {
         std::fprintf(stderr, "%s", USAGE);
         return 2;
     }
@@ -70,9 +73,11 @@ int main(int argc, char** argv) {
 
     std::vector<float> table;
     const double start = now();
-    solve_table(index, table, 0, int(threads), TOLERANCE, [](const SolveReport& r) {
-        std::printf("layer %d-%d  positions %10llu  sweeps %3d  %8.2f s\n", r.home_a, r.home_b,
-                    (unsigned long long)r.positions, r.sweeps, r.seconds);
+    solve_table(index, table, int(min_home), int(threads), TOLERANCE, [](const SolveReport& r) {
+        std::printf(
+            "layer %d-%d  positions %10llu  moves %5.2f  sweeps %3d  %8.2f s (moves %.2f s)\n",
+            r.home_a, r.home_b, (unsigned long long)r.positions,
+            double(r.moves) / double(r.positions), r.sweeps, r.seconds, r.build_seconds);
         std::fflush(stdout);
     });
     const double seconds = now() - start;
@@ -83,6 +88,7 @@ int main(int argc, char** argv) {
                 double(usage.ru_maxrss) / 1024);
     std::printf("start position: %.9f for the side that begins\n",
                 double(table[spot_rank(index, begin)]));
+    if (min_home > 0) return 0; // a table of the fullest layers only is never written
     if (!table_write(out, index, table, TABLE_FORMAT_FLOAT)) {
         std::fprintf(stderr, "cannot write %s\n", out);
         return 1;
