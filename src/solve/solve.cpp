@@ -277,11 +277,34 @@ uint64_t spot_rank(const SolveIndex& x, const Spot& s) {
     return g.start + r;
 }
 
-Spot spot_unrank(const SolveIndex& x, uint64_t i) {
-    const Colex& cx = colex();
+namespace {
+
+size_t group_holding(const SolveIndex& x, uint64_t i) {
     auto it = std::upper_bound(x.groups.begin(), x.groups.end(), i,
                                [](uint64_t v, const SolveGroup& g) { return v < g.start; });
-    const SolveGroup& g = *(it - 1);
+    return size_t(it - x.groups.begin()) - 1;
+}
+
+Spot unrank_in(const SolveIndex& x, const SolveGroup& g, uint64_t i);
+
+// spot_unrank for a run of nearby indices: the group of the last one is tried first.
+Spot unrank_near(const SolveIndex& x, uint64_t i, size_t& group) {
+    const bool inside = group < x.groups.size() && i >= x.groups[group].start &&
+                        (group + 1 == x.groups.size() || i < x.groups[group + 1].start);
+    if (!inside) group = group_holding(x, i);
+    return unrank_in(x, x.groups[group], i);
+}
+
+} // namespace
+
+Spot spot_unrank(const SolveIndex& x, uint64_t i) {
+    return unrank_in(x, x.groups[group_holding(x, i)], i);
+}
+
+namespace {
+
+Spot unrank_in(const SolveIndex& x, const SolveGroup& g, uint64_t i) {
+    const Colex& cx = colex();
     uint64_t r = i - g.start;
     const uint32_t rival_priv = cx.masks[g.priv[1]][r % g.size_rival_priv];
     r /= g.size_rival_priv;
@@ -307,6 +330,8 @@ Spot spot_unrank(const SolveIndex& x, uint64_t i) {
     }
     return s;
 }
+
+} // namespace
 
 std::vector<LayerPair> solve_pairs(const SolveIndex& x) {
     std::vector<LayerPair> pairs;
@@ -383,8 +408,9 @@ void build_order(const SolveIndex& x, PairWork& w, int threads, std::vector<uint
     std::vector<uint8_t> key(n);
     std::vector<uint32_t> mirror(n);
     parallel_chunks(n, threads, [&](int, uint64_t lo, uint64_t hi) {
+        size_t group = ~size_t(0);
         for (uint64_t i = lo; i < hi; ++i) {
-            const Spot s = spot_unrank(x, w.base + i);
+            const Spot s = unrank_near(x, w.base + i, group);
             key[i] = uint8_t(progress_of(s));
             mirror[i] = uint32_t(spot_rank(x, spot_swap(s)) - w.base);
         }
@@ -507,8 +533,9 @@ void build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
             StreamChunk& ch = w.chunks[c];
             ch.head.resize(ch.end - ch.begin);
             pending.clear();
+            size_t group = ~size_t(0);
             for (uint32_t o = ch.begin; o < ch.end; ++o) {
-                const Spot s = spot_unrank(x, w.base + w.order[o]);
+                const Spot s = unrank_near(x, w.base + w.order[o], group);
                 const int h0 = s.home[0], h1 = s.home[1];
                 const bool waiting = x.pieces - quick_pop(s.path[0]) - h0 > 0;
                 uint32_t head = 0;
@@ -614,6 +641,7 @@ inline void put(std::vector<uint32_t>& v, uint32_t slot, double value) {
 // sweep head for those moves' fixed point, and the next full sweep puts right what they got
 // wrong.
 constexpr uint32_t OUT_CHOSEN = 1u << 20; // << roll - 1: a move leaving the pair is the best
+constexpr int POLICY_SWEEPS = 4;          // after each full sweep
 
 inline double after(const std::vector<uint32_t>& value, uint32_t m) {
     // v after a rosette (the mover again), else 1 - v: without a branch.
@@ -702,7 +730,7 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
                  const std::function<void(const SolveProgress&)>& progress,
                  const std::atomic<bool>* cancel) {
     const double began = seconds_now();
-    const int policy_sweeps = getenv("POLICY") ? atoi(getenv("POLICY")) : 4;
+
     uint64_t total = 0, finished = 0;
     for (const LayerPair& pair : solve_pairs(x))
         if (pair.home_a >= min_home) total += pair.end - pair.start;
@@ -746,7 +774,7 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
         int sweeps = 0, fulls = 0;
         std::vector<double> worst(static_cast<size_t>(used));
         for (;;) {
-            const bool full = sweeps % (policy_sweeps + 1) == 0;
+            const bool full = sweeps % (POLICY_SWEEPS + 1) == 0;
             std::fill(worst.begin(), worst.end(), 0.0);
             std::atomic<size_t> next{0};
             auto worker = [&](int t) {
@@ -772,7 +800,7 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
             const double change = *std::max_element(worst.begin(), worst.end());
             ++fulls;
             if (fulls >= 2 && last_full > 0)
-                rate = std::pow(change / last_full, 1.0 / (sweeps == 1 ? 1 : policy_sweeps + 1));
+                rate = std::pow(change / last_full, 1.0 / (POLICY_SWEEPS + 1));
             last_full = change;
             // A change of a few steps of the fixed point is its rounding, not a distance.
             if (change <= 4 * FIXED_UNIT ||
@@ -795,14 +823,23 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
     return true;
 }
 
+// Measured on the three rule sets: a pair's working set is its order, values and heads, its
+// moves (about 12.5 a position, 4 bytes each), and while they are worked out the order's
+// inverse; the finished values of the whole table stay beside it as floats.
+constexpr double PAIR_BYTES_PER_POSITION = 68;
+// Two cores of the machine the figures were taken on: royal 250 s, twenty 66 s.
+constexpr double CORE_SECONDS_PER_POSITION = 3.6e-6;
+
 uint64_t solve_peak_bytes(const SolveIndex& x) {
     uint64_t largest = 0;
     for (const LayerPair& p : solve_pairs(x)) largest = std::max(largest, p.end - p.start);
-    return x.count * sizeof(float) + largest * 220;
+    return x.count * sizeof(float) + uint64_t(double(largest) * PAIR_BYTES_PER_POSITION);
 }
 
 double solve_seconds_estimate(const SolveIndex& x, int threads) {
-    return double(x.count) * 16e-6 / std::max(threads, 1);
+    // More threads than two share the memory's bandwidth: count them at three quarters.
+    const double t = threads <= 2 ? std::max(threads, 1) : 2 + 0.75 * (threads - 2);
+    return double(x.count) * CORE_SECONDS_PER_POSITION / t;
 }
 
 double move_value(const SolveIndex& x, const std::vector<float>& table, const Spot& s, int from,
