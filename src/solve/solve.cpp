@@ -10,6 +10,8 @@
 #include <memory>
 #include <thread>
 
+#include <sys/mman.h>
+
 namespace {
 
 constexpr int MASK_BITS = 12; // the most squares of one kind a side has
@@ -387,10 +389,38 @@ struct StreamChunk {
     std::vector<float> outside;
 };
 
+// A pair's values by slot, in units of 2^-32 (see load): read at random by every sweep, so
+// held in huge pages where the system has them, which spares most misses of the address
+// translation's cache.
+struct Values {
+    uint32_t* at = nullptr;
+    size_t bytes = 0;
+    Values() = default;
+    Values(const Values&) = delete;
+    Values& operator=(const Values&) = delete;
+    ~Values() {
+        if (at) munmap(at, bytes);
+    }
+    bool make(uint64_t n, uint32_t fill) {
+        bytes = std::max<size_t>(size_t(n) * sizeof(uint32_t), 1);
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            at = nullptr;
+            return false;
+        }
+#ifdef MADV_HUGEPAGE
+        madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+        at = static_cast<uint32_t*>(p);
+        std::fill(at, at + n, fill);
+        return true;
+    }
+};
+
 struct PairWork {
     uint64_t base = 0, n = 0;
     std::vector<uint32_t> order; // slot -> offset of the position in the pair
-    std::vector<uint32_t> value; // by slot, in units of 2^-32 (see fixed_load)
+    Values value;
     std::vector<StreamChunk> chunks;
 };
 
@@ -626,14 +656,14 @@ struct Backed {
 constexpr double FIXED_UNIT = 0x1p-32;
 constexpr double FIXED_TOP = 4294967295.0;
 
-inline double load(const std::vector<uint32_t>& v, uint32_t slot) {
-    return double(std::atomic_ref<const uint32_t>(v[slot]).load(std::memory_order_relaxed)) *
+inline double load(const Values& v, uint32_t slot) {
+    return double(std::atomic_ref<const uint32_t>(v.at[slot]).load(std::memory_order_relaxed)) *
            FIXED_UNIT;
 }
 
-inline void put(std::vector<uint32_t>& v, uint32_t slot, double value) {
+inline void put(Values& v, uint32_t slot, double value) {
     const double scaled = std::clamp(value * 4294967296.0 + 0.5, 0.0, FIXED_TOP);
-    std::atomic_ref<uint32_t>(v[slot]).store(uint32_t(scaled), std::memory_order_relaxed);
+    std::atomic_ref<uint32_t>(v.at[slot]).store(uint32_t(scaled), std::memory_order_relaxed);
 }
 
 // A full sweep weighs every move and keeps the best of each throw first; a policy sweep takes
@@ -643,7 +673,7 @@ inline void put(std::vector<uint32_t>& v, uint32_t slot, double value) {
 constexpr uint32_t OUT_CHOSEN = 1u << 20; // << roll - 1: a move leaving the pair is the best
 constexpr int POLICY_SWEEPS = 4;          // after each full sweep
 
-inline double after(const std::vector<uint32_t>& value, uint32_t m) {
+inline double after(const Values& value, uint32_t m) {
     // v after a rosette (the mover again), else 1 - v: without a branch.
     const double sign = SIGNS[m >> 31];
     return (1.0 - sign) * 0.5 + sign * load(value, m & SLOT);
@@ -655,8 +685,7 @@ template <bool FULL> struct Cursor {
     const float* outside;
 };
 
-template <bool FULL>
-inline Backed back_up(const std::vector<uint32_t>& value, uint32_t& head, Cursor<FULL>& c) {
+template <bool FULL> inline Backed back_up(const Values& value, uint32_t& head, Cursor<FULL>& c) {
     Backed b{0, SOLVE_ODDS[0]};
     uint32_t chosen = 0;
     for (int roll = 1; roll <= 4; ++roll) {
@@ -668,11 +697,11 @@ inline Backed back_up(const std::vector<uint32_t>& value, uint32_t& head, Cursor
         const double out = bits & OUT_BIT ? double(*c.outside++) : -1.0;
         double best = out;
         if (count > 0) {
-            __builtin_prefetch(&value[c.primary[PREFETCH_AHEAD] & SLOT]);
+            __builtin_prefetch(&value.at[c.primary[PREFETCH_AHEAD] & SLOT]);
             if constexpr (FULL) {
                 double top = after(value, *c.primary);
                 for (uint32_t e = 0; e + 1 < count; ++e) {
-                    __builtin_prefetch(&value[c.secondary[e + PREFETCH_AHEAD] & SLOT]);
+                    __builtin_prefetch(&value.at[c.secondary[e + PREFETCH_AHEAD] & SLOT]);
                     const double v = after(value, c.secondary[e]);
                     if (v > top) {
                         top = v;
@@ -694,7 +723,7 @@ inline Backed back_up(const std::vector<uint32_t>& value, uint32_t& head, Cursor
 }
 
 // One sweep over a chunk; returns the largest change.
-template <bool FULL> double sweep_chunk(std::vector<uint32_t>& value, StreamChunk& ch) {
+template <bool FULL> double sweep_chunk(Values& value, StreamChunk& ch) {
     Cursor<FULL> c{ch.primary.data(), ch.secondary.data(), ch.outside.data()};
     double worst = 0;
     auto store = [&](uint32_t o, double v) {
@@ -764,7 +793,7 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
         uint64_t moves = 0;
         for (const StreamChunk& ch : w.chunks)
             moves += ch.primary.size() + ch.secondary.size() - 2 * PREFETCH_AHEAD;
-        w.value.assign(w.n, 1u << 31); // one half
+        if (!w.value.make(w.n, 1u << 31)) return false; // values start at one half
         // The largest change of a sweep shrinks by about the same factor each time; the
         // distance to the fixed point is then at most change * rate / (1 - rate).
         // A full sweep's largest change shrinks by about the same factor each sweep; the
@@ -813,7 +842,7 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
                  false);
         }
         for (uint64_t o = 0; o < w.n; ++o)
-            table[w.base + w.order[o]] = float(double(w.value[o]) * FIXED_UNIT);
+            table[w.base + w.order[o]] = float(double(w.value.at[o]) * FIXED_UNIT);
         expected_sweeps = sweeps + 2;
         if (done)
             done({pair.home_a, pair.home_b, w.n, sweeps, seconds_now() - start, built, moves});
