@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -266,11 +269,34 @@ uint64_t spot_rank(const SolveIndex& x, const Spot& s) {
     return g.start + r;
 }
 
-Spot spot_unrank(const SolveIndex& x, uint64_t i) {
-    const Colex& cx = colex();
+namespace {
+
+size_t group_holding(const SolveIndex& x, uint64_t i) {
     auto it = std::upper_bound(x.groups.begin(), x.groups.end(), i,
                                [](uint64_t v, const SolveGroup& g) { return v < g.start; });
-    const SolveGroup& g = *(it - 1);
+    return size_t(it - x.groups.begin()) - 1;
+}
+
+Spot unrank_in(const SolveIndex& x, const SolveGroup& g, uint64_t i);
+
+// spot_unrank for a run of nearby indices: the group of the last one is tried first.
+Spot unrank_near(const SolveIndex& x, uint64_t i, size_t& group) {
+    const bool inside = group < x.groups.size() && i >= x.groups[group].start &&
+                        (group + 1 == x.groups.size() || i < x.groups[group + 1].start);
+    if (!inside) group = group_holding(x, i);
+    return unrank_in(x, x.groups[group], i);
+}
+
+} // namespace
+
+Spot spot_unrank(const SolveIndex& x, uint64_t i) {
+    return unrank_in(x, x.groups[group_holding(x, i)], i);
+}
+
+namespace {
+
+Spot unrank_in(const SolveIndex& x, const SolveGroup& g, uint64_t i) {
+    const Colex& cx = colex();
     uint64_t r = i - g.start;
     const uint32_t rival_priv = cx.masks[g.priv[1]][r % g.size_rival_priv];
     r /= g.size_rival_priv;
@@ -297,6 +323,8 @@ Spot spot_unrank(const SolveIndex& x, uint64_t i) {
     return s;
 }
 
+} // namespace
+
 std::vector<LayerPair> solve_pairs(const SolveIndex& x) {
     std::vector<LayerPair> pairs;
     const int n = x.pieces;
@@ -321,72 +349,397 @@ double spot_backup(const SolveIndex& x, const Spot& s, const std::function<doubl
 
 namespace {
 
-// A pair's moves, worked out once: each position's reply when the turn passes, and per throw
-// the best value that leaves the pair (a win or a fuller layer, already final) beside the
-// moves that stay in it. Sweeps then only read and write values.
-struct PairMoves {
-    std::vector<uint32_t> pass;  // index in the pair of the position after a pass
-    std::vector<float> outside;  // [4 * i + roll - 1]: best value leaving the pair, or -1
-    std::vector<uint64_t> first; // [4 * i + roll - 1]: first entry in `moves`; one extra
-    std::vector<uint32_t> moves; // index in the pair, top bit set when the mover goes again
-};
+// A pair is solved in an order of its own: positions by falling progress (the sum of both
+// sides' square numbers), so that every move that does not capture leads to a position
+// already updated in the same sweep; only captures, which send a piece back, read a value of
+// the sweep before. A position and its mirror (the same pieces, the other side to move: where
+// a pass leads) have the same progress and stand side by side, and are solved together
+// exactly, so passes close no cycle either. Each position's moves are worked out once, into a
+// stream read in that order, as indices into the pair's values in that order: successors
+// then lie a few progress steps back, in the cache, and a sweep runs at memory speed.
 
 constexpr uint32_t AGAIN = 1u << 31;
+constexpr uint32_t SLOT = AGAIN - 1;
+constexpr uint32_t OUT_BIT = 8;             // in a roll's 4 bits: a move leaves the pair
+constexpr uint32_t PARTNER_SHIFT = 16;      // the mirror: 0 itself, 1 next, 2 the one before
+constexpr uint64_t STREAM_CHUNK = 1u << 14; // positions of one chunk of the stream
+constexpr uint32_t PREFETCH_AHEAD = 12;     // moves ahead whose values a sweep fetches early
+constexpr double SIGNS[2] = {-1.0, 1.0};
 
-void build_moves(const SolveIndex& x, const std::vector<float>& table, uint64_t base, uint64_t n,
-                 int threads, PairMoves& pm) {
-    pm.pass.assign(n, 0);
-    pm.outside.assign(4 * n, -1.0f);
-    // Per chunk lists first, joined in order afterwards, so the layout does not depend on
-    // which thread took which chunk.
-    constexpr uint64_t CHUNK = 4096;
-    const uint64_t chunks = (n + CHUNK - 1) / CHUNK;
-    std::vector<std::vector<uint32_t>> lists(chunks);
-    std::vector<std::vector<uint32_t>> counts(chunks);
+// The moves of the positions [begin, end) of the order. A position's head holds, per throw,
+// the count of its moves inside the pair (3 bits) and whether a move leaves it (the best such
+// value is then the next entry of `outside`); then where its mirror stands.
+struct StreamChunk {
+    uint32_t begin, end;
+    std::vector<uint32_t> head;
+    // Moves as their successor's slot in the order, AGAIN when the mover throws again: per
+    // throw with moves in the pair, the best of them so far in `primary`, the others in
+    // `secondary`; a policy sweep reads only the first.
+    std::vector<uint32_t> primary, secondary;
+    std::vector<float> outside;
+};
+
+// A pair's values by slot, in units of 2^-32 (see load): read at random by every sweep, so
+// held in huge pages where the system has them, which spares most misses of the address
+// translation's cache.
+struct Values {
+    uint32_t* at = nullptr;
+    size_t bytes = 0;
+    Values() = default;
+    Values(const Values&) = delete;
+    Values& operator=(const Values&) = delete;
+    ~Values() {
+        if (at) munmap(at, bytes);
+    }
+    bool make(uint64_t n, uint32_t fill) {
+        bytes = std::max<size_t>(size_t(n) * sizeof(uint32_t), 1);
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            at = nullptr;
+            return false;
+        }
+#ifdef MADV_HUGEPAGE
+        madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+        at = static_cast<uint32_t*>(p);
+        std::fill(at, at + n, fill);
+        return true;
+    }
+};
+
+struct PairWork {
+    uint64_t base = 0, n = 0;
+    std::vector<uint32_t> order; // slot -> offset of the position in the pair
+    Values value;
+    std::vector<StreamChunk> chunks;
+};
+
+int progress_of(const Spot& s) {
+    int sum = 0;
+    for (int k = 0; k < 2; ++k)
+        for (uint32_t m = s.path[k]; m; m &= m - 1) sum += std::countr_zero(m);
+    return sum;
+}
+
+// The order of the pair: falling progress, each position beside its mirror, otherwise by index.
+void build_order(const SolveIndex& x, PairWork& w, int threads, std::vector<uint32_t>& where,
+                 std::vector<uint8_t>& partner) {
+    const uint64_t n = w.n;
+    std::vector<uint8_t> key(n);
+    std::vector<uint32_t> mirror(n);
     parallel_chunks(n, threads, [&](int, uint64_t lo, uint64_t hi) {
-        auto& list = lists[lo / CHUNK];
-        auto& count = counts[lo / CHUNK];
+        size_t group = ~size_t(0);
         for (uint64_t i = lo; i < hi; ++i) {
-            const Spot s = spot_unrank(x, base + i);
-            pm.pass[i] = uint32_t(spot_rank(x, spot_swap(s)) - base);
-            for (int roll = 1; roll <= 4; ++roll) {
-                uint32_t c = 0;
-                float out = -1.0f;
-                for (int from = 0; from <= x.L; ++from) {
-                    SpotMove m;
-                    if (!spot_move(x.variant, s, from, roll, m)) continue;
-                    if (m.won) {
-                        out = 1.0f;
-                        continue;
-                    }
-                    const uint64_t j =
-                        m.again ? spot_rank(x, m.after) : spot_rank(x, spot_swap(m.after));
-                    if (j - base < n) {
-                        list.push_back(uint32_t(j - base) | (m.again ? AGAIN : 0));
-                        ++c;
-                    } else {
-                        out = std::max(out, m.again ? table[j] : 1.0f - table[j]);
-                    }
-                }
-                pm.outside[4 * i + roll - 1] = out;
-                count.push_back(c);
-            }
+            const Spot s = unrank_near(x, w.base + i, group);
+            key[i] = uint8_t(progress_of(s));
+            mirror[i] = uint32_t(spot_rank(x, spot_swap(s)) - w.base);
         }
     });
-    pm.first.assign(4 * n + 1, 0);
-    uint64_t total = 0;
-    for (uint64_t c = 0, k = 0; c < chunks; ++c)
-        for (uint32_t m : counts[c]) {
-            pm.first[k++] = total;
-            total += m;
-        }
-    pm.first[4 * n] = total;
-    pm.moves.resize(total);
-    for (uint64_t c = 0, at = 0; c < chunks; ++c) {
-        std::copy(lists[c].begin(), lists[c].end(), pm.moves.begin() + at);
-        at += lists[c].size();
-        std::vector<uint32_t>().swap(lists[c]);
+    uint64_t start[257] = {};
+    for (uint64_t i = 0; i < n; ++i)
+        if (mirror[i] >= i) start[255 - key[i]] += mirror[i] == i ? 1 : 2;
+    for (uint64_t k = 0, at = 0; k < 256; ++k) {
+        const uint64_t c = start[k];
+        start[k] = at;
+        at += c;
     }
+    w.order.resize(n);
+    partner.assign(n, 0);
+    for (uint64_t i = 0; i < n; ++i) {
+        if (mirror[i] < i) continue;
+        uint64_t& at = start[255 - key[i]];
+        w.order[at++] = uint32_t(i);
+        if (mirror[i] == i) continue;
+        partner[at - 1] = 1;
+        partner[at] = 2;
+        w.order[at++] = mirror[i];
+    }
+    where.resize(n);
+    for (uint64_t o = 0; o < n; ++o) where[w.order[o]] = uint32_t(o);
+}
+
+// The solver's own quick ranking and moves: lookup tables where spot_rank and spot_move loop
+// and branch, since building a pair's moves ranks every successor of every position.
+struct Quick {
+    const SolveIndex* x;
+    const Colex* cx;
+    uint16_t own_shared[2][512], own_priv[2][512]; // by the mover's path mask, in two halves
+    uint16_t rival_shared[2][512];                 // by the rival's, in the mover's cells
+    uint8_t pext6[64][64];                         // [mask][bits]: the bits at the mask's ones
+    uint8_t pop[1 << MASK_BITS];
+    uint8_t rival_of[SQUARE_SLOTS + 1]; // the rival's number of a shared square, else 0
+    bool rosette[SQUARE_SLOTS + 1];
+    uint32_t all_shared;
+};
+
+void quick_init(Quick& k, const SolveIndex& x) {
+    std::memset(&k, 0, sizeof k);
+    k.x = &x;
+    k.cx = &colex();
+    for (int half = 0; half < 2; ++half)
+        for (uint32_t bits = 0; bits < 512; ++bits) {
+            const uint32_t mask = bits << (9 * half);
+            for (int c = 0; c < x.n_shared; ++c) {
+                if (mask >> x.shared_squares[c] & 1) k.own_shared[half][bits] |= uint16_t(1u << c);
+                if (mask >> x.shared_rival[c] & 1) k.rival_shared[half][bits] |= uint16_t(1u << c);
+            }
+            for (int i = 0; i < x.n_private; ++i)
+                if (mask >> x.private_squares[i] & 1) k.own_priv[half][bits] |= uint16_t(1u << i);
+        }
+    for (uint32_t m = 0; m < 64; ++m)
+        for (uint32_t b = 0; b < 64; ++b) {
+            uint32_t out = 0;
+            for (int i = 0, j = 0; i < 6; ++i) {
+                if (!(m >> i & 1)) continue;
+                out |= (b >> i & 1) << j;
+                ++j;
+            }
+            k.pext6[m][b] = uint8_t(out);
+        }
+    for (uint32_t m = 0; m < (1u << MASK_BITS); ++m) k.pop[m] = uint8_t(std::popcount(m));
+    for (int q = 0; q <= x.L; ++q) {
+        k.rival_of[q] = uint8_t(rival_square(x.variant, q));
+        k.rosette[q] = is_rosette(x.variant, q);
+    }
+    k.all_shared = (1u << x.n_shared) - 1;
+}
+
+inline uint32_t halves(const uint16_t (&t)[2][512], uint32_t mask) {
+    return uint32_t(t[0][mask & 511]) | t[1][mask >> 9];
+}
+
+inline uint64_t quick_rank(const Quick& k, uint32_t mover, uint32_t rival, int h0, int h1) {
+    const SolveIndex& x = *k.x;
+    const uint32_t ms = halves(k.own_shared, mover), rs = halves(k.rival_shared, rival);
+    const uint32_t mp = halves(k.own_priv, mover), rp = halves(k.own_priv, rival);
+    const uint32_t free = ~ms & k.all_shared;
+    const uint32_t rf = k.pext6[free & 63][rs & 63] | uint32_t(k.pext6[free >> 6][(rs >> 6) & 63])
+                                                          << k.pop[free & 63];
+    const SolveGroup& g =
+        x.groups[x.group_of[group_slot(x, h0, h1, k.pop[ms], k.pop[rf], k.pop[mp], k.pop[rp])]];
+    uint64_t r = k.cx->rank[ms];
+    r = r * g.size_rival_shared + k.cx->rank[rf];
+    r = r * g.size_mover_priv + k.cx->rank[mp];
+    r = r * g.size_rival_priv + k.cx->rank[rp];
+    return g.start + r;
+}
+
+inline int quick_pop(uint32_t m) {
+    return std::popcount(m); // a table-free count: masks here are at most 17 bits
+}
+
+// Works out the moves of every position of the pair, in chunks that never split a position
+// from its mirror.
+void build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork& w,
+                  const std::vector<uint32_t>& where, const std::vector<uint8_t>& partner,
+                  int threads) {
+    const uint64_t n = w.n;
+    const auto quick = std::make_unique<Quick>();
+    quick_init(*quick, x);
+    const Quick& q = *quick;
+    w.chunks.clear();
+    for (uint64_t o = 0; o < n;) {
+        uint64_t end = std::min(n, o + STREAM_CHUNK);
+        if (end < n && partner[end - 1] == 1) ++end; // a position and its mirror stay together
+        w.chunks.push_back({uint32_t(o), uint32_t(end), {}, {}, {}, {}});
+        o = end;
+    }
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        std::vector<uint32_t> pending; // the chunk's moves by successor's offset in the pair
+        for (;;) {
+            const size_t c = next.fetch_add(1, std::memory_order_relaxed);
+            if (c >= w.chunks.size()) return;
+            StreamChunk& ch = w.chunks[c];
+            ch.head.resize(ch.end - ch.begin);
+            pending.clear();
+            size_t group = ~size_t(0);
+            for (uint32_t o = ch.begin; o < ch.end; ++o) {
+                const Spot s = unrank_near(x, w.base + w.order[o], group);
+                const int h0 = s.home[0], h1 = s.home[1];
+                const bool waiting = x.pieces - quick_pop(s.path[0]) - h0 > 0;
+                uint32_t head = 0;
+                for (int roll = 1; roll <= 4; ++roll) {
+                    uint32_t count = 0;
+                    float out = -1.0f;
+                    // From the waiting pieces (square 0) and each piece on the path, in order.
+                    uint32_t froms = s.path[0] | (waiting ? 1u : 0u);
+                    for (; froms; froms &= froms - 1) {
+                        const int from = std::countr_zero(froms), to = from + roll;
+                        if (to > x.L + 1) break;
+                        uint32_t mover = s.path[0] & ~(1u << from), rival = s.path[1];
+                        if (to == x.L + 1) {
+                            if (h0 + 1 == x.pieces) {
+                                out = 1.0f;
+                                continue;
+                            }
+                            const uint64_t j = quick_rank(q, rival, mover, h1, h0 + 1);
+                            out = std::max(out, 1.0f - table[j]);
+                            continue;
+                        }
+                        if (s.path[0] >> to & 1) continue;
+                        const uint32_t r = q.rival_of[to];
+                        if (r != 0 && (rival >> r & 1)) {
+                            if (q.rosette[to]) continue;
+                            rival &= ~(1u << r);
+                        }
+                        mover |= 1u << to;
+                        // Still in the pair: nobody's home count changed.
+                        const bool again = q.rosette[to];
+                        const uint64_t j = again ? quick_rank(q, mover, rival, h0, h1)
+                                                 : quick_rank(q, rival, mover, h1, h0);
+                        pending.push_back(uint32_t(j - w.base) | (again ? AGAIN : 0));
+                        ++count;
+                    }
+                    if (out >= 0) {
+                        ch.outside.push_back(out);
+                        count |= OUT_BIT;
+                    }
+                    head |= count << (4 * (roll - 1));
+                }
+                head |= uint32_t(partner[o]) << PARTNER_SHIFT;
+                ch.head[o - ch.begin] = head;
+            }
+            // Positions to slots in one loop of independent reads, which the memory serves
+            // many at a time, rather than one read among the ranking of every move.
+            constexpr size_t AHEAD = 16;
+            for (size_t k = 0; k < pending.size(); ++k) {
+                if (k + AHEAD < pending.size())
+                    __builtin_prefetch(&where[pending[k + AHEAD] & SLOT]);
+                pending[k] = where[pending[k] & SLOT] | (pending[k] & AGAIN);
+            }
+            size_t at = 0, firsts = 0;
+            for (const uint32_t head : ch.head)
+                for (int roll = 0; roll < 4; ++roll) firsts += (head >> (4 * roll) & 7) != 0;
+            ch.primary.reserve(firsts + PREFETCH_AHEAD);
+            ch.secondary.reserve(pending.size() - firsts + PREFETCH_AHEAD);
+            for (const uint32_t head : ch.head)
+                for (int roll = 0; roll < 4; ++roll) {
+                    const uint32_t count = head >> (4 * roll) & 7;
+                    if (count == 0) continue;
+                    ch.primary.push_back(pending[at]);
+                    ch.secondary.insert(ch.secondary.end(), pending.begin() + long(at + 1),
+                                        pending.begin() + long(at + count));
+                    at += count;
+                }
+            // What the prefetches read past the end.
+            ch.primary.insert(ch.primary.end(), PREFETCH_AHEAD, 0u);
+            ch.secondary.insert(ch.secondary.end(), PREFETCH_AHEAD, 0u);
+            ch.outside.shrink_to_fit();
+        }
+    };
+    const int used = int(std::min<size_t>(size_t(std::max(threads, 1)), w.chunks.size()));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < used; ++t) pool.emplace_back(worker);
+    worker();
+    for (auto& th : pool) th.join();
+}
+
+// One position's throws that move: the chance they add, with the best move of each, and the
+// chance of a pass (a 0, or a throw without a legal move).
+struct Backed {
+    double moved, pass;
+};
+
+// Values while a pair is solved are fixed point in 32 bits: steps of 2^-32, finer than any
+// tolerance asked of the solve, in half the memory (and the cache) of a double.
+constexpr double FIXED_UNIT = 0x1p-32;
+constexpr double FIXED_TOP = 4294967295.0;
+
+inline double load(const Values& v, uint32_t slot) {
+    return double(std::atomic_ref<const uint32_t>(v.at[slot]).load(std::memory_order_relaxed)) *
+           FIXED_UNIT;
+}
+
+inline void put(Values& v, uint32_t slot, double value) {
+    const double scaled = std::clamp(value * 4294967296.0 + 0.5, 0.0, FIXED_TOP);
+    std::atomic_ref<uint32_t>(v.at[slot]).store(uint32_t(scaled), std::memory_order_relaxed);
+}
+
+// A full sweep weighs every move and keeps the best of each throw first; a policy sweep takes
+// only those, which reads a third of the values and of the moves. The values of a policy
+// sweep head for those moves' fixed point, and the next full sweep puts right what they got
+// wrong.
+constexpr uint32_t OUT_CHOSEN = 1u << 20; // << roll - 1: a move leaving the pair is the best
+constexpr int POLICY_SWEEPS = 4;          // after each full sweep
+
+inline double after(const Values& value, uint32_t m) {
+    // v after a rosette (the mover again), else 1 - v: without a branch.
+    const double sign = SIGNS[m >> 31];
+    return (1.0 - sign) * 0.5 + sign * load(value, m & SLOT);
+}
+
+template <bool FULL> struct Cursor {
+    uint32_t* primary;
+    uint32_t* secondary;
+    const float* outside;
+};
+
+template <bool FULL> inline Backed back_up(const Values& value, uint32_t& head, Cursor<FULL>& c) {
+    Backed b{0, SOLVE_ODDS[0]};
+    uint32_t chosen = 0;
+    for (int roll = 1; roll <= 4; ++roll) {
+        const uint32_t bits = head >> (4 * (roll - 1)) & 15, count = bits & 7;
+        if (bits == 0) {
+            b.pass += SOLVE_ODDS[roll];
+            continue;
+        }
+        const double out = bits & OUT_BIT ? double(*c.outside++) : -1.0;
+        double best = out;
+        if (count > 0) {
+            __builtin_prefetch(&value.at[c.primary[PREFETCH_AHEAD] & SLOT]);
+            if constexpr (FULL) {
+                double top = after(value, *c.primary);
+                for (uint32_t e = 0; e + 1 < count; ++e) {
+                    __builtin_prefetch(&value.at[c.secondary[e + PREFETCH_AHEAD] & SLOT]);
+                    const double v = after(value, c.secondary[e]);
+                    if (v > top) {
+                        top = v;
+                        std::swap(*c.primary, c.secondary[e]);
+                    }
+                }
+                if (out > top) chosen |= OUT_CHOSEN << (roll - 1);
+                best = std::max(out, top);
+            } else if (!(head & OUT_CHOSEN << (roll - 1))) {
+                best = after(value, *c.primary);
+            }
+            ++c.primary;
+            c.secondary += count - 1;
+        }
+        b.moved += SOLVE_ODDS[roll] * best;
+    }
+    if constexpr (FULL) head = (head & ~(15u * OUT_CHOSEN)) | chosen;
+    return b;
+}
+
+// One sweep over a chunk; returns the largest change.
+template <bool FULL> double sweep_chunk(Values& value, StreamChunk& ch) {
+    Cursor<FULL> c{ch.primary.data(), ch.secondary.data(), ch.outside.data()};
+    double worst = 0;
+    auto store = [&](uint32_t o, double v) {
+        worst = std::max(worst, std::fabs(v - load(value, o)));
+        put(value, o, v);
+    };
+    for (uint32_t o = ch.begin; o < ch.end; ++o) {
+        uint32_t& head = ch.head[o - ch.begin];
+        const uint32_t partner = head >> PARTNER_SHIFT & 3;
+        const Backed s = back_up<FULL>(value, head, c);
+        if (partner == 0) {
+            // v = pass (1 - v) + moved
+            store(o, (s.pass + s.moved) / (1 + s.pass));
+        } else if (partner == 1) {
+            const Backed t = back_up<FULL>(value, ch.head[o + 1 - ch.begin], c);
+            // v_s = p_s (1 - v_t) + m_s and v_t = p_t (1 - v_s) + m_t, both at once.
+            const double vs = (s.pass * (1 - t.pass - t.moved) + s.moved) / (1 - s.pass * t.pass);
+            store(o, vs);
+            store(o + 1, t.pass * (1 - vs) + t.moved);
+            ++o;
+        } else {
+            // The second of a pair whose first is in another chunk: the chunks never allow it.
+            store(o, s.pass * (1 - load(value, o - 1)) + s.moved);
+        }
+    }
+    return worst;
 }
 
 } // namespace
@@ -396,74 +749,116 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
                  const std::function<void(const SolveProgress&)>& progress,
                  const std::atomic<bool>* cancel) {
     const double began = seconds_now();
+
     uint64_t total = 0, finished = 0;
     for (const LayerPair& pair : solve_pairs(x))
         if (pair.home_a >= min_home) total += pair.end - pair.start;
     table.assign(x.count, 0.0f);
-    std::vector<double> cur;
-    PairMoves pm;
     const int used = std::max(threads, 1);
-    std::vector<double> worst(static_cast<size_t>(used));
+    double last_said = -1;
+    int expected_sweeps = 20;
+    auto tell = [&](int a, int b, double share, bool force) {
+        if (!progress) return;
+        const double spent = seconds_now() - began;
+        if (!force && spent - last_said < 0.25) return;
+        last_said = spent;
+        progress({a, b, share, spent, share > 0.02 ? spent * (1 - share) / share : -1.0});
+    };
+    auto cancelled = [&] { return cancel && cancel->load(std::memory_order_relaxed); };
     for (const LayerPair& pair : solve_pairs(x)) {
         if (pair.home_a < min_home) continue;
-        if (cancel && cancel->load()) return false;
+        if (cancelled()) return false;
         const double start = seconds_now();
-        const uint64_t n = pair.end - pair.start, base = pair.start;
-        build_moves(x, table, base, n, used, pm);
-        cur.assign(n, 0.5);
-        // Values are updated in place, each sweep reading what the others already wrote
-        // (faster to converge than keeping two copies); the fixed point is the same.
-        auto get = [&](uint32_t j) {
-            return std::atomic_ref<double>(cur[j]).load(std::memory_order_relaxed);
-        };
-        int sweeps = 0;
+        PairWork w;
+        w.base = pair.start;
+        w.n = pair.end - pair.start;
+        const int pair_threads = w.n < 65536 ? 1 : used;
+        {
+            std::vector<uint32_t> where;
+            std::vector<uint8_t> partner;
+            build_order(x, w, pair_threads, where, partner);
+            build_stream(x, table, w, where, partner, pair_threads);
+        }
+        const double built = seconds_now() - start;
+        uint64_t moves = 0;
+        for (const StreamChunk& ch : w.chunks)
+            moves += ch.primary.size() + ch.secondary.size() - 2 * PREFETCH_AHEAD;
+        if (!w.value.make(w.n, 1u << 31)) return false; // values start at one half
+        // The largest change of a sweep shrinks by about the same factor each time; the
+        // distance to the fixed point is then at most change * rate / (1 - rate).
+        // A full sweep's largest change shrinks by about the same factor each sweep; the
+        // distance to the fixed point is then at most change * rate / (1 - rate). Only a full
+        // sweep can tell: a policy sweep does not look at every move.
+        double last_full = 0, rate = 1;
+        int sweeps = 0, fulls = 0;
+        std::vector<double> worst(static_cast<size_t>(used));
         for (;;) {
+            const bool full = sweeps % (POLICY_SWEEPS + 1) == 0;
             std::fill(worst.begin(), worst.end(), 0.0);
-            parallel_chunks(n, n < 65536 ? 1 : used, [&](int t, uint64_t lo, uint64_t hi) {
-                double w = worst[t];
-                for (uint64_t i = lo; i < hi; ++i) {
-                    const double pass = 1.0 - get(pm.pass[i]);
-                    double total = SOLVE_ODDS[0] * pass;
-                    for (int roll = 1; roll <= 4; ++roll) {
-                        const uint64_t k = 4 * i + roll - 1;
-                        double best = pm.outside[k];
-                        for (uint64_t e = pm.first[k]; e < pm.first[k + 1]; ++e) {
-                            const uint32_t m = pm.moves[e];
-                            const double v = get(m & ~AGAIN);
-                            best = std::max(best, m & AGAIN ? v : 1.0 - v);
-                        }
-                        total += SOLVE_ODDS[roll] * (best < 0 ? pass : best);
-                    }
-                    w = std::max(w, std::fabs(total - get(uint32_t(i))));
-                    std::atomic_ref<double>(cur[i]).store(total, std::memory_order_relaxed);
+            std::atomic<size_t> next{0};
+            auto worker = [&](int t) {
+                for (;;) {
+                    const size_t c = next.fetch_add(1, std::memory_order_relaxed);
+                    if (c >= w.chunks.size()) return;
+                    const double change = full ? sweep_chunk<true>(w.value, w.chunks[c])
+                                               : sweep_chunk<false>(w.value, w.chunks[c]);
+                    worst[size_t(t)] = std::max(worst[size_t(t)], change);
                 }
-                worst[t] = w;
-            });
+            };
+            if (pair_threads <= 1 || w.chunks.size() <= 1) {
+                worker(0);
+            } else {
+                std::vector<std::thread> pool;
+                for (int t = 1; t < pair_threads; ++t) pool.emplace_back(worker, t);
+                worker(0);
+                for (auto& th : pool) th.join();
+            }
             ++sweeps;
-            if (cancel && cancel->load()) return false;
-            if (*std::max_element(worst.begin(), worst.end()) <= tolerance) break;
+            if (cancelled()) return false;
+            if (!full) continue;
+            const double change = *std::max_element(worst.begin(), worst.end());
+            ++fulls;
+            if (fulls >= 2 && last_full > 0)
+                rate = std::pow(change / last_full, 1.0 / (POLICY_SWEEPS + 1));
+            last_full = change;
+            // A change of a few steps of the fixed point is its rounding, not a distance.
+            if (change <= 4 * FIXED_UNIT ||
+                (fulls >= 3 && rate < 1 && change * rate / (1 - rate) <= tolerance))
+                break;
+            tell(pair.home_a, pair.home_b,
+                 (double(finished) +
+                  double(w.n) * std::min(0.95, double(sweeps) / expected_sweeps)) /
+                     double(std::max<uint64_t>(total, 1)),
+                 false);
         }
-        for (uint64_t i = 0; i < n; ++i) table[base + i] = float(cur[i]);
-        if (done) done({pair.home_a, pair.home_b, n, sweeps, seconds_now() - start});
-        finished += n;
-        if (progress) {
-            const double share = total ? double(finished) / double(total) : 1.0;
-            const double spent = seconds_now() - began;
-            progress({pair.home_a, pair.home_b, share, spent,
-                      share > 0.01 ? spent * (1 - share) / share : -1.0});
-        }
+        for (uint64_t o = 0; o < w.n; ++o)
+            table[w.base + w.order[o]] = float(double(w.value.at[o]) * FIXED_UNIT);
+        expected_sweeps = sweeps + 2;
+        if (done)
+            done({pair.home_a, pair.home_b, w.n, sweeps, seconds_now() - start, built, moves});
+        finished += w.n;
+        tell(pair.home_a, pair.home_b, total ? double(finished) / double(total) : 1.0, true);
     }
     return true;
 }
 
+// Measured on the three rule sets: a pair's working set is its order, values and heads, its
+// moves (about 12.5 a position, 4 bytes each), and while they are worked out the order's
+// inverse; the finished values of the whole table stay beside it as floats.
+constexpr double PAIR_BYTES_PER_POSITION = 68;
+// Two cores of the machine the figures were taken on: royal 250 s, twenty 66 s.
+constexpr double CORE_SECONDS_PER_POSITION = 3.6e-6;
+
 uint64_t solve_peak_bytes(const SolveIndex& x) {
     uint64_t largest = 0;
     for (const LayerPair& p : solve_pairs(x)) largest = std::max(largest, p.end - p.start);
-    return x.count * sizeof(float) + largest * 220;
+    return x.count * sizeof(float) + uint64_t(double(largest) * PAIR_BYTES_PER_POSITION);
 }
 
 double solve_seconds_estimate(const SolveIndex& x, int threads) {
-    return double(x.count) * 16e-6 / std::max(threads, 1);
+    // More threads than two share the memory's bandwidth: count them at three quarters.
+    const double t = threads <= 2 ? std::max(threads, 1) : 2 + 0.75 * (threads - 2);
+    return double(x.count) * CORE_SECONDS_PER_POSITION / t;
 }
 
 double move_value(const SolveIndex& x, const std::vector<float>& table, const Spot& s, int from,

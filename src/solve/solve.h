@@ -89,7 +89,9 @@ struct SolveReport {
     int home_a, home_b;
     uint64_t positions;
     int sweeps;
-    double seconds;
+    double seconds;       // the whole pair's
+    double build_seconds; // of that, working out its order and moves
+    uint64_t moves;       // moves that stay in the pair, stored for the sweeps
 };
 
 // How far a solve has come, heard a few times a second at most.

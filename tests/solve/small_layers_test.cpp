@@ -1,34 +1,47 @@
 // The solver on the layers where each side has one or two pieces left, checked against an
-// exact solution of the policy it implies.
+// exact solution of the policy it implies, for every rule set; and the solve's progress,
+// its cancelling and its threads.
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include "exact.h"
 
 namespace {
 
-TEST(SmallLayers, ValuesAreTheExactValuesOfAnOptimalPolicy) {
+// A dense solve of a pair this large takes a few seconds; larger ones are left to the
+// whole-table checks.
+constexpr uint64_t DENSE_LIMIT = 4500;
+
+class SmallLayers : public testing::TestWithParam<int> {};
+
+TEST_P(SmallLayers, ValuesAreTheExactValuesOfAnOptimalPolicy) {
     SolveIndex x;
-    ASSERT_TRUE(solve_index_init(x, VARIANT_ROYAL));
+    ASSERT_TRUE(solve_index_init(x, GetParam()));
     std::vector<float> table;
     const int min_home = x.pieces - 2;
     int solved = 0;
-    solve_table(x, table, min_home, 2, 1e-9, [&](const SolveReport&) { ++solved; });
-    EXPECT_EQ(solved, 3); // 6-6, 5-6 with 6-5, and 5-5
+    ASSERT_TRUE(solve_table(x, table, min_home, 2, 1e-9, [&](const SolveReport&) { ++solved; }));
+    EXPECT_EQ(solved, 3); // (n-1)-(n-1), (n-2)-(n-1) with its mirror, and (n-2)-(n-2)
     std::vector<double> exact(x.count, 0.0);
+    int checked = 0;
     for (const LayerPair& pair : solve_pairs(x)) {
-        if (pair.home_a < min_home) continue;
-        // The last pair (about ten thousand positions) is a dense solve too slow for every
-        // run; the whole-table test checks it on a computed table.
-        if (pair.home_a == min_home && pair.home_b == min_home) continue;
+        if (pair.home_a < min_home || pair.end - pair.start > DENSE_LIMIT) continue;
         const ExactCheck c = check_pair(x, table, pair, exact);
         EXPECT_LT(c.worst_difference, 1e-6) << "layer " << pair.home_a << "-" << pair.home_b;
         EXPECT_LT(c.worst_gain, 1e-7) << "layer " << pair.home_a << "-" << pair.home_b;
+        ++checked;
     }
+    EXPECT_GE(checked, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Solve, SmallLayers,
+                         testing::Values(VARIANT_ROYAL, VARIANT_MASTERS, VARIANT_TWENTY),
+                         [](const auto& info) { return std::string(VARIANTS[info.param].key); });
 
 // A hand-checked end: each side's last piece on its own square 14, one exact throw of 1
 // (chance 1/4) from home, and nothing else can move; the mover throws first.
-TEST(SmallLayers, LastPieceNeedsTheExactThrow) {
+TEST(Solver, LastPieceNeedsTheExactThrow) {
     SolveIndex x;
     ASSERT_TRUE(solve_index_init(x, VARIANT_ROYAL));
     std::vector<float> table;
@@ -37,6 +50,43 @@ TEST(SmallLayers, LastPieceNeedsTheExactThrow) {
     const double v = table[spot_rank(x, s)];
     // v = 1/4 + 3/4 (1 - v)
     EXPECT_NEAR(v, 1.0 / (1.0 + 0.75), 1e-7);
+}
+
+// Pairs of more than 65,536 positions are swept by several threads at once, in chunks; a
+// chunk that split a position from its mirror, or a race, would show as a difference.
+TEST(Solver, ThreadsAgreeWithOneThread) {
+    SolveIndex x;
+    ASSERT_TRUE(solve_index_init(x, VARIANT_ROYAL));
+    std::vector<float> one, three;
+    ASSERT_TRUE(solve_table(x, one, 4, 1, 1e-10, nullptr));
+    ASSERT_TRUE(solve_table(x, three, 4, 3, 1e-10, nullptr));
+    double worst = 0;
+    for (uint64_t i = 0; i < x.count; ++i)
+        worst = std::max(worst, std::fabs(double(one[i]) - double(three[i])));
+    EXPECT_LT(worst, 1e-7);
+}
+
+TEST(Solver, TellsItsProgressAndStopsWhenCancelled) {
+    SolveIndex x;
+    ASSERT_TRUE(solve_index_init(x, VARIANT_ROYAL));
+    std::vector<float> table;
+    std::vector<double> shares;
+    ASSERT_TRUE(solve_table(x, table, 4, 2, 1e-9, nullptr, [&](const SolveProgress& p) {
+        shares.push_back(p.share);
+    }));
+    ASSERT_FALSE(shares.empty());
+    for (size_t i = 1; i < shares.size(); ++i) EXPECT_GE(shares[i], shares[i - 1]);
+    EXPECT_DOUBLE_EQ(shares.back(), 1.0);
+
+    // Cancelled at the first word of progress: the solve stops there and says so.
+    std::atomic<bool> cancel{false};
+    int pairs = 0;
+    EXPECT_FALSE(solve_table(
+        x, table, 4, 2, 1e-9, [&](const SolveReport&) { ++pairs; },
+        [&](const SolveProgress&) { cancel = true; }, &cancel));
+    EXPECT_LE(pairs, 1); // the first word may come before the first pair is done
+    cancel = true;
+    EXPECT_FALSE(solve_table(x, table, 0, 2, 1e-9, nullptr, {}, &cancel));
 }
 
 } // namespace

@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
         return run_check(check[0], check[1]);
     }
     const int variant = variant_key ? variant_from_key(variant_key) : -1;
-    if (variant < 0 || (out == nullptr && !count_only)) {
+    if (variant < 0 || (out == nullptr && !count_only && min_home == 0)) {
         std::fprintf(stderr, "%s", USAGE);
         return 2;
     }
@@ -194,8 +194,11 @@ int main(int argc, char** argv) {
         index, table, int(min_home), int(threads), TOLERANCE,
         [&](const SolveReport& r) {
             progress_wipe(line);
-            std::printf("layer %d-%d  positions %10llu  sweeps %3d  %8.2f s\n", r.home_a, r.home_b,
-                        (unsigned long long)r.positions, r.sweeps, r.seconds);
+            std::printf("layer %d-%d  positions %10llu  moves %5.2f  sweeps %3d  %8.2f s (moves "
+                        "%.2f s)\n",
+                        r.home_a, r.home_b, (unsigned long long)r.positions,
+                        double(r.moves) / double(r.positions), r.sweeps, r.seconds,
+                        r.build_seconds);
             line.last = -1; // the line comes back at the next word from the solver
             std::fflush(stdout);
         },
@@ -212,6 +215,7 @@ int main(int argc, char** argv) {
     if (min_home == 0)
         std::printf("start position: %.9f for the side that begins\n",
                     double(table[spot_rank(index, begin)]));
+    if (!out) return 0; // the fullest layers only, solved to be timed
     const double written = now();
     if (!table_write(out, index, table, format)) {
         std::fprintf(stderr, "cannot write %s\n", out);
