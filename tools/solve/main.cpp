@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* USAGE = "usage: pellani-solve --variant KEY (--out FILE [--float] | --count)"
                               " [--threads N] [--min-home N] | --check A B\n";
-constexpr double TOLERANCE = 1e-9;
+constexpr double TOLERANCE = 1e-8; // a bound of each value's error; a float's step near 1/2 is 6e-8
 // The agreement asked of two solvers' tables of floats.
 constexpr double CHECK_TOLERANCE = 1e-7;
 // A 16-bit value is within this of the float it came from.
