@@ -29,10 +29,9 @@ struct Level {
 };
 
 inline constexpr Level LEVELS[LEVEL_COUNT] = {
-    {LEVEL_NAMES[0], 0, 0.5, 0.06f},
-    {LEVEL_NAMES[1], 0, 0.5, 0.015f},
-    {LEVEL_NAMES[2], 1, 1.0, 0.0f},
-    {LEVEL_NAMES[3], 12, 2.0, 0.0f},
+    {LEVEL_NAMES[0], 0, 0.5, 0.06f}, {LEVEL_NAMES[1], 0, 0.5, 0.015f},
+    {LEVEL_NAMES[2], 1, 1.0, 0.0f},  {LEVEL_NAMES[3], 12, 2.0, 0.0f},
+    {LEVEL_NAMES[4], 12, 2.0, 0.0f}, // Perfect, asked to search: where it has no table, Expert
 };
 
 inline constexpr float THROW_ODDS[5] = {0.0625f, 0.25f, 0.375f, 0.25f, 0.0625f}; // 0..4 tips

@@ -12,11 +12,13 @@
 
 struct App;
 
-void title_screen(App& app);    // the first screen: new game, continue, load, settings, quit
-void setup_screen(App& app);    // players and rule set of the next game
-void saves_screen(App& app);    // the saved games to load
-void settings_screen(App& app); // the seven settings a player sets on screen
-void rules_screen(App& app);    // how to play
+void title_screen(App& app); // the first screen: new game, continue, load, settings, quit
+void setup_screen(App& app); // players and rule set of the next game
+int setup_levels_offered(const App& app); // levels the setup offers for its rule set: Perfect
+                                          // only where that table is ready
+void saves_screen(App& app);              // the saved games to load
+void settings_screen(App& app);           // the seven settings a player sets on screen
+void rules_screen(App& app);              // how to play
 
 // ---- Typing a name (the setup choices themselves are core/setup.h) ----
 void name_append(char* name, const char* text); // whole UTF-8 characters while they fit 24 bytes
