@@ -142,7 +142,7 @@ void perfect_play_line(App& app, int variant, char* out, int size) {
         if (t.cancelling)
             std::snprintf(out, size_t(size), "Cancelling at %d %%", percent);
         else if (t.seconds_left >= 0)
-            std::snprintf(out, size_t(size), "Computing %d %%, about %d minutes left", percent,
+            std::snprintf(out, size_t(size), "Computing %d %%, about %d min left", percent,
                           whole_minutes(t.seconds_left / 60));
         else
             std::snprintf(out, size_t(size), "Computing %d %%", percent);
@@ -150,9 +150,10 @@ void perfect_play_line(App& app, int variant, char* out, int size) {
     }
     const int mb = int(std::ceil(double(tables_file_bytes(t, variant)) / 1e6));
     const double gb = double(tables_memory_needed(t, variant)) / 1e9;
-    const int n = std::snprintf(out, size_t(size),
-                                "Not computed, about %d MB and %d minutes; needs %.1f GB of memory",
-                                mb, whole_minutes(tables_minutes(t, variant)), gb);
+    const int minutes = whole_minutes(tables_minutes(t, variant));
+    const int n = std::snprintf(
+        out, size_t(size), "Not computed, about %d MB and %d minute%s; needs %.1f GB of memory", mb,
+        minutes, minutes == 1 ? "" : "s", gb);
     if (t.computing > 0 && n > 0 && n < size)
         std::snprintf(out + n, size_t(size - n), "; waits for %s", VARIANTS[t.computing - 1].name);
 }
