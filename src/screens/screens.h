@@ -12,17 +12,19 @@
 
 struct App;
 
-void title_screen(App& app); // the first screen: new game, continue, load, settings, quit
-void setup_screen(App& app); // players and rule set of the next game
+void title_screen(App& app);    // the first screen: new game, continue, load, settings, quit
+void setup_screen(App& app);    // players and rule set of the next game
+void saves_screen(App& app);    // the saved games to load
+void settings_screen(App& app); // the seven settings a player sets on screen, and perfect play
+void rules_screen(App& app);    // how to play
+
+// ---- Perfect play on the setup and settings screens ----
 int setup_levels_offered(const App& app); // levels the setup offers for its rule set: Perfect
                                           // only where that table is ready
-void saves_screen(App& app);              // the saved games to load
-void settings_screen(App& app); // the seven settings a player sets on screen, and perfect play
 void perfect_play_line(App& app, int variant, char* out,
                        int size); // the settings' state line of a rule set's table
 const char* perfect_play_button(App& app, int variant,
                                 bool* enabled); // its button's label; null for none
-void rules_screen(App& app);                    // how to play
 
 // ---- Typing a name (the setup choices themselves are core/setup.h) ----
 void name_append(char* name, const char* text); // whole UTF-8 characters while they fit 24 bytes
