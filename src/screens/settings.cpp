@@ -179,9 +179,12 @@ void settings_section_reset() {
 void settings_screen(App& app) {
     draw_background(app);
     draw_text_centred(app.renderer, 960, 60, 6.0f, COLOUR_TEXT, "Settings");
+    // The tabs draw the section before a click changes it: the panel shows the same one, and
+    // both follow from the next frame.
+    const int section = g_section;
     option_row(app, TABS_X, TABS_Y, TABS_W, TABS_H, SECTIONS, 2, &g_section, true);
     draw_panel(app.renderer, 260, 150, 1400, 790, COLOUR_PANEL, COLOUR_FRAME);
-    if (g_section == 1)
+    if (section == 1)
         perfect_section(app);
     else
         game_section(app);

@@ -31,6 +31,7 @@ class PerfectPlay : public ScreensTest {
         app().back_screen = SCREEN_TITLE;
         frame();
         click(620, 106); // the "Perfect play" tab
+        frame();
     }
     std::string line(int variant) {
         char text[256];
