@@ -6,7 +6,8 @@
 # Expert search, Expert on the setting's threads under a CPU mask; every menu entry with a
 # search running, undo at each moment of the computer's turn, two computers paused and undone);
 # Expert's helper threads (every thread count at fixed depths against one thread, and
-# cancelling them); and the pictures decoded on threads at start-up. Any race report fails the
+# cancelling them); the pictures decoded on threads at start-up; and a perfect-play table
+# computed, cancelled and shut down on its own thread. Any race report fails the
 # run, and so does a test named below that no longer exists. The tests draw with the fallback
 # font and shapes: no assets are built.
 # Under the sanitizer a frame costs ten times as much, so the test that plays a whole game
@@ -46,8 +47,9 @@ run_filtered() {
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         "$binary" --gtest_filter="$filter"
 }
-cmake --build "$build" -j "$jobs" --target test_play test_ai test_board
+cmake --build "$build" -j "$jobs" --target test_play test_ai test_board test_tables
 cd "$build"
 run_filtered ./tests/test_play "$(printf 'Turns.%s:' "${WORKER_TESTS[@]}")$PLAY_WORKER_TESTS"
 run_filtered ./tests/test_ai 'Threads.*:Search.CancelEndsAtTheNextCheckedNode'
 run_filtered ./tests/test_board 'Objects.*'
+run_filtered ./tests/test_tables 'GameTables.*'

@@ -28,11 +28,13 @@ struct Level {
     float noise;      // half-width of the uniform noise added to each move's value
 };
 
+// Perfect plays by a table (screens/play); asked to search, where it has none, it is Expert.
 inline constexpr Level LEVELS[LEVEL_COUNT] = {
-    {LEVEL_NAMES[0], 0, 0.5, 0.06f},
-    {LEVEL_NAMES[1], 0, 0.5, 0.015f},
-    {LEVEL_NAMES[2], 1, 1.0, 0.0f},
-    {LEVEL_NAMES[3], 12, 2.0, 0.0f},
+    {LEVEL_NAMES[0], 0, 0.5, 0.06f},  // Easy
+    {LEVEL_NAMES[1], 0, 0.5, 0.015f}, // Medium
+    {LEVEL_NAMES[2], 1, 1.0, 0.0f},   // Hard
+    {LEVEL_NAMES[3], 12, 2.0, 0.0f},  // Expert
+    {LEVEL_NAMES[4], 12, 2.0, 0.0f},  // Perfect: Expert's search
 };
 
 inline constexpr float THROW_ODDS[5] = {0.0625f, 0.25f, 0.375f, 0.25f, 0.0625f}; // 0..4 tips

@@ -70,7 +70,8 @@ void main_loop(App& app) {
 }
 
 void shutdown(App& app, bool sound_was_opened) {
-    stop_thinking(app); // before anything the worker might still read is released
+    stop_thinking(app);          // before anything the worker might still read is released
+    tables_shutdown(app.tables); // a computation is cancelled: no half file is left
     free_piece_art();
     free_board_art();
     if (sound_was_opened) sound_close();
@@ -150,6 +151,8 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
 
     settings_read(app);
     settings_apply(app);
+    // Before the game is prepared, so that a save's Perfect player finds its table.
+    tables_init(app.tables, app.data_dir, app.asset_root);
     sound_follow_settings(); // kept until the first frame opens the sound
 
     setup_defaults(app);

@@ -30,7 +30,8 @@ constexpr float TOAST_TEXT_Y = 495.0f, TOAST_SCALE = 2.4f, TOAST_PAD = 60.0f;
 constexpr Rgba TOAST_BOX = 0x002A1412;  // alpha set from the fade
 constexpr Rgba TOAST_TEXT = 0x0054C4F6; // alpha set from the fade
 
-constexpr uint64_t FRAME_NS = 16666667; // one frame at 60 Hz
+constexpr uint64_t FRAME_NS = 16666667;  // one frame at 60 Hz
+constexpr uint64_t TABLES_POLL_MS = 250; // a computing table's progress is looked at
 
 // Set once typed text had to be cut this frame, so later pieces cannot slip in behind it.
 bool g_text_full = false;
@@ -194,6 +195,12 @@ void screen_frame(App& app) {
     SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255);
     SDL_RenderClear(app.renderer);
     app.wake_at = WAKE_NEVER;
+    // A table being computed: its progress shows a few times a second, not at the frame rate.
+    const int computing = app.tables.computing;
+    if (tables_poll(app.tables))
+        frame_wake_at(app, app.now + TABLES_POLL_MS);
+    else if (computing > 0 && tables_ready(app.tables, computing - 1))
+        toast_show(app, "Perfect play for %s is ready", VARIANTS[computing - 1].name);
     if (app.screen >= 0 && app.screen < SCREEN_COUNT) SCREEN_FRAMES[app.screen](app);
     // What the screens asked of the layers above them, before the next frame reads the record.
     sound_play_asked(app);

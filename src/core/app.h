@@ -19,6 +19,7 @@
 #include "rules/players.h"
 #include "rules/rules.h"
 #include "saves/saves.h"
+#include "tables/tables.h"
 
 // ---- Screens ----
 enum Screen : int {
@@ -102,7 +103,8 @@ struct Worker {
     Game game;
     int level;
     uint64_t seed;
-    int threads; // the worker's searching threads: the setting on the usable cores
+    int threads;              // the worker's searching threads: the setting on the usable cores
+    const TableView* perfect; // Perfect's table for `game`, or null: it then plays as Expert
 };
 
 // ---- The application record (fields in their fixed order) ----
@@ -124,6 +126,7 @@ struct App {
     int in_lesson;                // the board holds a tutorial lesson: no autosave
     PlayState play;               // the play screen's state of that game
     Worker ai;                    // the computer player's worker and its handoff
+    Tables tables;                // the perfect-play tables and their computation
     char toast_text[TOAST_BYTES];
     uint64_t toast_since; // now when raised; 0 for none
     // Requests from the layers below the ones that carry them out, done by the frame

@@ -5,8 +5,11 @@
 // neither needs the other.
 
 constexpr int NAME_TEXT_BYTES = 24; // text bytes of a player's name, without the terminator
-constexpr int LEVEL_COUNT = 4;
-inline constexpr const char* LEVEL_NAMES[LEVEL_COUNT] = {"Easy", "Medium", "Hard", "Expert"};
+constexpr int LEVEL_COUNT = 5;
+inline constexpr const char* LEVEL_NAMES[LEVEL_COUNT] = {"Easy", "Medium", "Hard", "Expert",
+                                                         "Perfect"};
+constexpr int LEVEL_EXPERT = 3;  // the strongest search
+constexpr int LEVEL_PERFECT = 4; // plays by a rule set's perfect-play table, where there is one
 
 struct PlayerSetup {
     char name[28]; // zero-terminated display name, at most NAME_TEXT_BYTES of text

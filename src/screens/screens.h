@@ -15,8 +15,16 @@ struct App;
 void title_screen(App& app);    // the first screen: new game, continue, load, settings, quit
 void setup_screen(App& app);    // players and rule set of the next game
 void saves_screen(App& app);    // the saved games to load
-void settings_screen(App& app); // the seven settings a player sets on screen
+void settings_screen(App& app); // the seven settings a player sets on screen, and perfect play
 void rules_screen(App& app);    // how to play
+
+// ---- Perfect play on the setup and settings screens ----
+int setup_levels_offered(const App& app); // levels the setup offers for its rule set: Perfect
+                                          // only where that table is ready
+void perfect_play_line(App& app, int variant, char* out,
+                       int size); // the settings' state line of a rule set's table
+const char* perfect_play_button(App& app, int variant,
+                                bool* enabled); // its button's label; null for none
 
 // ---- Typing a name (the setup choices themselves are core/setup.h) ----
 void name_append(char* name, const char* text); // whole UTF-8 characters while they fit 24 bytes
@@ -45,6 +53,7 @@ struct SaveList {
 const SaveList& save_list(); // as last built or drawn
 
 // ---- Inspection, for tests only ----
-int title_autosave_answer();  // -1 not looked at yet, 1 resumable, 0 not
-void title_forget_autosave(); // back to -1, as at start-up
-void save_list_reset();       // empty, to be rebuilt, not scrolled, as at start-up
+int title_autosave_answer();   // -1 not looked at yet, 1 resumable, 0 not
+void title_forget_autosave();  // back to -1, as at start-up
+void save_list_reset();        // empty, to be rebuilt, not scrolled, as at start-up
+void settings_section_reset(); // the settings open on the game's section, as at start-up

@@ -1,5 +1,11 @@
-// The settings screen: one row of choices per setting, each change applied and written at once.
+// The settings screen, in two sections: the game's settings, one row of choices each, every
+// change applied and written at once; and perfect play, a row a rule set with its table's
+// state and the button that computes it.
 #include "core/settings.h"
+
+#include <cmath>
+#include <cstdio>
+
 #include "board/board.h"
 #include "core/app.h"
 #include "draw/button.h"
@@ -43,14 +49,19 @@ constexpr SettingRow SETTING_ROWS[] = {
 
 constexpr float LABEL_X = 300, ROW_X = 900, ROW_H = 56;
 
-} // namespace
+// The sections' tabs sit above the panel's left end, clear of the title.
+constexpr const char* SECTIONS[] = {"Game", "Perfect play"};
+constexpr float TABS_X = 260, TABS_Y = 78, TABS_W = 480, TABS_H = 56;
 
-void settings_screen(App& app) {
-    const Frame frame = frame_of(app);
-    draw_background(app.renderer);
-    draw_text_centred(app.renderer, 960, 60, 6.0f, COLOUR_TEXT, "Settings");
-    draw_panel(app.renderer, 260, 150, 1400, 790, COLOUR_PANEL, COLOUR_FRAME);
+// Perfect play: a row a rule set, its name and state on the left, its button on the right.
+constexpr float TABLE_ROW_Y = 200, TABLE_ROW_STEP = 210;
+constexpr float TABLE_BUTTON_X = 1280, TABLE_BUTTON_W = 340;
+constexpr float BAR_Y = 96, BAR_W = 900, BAR_H = 22; // below the row's name, while computing
+constexpr Rgba BAR_TRACK = 0xFF3A2420;
 
+int g_section = 0; // the section shown: 0 the game's settings, 1 perfect play
+
+void game_section(App& app) {
     bool changed = false;
     for (const SettingRow& row : SETTING_ROWS) {
         draw_text(app.renderer, LABEL_X, row.label_y, 2.6f, COLOUR_TEXT, "%s", row.label);
@@ -60,8 +71,8 @@ void settings_screen(App& app) {
         const bool enabled = row.field != &Settings::volume || g_settings.sound == 1;
         int& value = g_settings.*row.field;
         int selected = value - row.first; // a volume of 0 shows no choice
-        if (option_row(frame, ROW_X, row.row_y, row.row_w, ROW_H, row.choices, row.count, &selected,
-                       enabled)) {
+        if (option_row(frame_of(app), ROW_X, row.row_y, row.row_w, ROW_H, row.choices, row.count,
+                       &selected, enabled)) {
             value = selected + row.first;
             changed = true;
         }
@@ -71,6 +82,113 @@ void settings_screen(App& app) {
         sound_follow_settings();
         settings_write(app);
     }
+}
+
+int whole_minutes(double minutes) {
+    return minutes < 1 ? 1 : int(std::ceil(minutes));
+}
+
+double share_of(const Tables& t) {
+    return std::fmin(std::fmax(t.share, 0.0), 1.0);
+}
+
+void perfect_section(App& app) {
+    Tables& t = app.tables;
+    for (int v = 0; v < VARIANT_COUNT; ++v) {
+        const float y = TABLE_ROW_Y + TABLE_ROW_STEP * float(v);
+        draw_text(app.renderer, LABEL_X, y, 2.6f, COLOUR_TEXT, "%s", VARIANTS[v].name);
+        char line[256];
+        perfect_play_line(app, v, line, sizeof line);
+        draw_text(app.renderer, LABEL_X, y + 42, 1.6f, COLOUR_TEXT_DIM, "%s", line);
+        if (t.rules[v].state == TABLE_REFUSED)
+            draw_text(app.renderer, LABEL_X, y + 70, 1.6f, COLOUR_TEXT_DIM,
+                      "Its file was refused: %s", t.rules[v].reason);
+        if (t.rules[v].state == TABLE_COMPUTING) {
+            fill_round_rect(app.renderer, LABEL_X, y + BAR_Y, BAR_W, BAR_H, BAR_H / 2, BAR_TRACK);
+            const float done = float(share_of(t));
+            if (done > 0)
+                fill_round_rect(app.renderer, LABEL_X, y + BAR_Y, std::fmax(BAR_W * done, BAR_H),
+                                BAR_H, BAR_H / 2, COLOUR_HIGHLIGHT);
+        }
+        bool enabled = false;
+        const char* label = perfect_play_button(app, v, &enabled);
+        if (!label) continue;
+        if (button(frame_of(app), TABLE_BUTTON_X, y - 6, TABLE_BUTTON_W, ROW_H, label, enabled)) {
+            if (t.rules[v].state == TABLE_COMPUTING) {
+                tables_cancel(t);
+            } else {
+                char why[160];
+                if (!tables_start(t, v, why, sizeof why)) toast_show(app, "%s", why);
+            }
+        }
+    }
+    draw_text(app.renderer, LABEL_X, 850, 1.6f, COLOUR_TEXT_DIM, "%s",
+              "Exact values for the Perfect level, computed at low priority while you play,");
+    draw_text(app.renderer, LABEL_X, 878, 1.6f, COLOUR_TEXT_DIM, "%s",
+              "and kept in the tables folder of the game's data folder.");
+}
+
+} // namespace
+
+void perfect_play_line(App& app, int variant, char* out, int size) {
+    Tables& t = app.tables;
+    const RuleTable& rule = t.rules[variant];
+    if (rule.state == TABLE_READY) {
+        std::snprintf(out, size_t(size), "%s", "Ready: the Perfect level plays by it");
+        return;
+    }
+    if (rule.state == TABLE_COMPUTING) {
+        const int percent = int(share_of(t) * 100);
+        if (t.cancelling)
+            std::snprintf(out, size_t(size), "Cancelling at %d %%", percent);
+        else if (t.seconds_left >= 0)
+            std::snprintf(out, size_t(size), "Computing %d %%, about %d min left", percent,
+                          whole_minutes(t.seconds_left / 60));
+        else
+            std::snprintf(out, size_t(size), "Computing %d %%", percent);
+        return;
+    }
+    const int mb = int(std::ceil(double(tables_file_bytes(t, variant)) / 1e6));
+    const double gb = double(tables_memory_needed(t, variant)) / 1e9;
+    const int minutes = whole_minutes(tables_minutes(t, variant));
+    const int n = std::snprintf(
+        out, size_t(size), "Not computed, about %d MB and %d minute%s; needs %.1f GB of memory", mb,
+        minutes, minutes == 1 ? "" : "s", gb);
+    if (t.computing > 0 && n > 0 && n < size)
+        std::snprintf(out + n, size_t(size - n), "; waits for %s", VARIANTS[t.computing - 1].name);
+}
+
+const char* perfect_play_button(App& app, int variant, bool* enabled) {
+    Tables& t = app.tables;
+    const int state = t.rules[variant].state;
+    *enabled = false;
+    if (state == TABLE_READY) return nullptr;
+    if (state == TABLE_COMPUTING) {
+        *enabled = !t.cancelling;
+        return "Cancel";
+    }
+    if (!tables_memory_enough(t, variant)) return "Too little memory";
+    *enabled = t.computing == 0; // one table at a time
+    return "Compute";
+}
+
+void settings_section_reset() {
+    g_section = 0;
+}
+
+void settings_screen(App& app) {
+    const Frame frame = frame_of(app);
+    draw_background(app.renderer);
+    draw_text_centred(app.renderer, 960, 60, 6.0f, COLOUR_TEXT, "Settings");
+    // The tabs draw the section before a click changes it: the panel shows the same one, and
+    // both follow from the next frame.
+    const int section = g_section;
+    option_row(frame, TABS_X, TABS_Y, TABS_W, TABS_H, SECTIONS, 2, &g_section, true);
+    draw_panel(app.renderer, 260, 150, 1400, 790, COLOUR_PANEL, COLOUR_FRAME);
+    if (section == 1)
+        perfect_section(app);
+    else
+        game_section(app);
 
     if (button(frame, 760, 970, 400, 70, "Done", true) || key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;

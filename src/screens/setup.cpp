@@ -134,10 +134,12 @@ void player_panel(App& app, int side) {
     if (option_row(frame, x0 + 190, 298, 610, 56, PLAYS_AS, 2, &p.computer, true))
         stop_editing(app);
 
+    // Perfect is offered only where its table is ready; elsewhere the row is as it always was.
+    const int offered = setup_levels_offered(app);
     const char* levels[LEVEL_COUNT];
     for (int i = 0; i < LEVEL_COUNT; i++) levels[i] = LEVEL_NAMES[i];
     draw_text(app.renderer, x0, 386, 2.4f, p.computer ? COLOUR_TEXT : COLOUR_TEXT_DIM, "Level");
-    option_row(frame, x0 + 190, 372, 610, 56, levels, LEVEL_COUNT, &p.level, p.computer != 0);
+    option_row(frame, x0 + 190, 372, 610, 56, levels, offered, &p.level, p.computer != 0);
 
     look_tiles(app, side, x0);
 }
@@ -190,8 +192,15 @@ void name_backspace(char* name) {
     name[length] = '\0';
 }
 
+int setup_levels_offered(const App& app) {
+    return tables_ready(app.tables, app.setup_variant) ? LEVEL_COUNT : LEVEL_PERFECT;
+}
+
 void setup_screen(App& app) {
     const Frame frame = frame_of(app);
+    // A rule set without a table takes Perfect away: its players go back to Expert.
+    for (PlayerSetup& p : app.setup_players)
+        if (p.level >= setup_levels_offered(app)) p.level = LEVEL_EXPERT;
     draw_background(app.renderer);
     draw_text_centred(app.renderer, 960, 46, 5.5f, COLOUR_TEXT, "New Game");
     ensure_default_names(app);

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_require(summary.variant == game.variant, "summary names another rule set");
     for (const PlayerSetup& p : players) {
         fuzz_require(std::memchr(p.name, 0, sizeof p.name) != nullptr, "name not terminated");
-        fuzz_require(p.level >= 0 && p.level <= 3 && p.look >= 0 && p.look <= 3,
+        fuzz_require(p.level >= 0 && p.level < LEVEL_COUNT && p.look >= 0 && p.look <= 3,
                      "level or look out of range");
     }
     char* text = save_print(game, players, summary.saved, &summary.start);

@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "fixtures.h"
@@ -90,7 +92,22 @@ TEST_F(SaveFiles, LevelsOutOfRangeAreStoredAsTheLevelTheyPlayAt) {
     PlayerSetup back[2];
     ASSERT_TRUE(save_read(path("levels.json").c_str(), game, back, nullptr, nullptr, 0));
     EXPECT_EQ(back[0].level, 0);
-    EXPECT_EQ(back[1].level, 3);
+    EXPECT_EQ(back[1].level, LEVEL_PERFECT); // the strongest level there is
+}
+
+// Perfect is written by its name and read back, whether or not a table is at hand.
+TEST_F(SaveFiles, PerfectIsStoredByName) {
+    Game game;
+    game_new(game, VARIANT_MASTERS, 5);
+    PlayerSetup players[2] = {player("a", 1, LEVEL_PERFECT, 0), player("b", 1, LEVEL_EXPERT, 0)};
+    ASSERT_TRUE(write(path("perfect.json"), game, players));
+    std::ifstream in(path("perfect.json"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"level\":\t\"Perfect\""), std::string::npos) << text;
+    PlayerSetup back[2];
+    ASSERT_TRUE(save_read(path("perfect.json").c_str(), game, back, nullptr, nullptr, 0));
+    EXPECT_EQ(back[0].level, LEVEL_PERFECT);
+    EXPECT_EQ(back[1].level, LEVEL_EXPERT);
 }
 
 // Played games of every rule set come back equal, field by field, with their players.
@@ -451,7 +468,7 @@ assert d["variant"] == "masters" and len(d["players"]) == 2
 for p in d["players"]:
     assert list(p) == ["name", "computer", "level", "look"], list(p)
     assert isinstance(p["name"], str) and isinstance(p["computer"], bool)
-    assert p["level"] in ("Easy", "Medium", "Hard", "Expert") and p["look"] in range(4)
+    assert p["level"] in ("Easy", "Medium", "Hard", "Expert", "Perfect") and p["look"] in range(4)
 assert d["players"][0]["name"] == "Zo\u00eb \"Z\""
 assert d["players"][1]["name"] == "a" * 23, d["players"][1]["name"]
 int(d["seed"], 16)

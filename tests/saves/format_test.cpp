@@ -93,9 +93,10 @@ TEST(LevelFromName, MatchesNamesInAnyCaseAndNothingElse) {
         const char* text;
         int level;
     } cases[] = {
-        {"Easy", 0},   {"Medium", 1}, {"Hard", 2},     {"Expert", 3}, {"hard", 2},
-        {"HARD", 2},   {"hArD", 2},   {"eXPERT", 3},   {"MEDIUM", 1}, {"Hard ", -1},
-        {" Hard", -1}, {"Har", -1},   {"Hardest", -1}, {"", -1},      {"Grandmaster", -1},
+        {"Easy", 0},    {"Medium", 1},  {"Hard", 2},     {"Expert", 3}, {"hard", 2},
+        {"HARD", 2},    {"hArD", 2},    {"eXPERT", 3},   {"MEDIUM", 1}, {"Hard ", -1},
+        {" Hard", -1},  {"Har", -1},    {"Hardest", -1}, {"", -1},      {"Grandmaster", -1},
+        {"Perfect", 4}, {"PERFECT", 4}, {"Perfec", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(level_from_name(c.text), c.level) << '"' << c.text << '"';
     EXPECT_EQ(level_from_name(nullptr), -1);

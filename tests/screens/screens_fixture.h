@@ -17,6 +17,7 @@ class ScreensTest : public ScreenHarness {
         ScreenHarness::SetUp();
         title_forget_autosave();
         save_list_reset();
+        settings_section_reset();
     }
     void TearDown() override {
         if (app_holder && app_holder->window) SDL_StopTextInput(app_holder->window);

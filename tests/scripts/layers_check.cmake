@@ -14,12 +14,13 @@ endif()
 set(LAYERS
     rules=0
     ai=1 saves=1 solve=1
-    core=2
-    draw=3
-    board=4 sound=4
-    screens/play=5
-    screens=6 tutorial=6
-    app=7)
+    tables=2
+    core=3
+    draw=4
+    board=5 sound=5
+    screens/play=6
+    screens=7 tutorial=7
+    app=8)
 
 # Sets out_module and out_layer to the module that holds path (relative to SRC), or to "".
 function(module_of path out_module out_layer)

@@ -88,6 +88,16 @@ bool load_game(App& app, const char* file_name) {
     }
     app.setup_variant = app.table.game.variant;
     resume_play(app);
+    // Said once, here: the worker quietly searches as Expert for as long as the table is away.
+    for (int side = 0; side < 2; ++side) {
+        const PlayerSetup& p = app.table.players[side];
+        if (p.computer && p.level == LEVEL_PERFECT &&
+            !tables_ready(app.tables, app.table.game.variant)) {
+            toast_show(app, "No perfect-play table for %s: playing as Expert",
+                       VARIANTS[app.table.game.variant].name);
+            break;
+        }
+    }
     // The autosave mirrors the board: "Continue" after a quit must find this game, not the
     // one it replaced.
     if (std::strcmp(file_name, AUTOSAVE_FILE) != 0 && !app.in_lesson) autosave_write(app);

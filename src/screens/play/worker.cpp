@@ -8,12 +8,19 @@
 #include "ai/ai.h"
 #include "core/app.h"
 #include "core/settings.h"
+#include "solve/solve.h"
 
 namespace {
 
+// Perfect reads its table, which stays open while a game is on; every other level searches.
+int answer(App& app) {
+    if (app.ai.perfect) return perfect_move(*app.ai.perfect, app.ai.game);
+    return choose_move(app.ai.game, app.ai.level, app.ai.seed, &app.ai.cancel.value,
+                       app.ai.threads);
+}
+
 int ai_worker(App& app) {
-    app.ai.move =
-        choose_move(app.ai.game, app.ai.level, app.ai.seed, &app.ai.cancel.value, app.ai.threads);
+    app.ai.move = answer(app);
     SDL_SetAtomicInt(&app.ai.done, 1); // after ai.move is written
     wake_loop();                       // after ai.done, so the woken frame sees it
     return 0;
@@ -33,13 +40,15 @@ void start_thinking(App& app, int level, uint64_t seed) {
     app.ai.seed = seed;
     // Read here, on the main thread, which alone writes the settings.
     app.ai.threads = threads_for(g_settings.ai_threads, usable_cores());
+    // Without its table Perfect searches as Expert (the level table says so).
+    app.ai.perfect =
+        level == LEVEL_PERFECT ? tables_view(app.tables, app.table.game.variant) : nullptr;
     SDL_SetAtomicInt(&app.ai.cancel, 0);
     SDL_SetAtomicInt(&app.ai.done, 0);
     app.ai.thread = SDL_CreateThread(ai_worker_entry, "pellani-ai", &app);
     if (!app.ai.thread) {
         // No thread to be had: search here and now, stalling this frame.
-        app.ai.move = choose_move(app.ai.game, app.ai.level, app.ai.seed, &app.ai.cancel.value,
-                                  app.ai.threads);
+        app.ai.move = answer(app);
         SDL_SetAtomicInt(&app.ai.done, 1);
     }
 }
