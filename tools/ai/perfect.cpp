@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int EXPERT = 3;
+// The levels that search; the Perfect level is the perfect player itself, the last row.
+constexpr int SEARCHED = LEVEL_PERFECT;
 
 uint64_t mix(uint64_t x) {
     x ^= x >> 31;
@@ -65,14 +67,14 @@ int play(const TableView& t, uint64_t seed, const int level[2], int expert_depth
     return game->winner;
 }
 
-void print_report(const TableView& t, const Tally tally[LEVEL_COUNT + 1], int games, uint64_t seed,
+void print_report(const TableView& t, const Tally tally[SEARCHED + 1], int games, uint64_t seed,
                   int expert_depth) {
     const double start_value = table_value(t, spot_rank(t.index, Spot{{0, 0}, {0, 0}}));
     std::printf("%s against perfect play, %d games per level, seed %llu, Expert %s\n",
                 VARIANTS[t.index.variant].key, games, (unsigned long long)seed,
                 expert_depth > 0 ? "without clock" : "with its 2 s budget");
     if (expert_depth > 0) std::printf("Expert searches to depth %d\n", expert_depth);
-    for (int lv = 0; lv < LEVEL_COUNT; ++lv) {
+    for (int lv = 0; lv < SEARCHED; ++lv) {
         const Tally& r = tally[lv];
         double lo, hi;
         interval(r.wins, r.games, lo, hi);
@@ -82,15 +84,17 @@ void print_report(const TableView& t, const Tally tally[LEVEL_COUNT + 1], int ga
                     r.loss_worst, (unsigned long long)r.decisions, r.wins, r.games,
                     100.0 * r.wins / r.games, 100 * lo, 100 * hi);
     }
-    const Tally& p = tally[LEVEL_COUNT];
+    const Tally& p = tally[SEARCHED];
     double lo, hi;
     interval(p.wins, p.games, lo, hi);
-    std::printf("Perfect against itself: the side that begins wins %d of %d, %.1f %% (95 %% "
+    std::printf("%-7s plays by the table: against itself the side that begins wins %d of %d, "
+                "%.1f %% (95 %% "
                 "interval %.1f - %.1f %%); start value %.4f\n",
-                p.wins, p.games, 100.0 * p.wins / p.games, 100 * lo, 100 * hi, start_value);
+                LEVEL_NAMES[LEVEL_PERFECT], p.wins, p.games, 100.0 * p.wins / p.games, 100 * lo,
+                100 * hi, start_value);
     int limit = 0;
-    for (int lv = 0; lv <= LEVEL_COUNT; ++lv) limit += tally[lv].at_limit;
-    std::printf("Games that reached the move limit: %d of %d\n", limit, games * (LEVEL_COUNT + 1));
+    for (int lv = 0; lv <= SEARCHED; ++lv) limit += tally[lv].at_limit;
+    std::printf("Games that reached the move limit: %d of %d\n", limit, games * (SEARCHED + 1));
 }
 
 } // namespace
@@ -115,27 +119,27 @@ int run_versus_perfect(const std::vector<TableView>& tables, int games, uint64_t
                        int expert_depth) {
     // One thread per level of each table and one for its perfect player against itself; each
     // plays its own games and writes only its own tally. The reports follow in table order.
-    std::vector<Tally> tally(tables.size() * (LEVEL_COUNT + 1));
+    std::vector<Tally> tally(tables.size() * (SEARCHED + 1));
     std::vector<std::thread> pool;
     for (size_t k = 0; k < tables.size(); ++k)
-        for (int lv = 0; lv <= LEVEL_COUNT; ++lv)
+        for (int lv = 0; lv <= SEARCHED; ++lv)
             pool.emplace_back([&, k, lv] {
                 const TableView& t = tables[k];
-                Tally& out = tally[k * (LEVEL_COUNT + 1) + size_t(lv)];
+                Tally& out = tally[k * (SEARCHED + 1) + size_t(lv)];
                 for (int g = 0; g < games; ++g) {
                     int level[2] = {-1, -1};
                     const int side = g % 2; // the level plays light in even games
-                    if (lv < LEVEL_COUNT) level[side] = lv;
+                    if (lv < SEARCHED) level[side] = lv;
                     auto game = std::make_unique<Game>();
                     game_new(*game, t.index.variant, seed + uint64_t(g));
                     const int first = game->turn;
                     const int winner = play(t, seed + uint64_t(g), level, expert_depth, out);
-                    out.wins += lv < LEVEL_COUNT ? winner == side : winner == first;
+                    out.wins += lv < SEARCHED ? winner == side : winner == first;
                     ++out.games;
                 }
             });
     for (auto& th : pool) th.join();
     for (size_t k = 0; k < tables.size(); ++k)
-        print_report(tables[k], &tally[k * (LEVEL_COUNT + 1)], games, seed, expert_depth);
+        print_report(tables[k], &tally[k * (SEARCHED + 1)], games, seed, expert_depth);
     return 0;
 }

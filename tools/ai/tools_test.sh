@@ -59,7 +59,7 @@ mkdir "$tables/folder"
 "$solve" --variant twenty --min-home 3 --threads 2 --out "$tables/folder/perfect-twenty.table" \
     >/dev/null || failed=1
 cp "$tables/folder/perfect-twenty.table" "$tables/file.table"
-report='twenty against perfect play, 2 games per level, seed 1, Expert without clock;Expert searches to depth 3;Easy [^;]*;Medium [^;]*;Hard [^;]*;Expert [^;]*;Perfect against itself: [^;]*; start value [0-9.]+;Games that reached the move limit: [0-9]+ of 10;'
+report='twenty against perfect play, 2 games per level, seed 1, Expert without clock;Expert searches to depth 3;Easy [^;]*;Medium [^;]*;Hard [^;]*;Expert [^;]*;Perfect plays by the table: [^;]*; start value [0-9.]+;Games that reached the move limit: [0-9]+ of 10;'
 expect 0 "^$report$report\$" "$bench" --versus-perfect "$tables/folder" --versus-perfect \
     "$tables/file.table" --games 2
 # Each move's exact value beside the search's, from a mapped table of the rule set asked.
