@@ -856,8 +856,9 @@ uint64_t solve_peak_bytes(const SolveIndex& x) {
 }
 
 double solve_seconds_estimate(const SolveIndex& x, int threads) {
-    // More threads than two share the memory's bandwidth: count them at three quarters.
-    const double t = threads <= 2 ? std::max(threads, 1) : 2 + 0.75 * (threads - 2);
+    // Threads beyond two share the memory's bandwidth: each adds about half a core (eight
+    // threads solved The Long Way Round in 321 s).
+    const double t = threads <= 2 ? std::max(threads, 1) : 2 + 0.5 * (threads - 2);
     return double(x.count) * CORE_SECONDS_PER_POSITION / t;
 }
 
