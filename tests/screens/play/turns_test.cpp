@@ -272,12 +272,6 @@ TEST_F(Turns, UndoDuringAnExpertSearchNeverPlaysTheStaleAnswer) {
                 if (g.roll < 0) throw_dice(app());
                 if (can_choose(app().table, app().play, app().now)) play_move(app(), first_legal());
             }
-            static uint64_t frames = 0;
-            if (++frames % 2000 == 0)
-                std::printf("DBG frame %llu now %llu winner %d moves %d last %d thread %d undo %d turn %d roll %d done %d\n",
-                            (unsigned long long)frames, (unsigned long long)app().now, g.winner, g.moves_played,
-                            g.moves_played ? g.move_sides[g.moves_played - 1] : -1,
-                            app().ai.thread != nullptr, undo_count(app()), g.turn, g.roll, SDL_GetAtomicInt(&app().ai.done));
             return app().ai.thread != nullptr && g.moves_played > 0 &&
                    g.move_sides[g.moves_played - 1] == SIDE_LIGHT && undo_count(app()) > 0;
         },
