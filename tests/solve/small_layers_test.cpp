@@ -71,9 +71,8 @@ TEST(Solver, TellsItsProgressAndStopsWhenCancelled) {
     ASSERT_TRUE(solve_index_init(x, VARIANT_ROYAL));
     std::vector<float> table;
     std::vector<double> shares;
-    ASSERT_TRUE(solve_table(x, table, 4, 2, 1e-9, nullptr, [&](const SolveProgress& p) {
-        shares.push_back(p.share);
-    }));
+    ASSERT_TRUE(solve_table(x, table, 4, 2, 1e-9, nullptr,
+                            [&](const SolveProgress& p) { shares.push_back(p.share); }));
     ASSERT_FALSE(shares.empty());
     for (size_t i = 1; i < shares.size(); ++i) EXPECT_GE(shares[i], shares[i - 1]);
     EXPECT_DOUBLE_EQ(shares.back(), 1.0);
