@@ -62,6 +62,7 @@ constexpr Rgba BAR_TRACK = 0xFF3A2420;
 int g_section = 0; // the section shown: 0 the game's settings, 1 perfect play
 
 void game_section(App& app) {
+    const Frame frame = frame_of(app);
     bool changed = false;
     for (const SettingRow& row : SETTING_ROWS) {
         draw_text(app.renderer, LABEL_X, row.label_y, 2.6f, COLOUR_TEXT, "%s", row.label);
@@ -71,8 +72,8 @@ void game_section(App& app) {
         const bool enabled = row.field != &Settings::volume || g_settings.sound == 1;
         int& value = g_settings.*row.field;
         int selected = value - row.first; // a volume of 0 shows no choice
-        if (option_row(frame_of(app), ROW_X, row.row_y, row.row_w, ROW_H, row.choices, row.count,
-                       &selected, enabled)) {
+        if (option_row(frame, ROW_X, row.row_y, row.row_w, ROW_H, row.choices, row.count, &selected,
+                       enabled)) {
             value = selected + row.first;
             changed = true;
         }
@@ -93,6 +94,7 @@ double share_of(const Tables& t) {
 }
 
 void perfect_section(App& app) {
+    const Frame frame = frame_of(app);
     Tables& t = app.tables;
     for (int v = 0; v < VARIANT_COUNT; ++v) {
         const float y = TABLE_ROW_Y + TABLE_ROW_STEP * float(v);
@@ -113,7 +115,7 @@ void perfect_section(App& app) {
         bool enabled = false;
         const char* label = perfect_play_button(app, v, &enabled);
         if (!label) continue;
-        if (button(frame_of(app), TABLE_BUTTON_X, y - 6, TABLE_BUTTON_W, ROW_H, label, enabled)) {
+        if (button(frame, TABLE_BUTTON_X, y - 6, TABLE_BUTTON_W, ROW_H, label, enabled)) {
             if (t.rules[v].state == TABLE_COMPUTING) {
                 tables_cancel(t);
             } else {
