@@ -861,30 +861,3 @@ double solve_seconds_estimate(const SolveIndex& x, int threads) {
     const double t = threads <= 2 ? std::max(threads, 1) : 2 + 0.5 * (threads - 2);
     return double(x.count) * CORE_SECONDS_PER_POSITION / t;
 }
-
-double move_value(const SolveIndex& x, const std::vector<float>& table, const Spot& s, int from,
-                  int roll) {
-    SpotMove m;
-    if (!spot_move(x.variant, s, from, roll, m)) return -1;
-    if (m.won) return 1.0;
-    if (m.again) return table[spot_rank(x, m.after)];
-    return 1.0 - table[spot_rank(x, spot_swap(m.after))];
-}
-
-// ---- Perfect play ------------------------------------------------------------------------------
-
-int perfect_move(const SolveIndex& x, const std::vector<float>& table, const Game& game) {
-    int moves[MAX_LEGAL];
-    const int n = legal_moves(game, moves);
-    const Spot s = spot_of(game);
-    int best = -1;
-    double top = -1;
-    for (int i = 0; i < n; ++i) {
-        const double v = move_value(x, table, s, moves[i], game.roll);
-        if (v > top) {
-            top = v;
-            best = moves[i];
-        }
-    }
-    return best;
-}

@@ -420,26 +420,53 @@ double table_value(const TableView& view, uint64_t i) {
     return view.fixed ? table_unfixed(view.fixed[i]) : double(view.floats[i]);
 }
 
-double view_move_value(const TableView& view, const Spot& s, int from, int roll) {
+namespace {
+
+// A move's value by any store of the table's values: `value(i)` gives position i's.
+template <typename Value>
+double value_of_move(const SolveIndex& x, const Value& value, const Spot& s, int from, int roll) {
     SpotMove m;
-    if (!spot_move(view.index.variant, s, from, roll, m)) return -1;
+    if (!spot_move(x.variant, s, from, roll, m)) return -1;
     if (m.won) return 1.0;
-    if (m.again) return table_value(view, spot_rank(view.index, m.after));
-    return 1.0 - table_value(view, spot_rank(view.index, spot_swap(m.after)));
+    if (m.again) return value(spot_rank(x, m.after));
+    return 1.0 - value(spot_rank(x, spot_swap(m.after)));
 }
 
-int perfect_move(const TableView& view, const Game& game) {
+template <typename Value> int best_move(const SolveIndex& x, const Value& value, const Game& game) {
     int moves[MAX_LEGAL];
     const int n = legal_moves(game, moves);
     const Spot s = spot_of(game);
     int best = -1;
     double top = -1;
     for (int i = 0; i < n; ++i) {
-        const double v = view_move_value(view, s, moves[i], game.roll);
+        const double v = value_of_move(x, value, s, moves[i], game.roll);
         if (v > top) {
             top = v;
             best = moves[i];
         }
     }
     return best;
+}
+
+} // namespace
+
+double view_move_value(const TableView& view, const Spot& s, int from, int roll) {
+    return value_of_move(
+        view.index, [&](uint64_t i) { return table_value(view, i); }, s, from, roll);
+}
+
+int perfect_move(const TableView& view, const Game& game) {
+    return best_move(
+        view.index, [&](uint64_t i) { return table_value(view, i); }, game);
+}
+
+double move_value(const SolveIndex& x, const std::vector<float>& table, const Spot& s, int from,
+                  int roll) {
+    return value_of_move(
+        x, [&](uint64_t i) { return double(table[i]); }, s, from, roll);
+}
+
+int perfect_move(const SolveIndex& x, const std::vector<float>& table, const Game& game) {
+    return best_move(
+        x, [&](uint64_t i) { return double(table[i]); }, game);
 }
