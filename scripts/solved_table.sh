@@ -14,8 +14,8 @@ table="$cache/tables/$key/perfect-twenty.table"
 if [ ! -f "$table" ]; then
     mkdir -p "$(dirname "$table")"
     echo "solving Twenty Squares for the whole-table checks (once for this solver)" >&2
-    "$build/tools/solve/pellani-solve" --variant twenty --float --out "$table.part" >&2
-    mv "$table.part" "$table"
+    # The file takes its name only once written whole and verified, with its stamp beside it.
+    "$build/tools/solve/pellani-solve" --variant twenty --float --out "$table" >&2
     # Tables of solvers since changed are of no more use.
     find "$cache/tables" -mindepth 1 -maxdepth 1 -type d ! -name "$key" -exec rm -rf {} +
 fi
