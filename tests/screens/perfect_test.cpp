@@ -259,3 +259,23 @@ TEST_F(PerfectPlay, PerfectComputerPlaysTheTablesChoice) {
 }
 
 } // namespace
+
+// The panel names what plays: Perfect without its table is shown as Expert, with it as Perfect.
+TEST_F(PerfectPlay, PanelNamesExpertForPerfectWithoutItsTable) {
+    auto panel_with = [&](int level) {
+        app().table.players[0] = {"Ann", 0, 0, 0};
+        app().table.players[1] = {"Bo", 1, level, 1};
+        game_new(app().table.game, VARIANT_TWENTY, 4);
+        app().table.game.turn = 0; // the human's turn: nobody searches
+        note_start(app(), app().table.game);
+        resume_play(app());
+        frame();
+        return std::make_unique<Drawn>(app().renderer);
+    };
+    const auto expert = panel_with(LEVEL_EXPERT);
+    const auto untabled = panel_with(LEVEL_PERFECT);
+    EXPECT_EQ(untabled->differing(*expert, 160, 80, 460, 40), 0);
+    twenty_ready(false);
+    const auto tabled = panel_with(LEVEL_PERFECT);
+    EXPECT_GT(tabled->differing(*expert, 160, 80, 460, 40), 0);
+}

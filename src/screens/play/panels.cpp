@@ -124,7 +124,10 @@ void panel_contents(App& app, int side) {
               fit_text(player.name, NAME_SCALE, NAME_WIDTH));
     if (player.computer) {
         // Out-of-range levels play as the nearest one.
-        const int level = SDL_clamp(player.level, 0, LEVEL_COUNT - 1);
+        int level = SDL_clamp(player.level, 0, LEVEL_COUNT - 1);
+        // Perfect without its table searches as Expert, and the panel says what plays.
+        if (level == LEVEL_PERFECT && !tables_ready(app.tables, app.table.game.variant))
+            level = LEVEL_EXPERT;
         draw_text(app.renderer, 170, y + 74, 1.9f, COLOUR_TEXT_DIM, "%s%s", LEVEL_NAMES[level],
                   " computer");
     } else {
