@@ -3,6 +3,7 @@
 // save naming Perfect without its table, and a Perfect computer playing the table's choice.
 // Tables are views over values in memory, or the fullest layers of twenty, computed in a moment.
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
