@@ -272,8 +272,14 @@ TEST_F(Turns, UndoDuringAnExpertSearchNeverPlaysTheStaleAnswer) {
                 if (g.roll < 0) throw_dice(app());
                 if (can_choose(app().table, app().play, app().now)) play_move(app(), first_legal());
             }
-            return app().ai.thread != nullptr && g.moves_played > 0 &&
-                   g.move_sides[g.moves_played - 1] == SIDE_LIGHT && undo_count(app()) > 0;
+            const bool searching_after_light = app().ai.thread != nullptr && g.moves_played > 0 &&
+                                               g.move_sides[g.moves_played - 1] == SIDE_LIGHT &&
+                                               undo_count(app()) > 0;
+            // A search that is not the one wanted (after a lost turn, say) is waited out in
+            // real time: frames cost far less than the search, and the frame budget is
+            // counted in the game's own time.
+            if (!searching_after_light) wait_for_answer();
+            return searching_after_light;
         },
         600000, 50));
     const uint64_t started = SDL_GetTicksNS();
