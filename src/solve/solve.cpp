@@ -112,14 +112,46 @@ double backup_with(const SolveIndex& x, const Spot& s, const Value& value, int b
     return total;
 }
 
-// Runs body(begin, end) over [0, n) in chunks on up to `threads` threads.
-template <typename Body> void parallel_chunks(uint64_t n, int threads, const Body& body) {
+// The caller's flags, asked between chunks of work: a hold pauses the solve (its threads
+// sleep, so the memory is the game's while a frame is drawn), a cancel ends it.
+struct Gate {
+    const std::atomic<bool>* cancel;
+    const std::atomic<bool>* hold;
+};
+
+constexpr int HOLD_SLEEP_MS = 2;           // between looks at a hold
+constexpr uint64_t SERIAL_STEP = 1u << 18; // positions of one step of a loop on one thread
+
+// Waits while held; false once cancelled.
+bool gate_open(const Gate& g) {
+    for (;;) {
+        if (g.cancel && g.cancel->load(std::memory_order_relaxed)) return false;
+        if (!g.hold || !g.hold->load(std::memory_order_relaxed)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(HOLD_SLEEP_MS));
+    }
+}
+
+// Runs body(begin, end) over [0, n) on this thread, in steps, through the gate before each;
+// false when cancelled.
+template <typename Body> bool gated_steps(uint64_t n, const Gate& g, const Body& body) {
+    for (uint64_t lo = 0; lo < n; lo += SERIAL_STEP) {
+        if (!gate_open(g)) return false;
+        body(lo, std::min(n, lo + SERIAL_STEP));
+    }
+    return true;
+}
+
+// Runs body(begin, end) over [0, n) in chunks on up to `threads` threads, through the gate
+// before each chunk.
+template <typename Body>
+void parallel_chunks(uint64_t n, int threads, const Gate& g, const Body& body) {
     constexpr uint64_t CHUNK = 4096;
     const uint64_t chunks = (n + CHUNK - 1) / CHUNK;
     const int used = int(std::min<uint64_t>(uint64_t(std::max(threads, 1)), chunks));
     std::atomic<uint64_t> next{0};
     auto worker = [&](int t) {
         for (;;) {
+            if (!gate_open(g)) return;
             const uint64_t c = next.fetch_add(1, std::memory_order_relaxed);
             if (c >= chunks) return;
             body(t, c * CHUNK, std::min(n, (c + 1) * CHUNK));
@@ -391,7 +423,7 @@ struct Values {
     ~Values() {
         if (at) munmap(at, bytes);
     }
-    bool make(uint64_t n, uint32_t fill) {
+    bool make(uint64_t n) { // zeros
         bytes = std::max<size_t>(size_t(n) * sizeof(uint32_t), 1);
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) {
@@ -402,7 +434,6 @@ struct Values {
         madvise(p, bytes, MADV_HUGEPAGE);
 #endif
         at = static_cast<uint32_t*>(p);
-        std::fill(at, at + n, fill);
         return true;
     }
 };
@@ -422,12 +453,13 @@ int progress_of(const Spot& s) {
 }
 
 // The order of the pair: falling progress, each position beside its mirror, otherwise by index.
-void build_order(const SolveIndex& x, PairWork& w, int threads, std::vector<uint32_t>& where,
-                 std::vector<uint8_t>& partner) {
+// False when cancelled.
+bool build_order(const SolveIndex& x, PairWork& w, int threads, const Gate& gate,
+                 std::vector<uint32_t>& where, std::vector<uint8_t>& partner) {
     const uint64_t n = w.n;
     std::vector<uint8_t> key(n);
     std::vector<uint32_t> mirror(n);
-    parallel_chunks(n, threads, [&](int, uint64_t lo, uint64_t hi) {
+    parallel_chunks(n, threads, gate, [&](int, uint64_t lo, uint64_t hi) {
         size_t group = ~size_t(0);
         for (uint64_t i = lo; i < hi; ++i) {
             const Spot s = unrank_near(x, w.base + i, group);
@@ -436,8 +468,11 @@ void build_order(const SolveIndex& x, PairWork& w, int threads, std::vector<uint
         }
     });
     uint64_t start[257] = {};
-    for (uint64_t i = 0; i < n; ++i)
-        if (mirror[i] >= i) start[255 - key[i]] += mirror[i] == i ? 1 : 2;
+    const bool counted = gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
+        for (uint64_t i = lo; i < hi; ++i)
+            if (mirror[i] >= i) start[255 - key[i]] += mirror[i] == i ? 1 : 2;
+    });
+    if (!counted) return false;
     for (uint64_t k = 0, at = 0; k < 256; ++k) {
         const uint64_t c = start[k];
         start[k] = at;
@@ -445,17 +480,22 @@ void build_order(const SolveIndex& x, PairWork& w, int threads, std::vector<uint
     }
     w.order.resize(n);
     partner.assign(n, 0);
-    for (uint64_t i = 0; i < n; ++i) {
-        if (mirror[i] < i) continue;
-        uint64_t& at = start[255 - key[i]];
-        w.order[at++] = uint32_t(i);
-        if (mirror[i] == i) continue;
-        partner[at - 1] = 1;
-        partner[at] = 2;
-        w.order[at++] = mirror[i];
-    }
+    const bool placed = gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
+        for (uint64_t i = lo; i < hi; ++i) {
+            if (mirror[i] < i) continue;
+            uint64_t& at = start[255 - key[i]];
+            w.order[at++] = uint32_t(i);
+            if (mirror[i] == i) continue;
+            partner[at - 1] = 1;
+            partner[at] = 2;
+            w.order[at++] = mirror[i];
+        }
+    });
+    if (!placed) return false;
     where.resize(n);
-    for (uint64_t o = 0; o < n; ++o) where[w.order[o]] = uint32_t(o);
+    return gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
+        for (uint64_t o = lo; o < hi; ++o) where[w.order[o]] = uint32_t(o);
+    });
 }
 
 // The solver's own quick ranking and moves: lookup tables where spot_rank and spot_move loop
@@ -529,10 +569,10 @@ inline int quick_pop(uint32_t m) {
 }
 
 // Works out the moves of every position of the pair, in chunks that never split a position
-// from its mirror.
-void build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork& w,
+// from its mirror. False when cancelled.
+bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork& w,
                   const std::vector<uint32_t>& where, const std::vector<uint8_t>& partner,
-                  int threads) {
+                  int threads, const Gate& gate) {
     const uint64_t n = w.n;
     const auto quick = std::make_unique<Quick>();
     quick_init(*quick, x);
@@ -548,6 +588,7 @@ void build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
     auto worker = [&] {
         std::vector<uint32_t> pending; // the chunk's moves by successor's offset in the pair
         for (;;) {
+            if (!gate_open(gate)) return;
             const size_t c = next.fetch_add(1, std::memory_order_relaxed);
             if (c >= w.chunks.size()) return;
             StreamChunk& ch = w.chunks[c];
@@ -633,6 +674,7 @@ void build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
     for (int t = 1; t < used; ++t) pool.emplace_back(worker);
     worker();
     for (auto& th : pool) th.join();
+    return gate_open(gate);
 }
 
 // One position's throws that move: the chance they add, with the best move of each, and the
@@ -747,8 +789,10 @@ template <bool FULL> double sweep_chunk(Values& value, StreamChunk& ch) {
 bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, int threads,
                  double tolerance, const std::function<void(const SolveReport&)>& done,
                  const std::function<void(const SolveProgress&)>& progress,
-                 const std::atomic<bool>* cancel) {
+                 const std::atomic<bool>* cancel, const std::atomic<bool>* hold) {
     const double began = seconds_now();
+    const Gate gate{cancel, hold};
+    if (!gate_open(gate)) return false;
 
     uint64_t total = 0, finished = 0;
     for (const LayerPair& pair : solve_pairs(x))
@@ -767,7 +811,7 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
     auto cancelled = [&] { return cancel && cancel->load(std::memory_order_relaxed); };
     for (const LayerPair& pair : solve_pairs(x)) {
         if (pair.home_a < min_home) continue;
-        if (cancelled()) return false;
+        if (!gate_open(gate)) return false;
         const double start = seconds_now();
         PairWork w;
         w.base = pair.start;
@@ -776,14 +820,19 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
         {
             std::vector<uint32_t> where;
             std::vector<uint8_t> partner;
-            build_order(x, w, pair_threads, where, partner);
-            build_stream(x, table, w, where, partner, pair_threads);
+            if (!build_order(x, w, pair_threads, gate, where, partner) ||
+                !build_stream(x, table, w, where, partner, pair_threads, gate))
+                return false;
         }
         const double built = seconds_now() - start;
         uint64_t moves = 0;
         for (const StreamChunk& ch : w.chunks)
             moves += ch.primary.size() + ch.secondary.size() - 2 * PREFETCH_AHEAD;
-        if (!w.value.make(w.n, 1u << 31)) return false; // values start at one half
+        if (!w.value.make(w.n)) return false;
+        const bool filled = gated_steps(w.n, gate, [&](uint64_t lo, uint64_t hi) {
+            std::fill(w.value.at + lo, w.value.at + hi, 1u << 31); // values start at one half
+        });
+        if (!filled) return false;
         // The largest change of a sweep shrinks by about the same factor each time; the
         // distance to the fixed point is then at most change * rate / (1 - rate).
         // A full sweep's largest change shrinks by about the same factor each sweep; the
@@ -798,6 +847,7 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
             std::atomic<size_t> next{0};
             auto worker = [&](int t) {
                 for (;;) {
+                    if (!gate_open(gate)) return;
                     const size_t c = next.fetch_add(1, std::memory_order_relaxed);
                     if (c >= w.chunks.size()) return;
                     const double change = full ? sweep_chunk<true>(w.value, w.chunks[c])
@@ -831,8 +881,11 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
                      double(std::max<uint64_t>(total, 1)),
                  false);
         }
-        for (uint64_t o = 0; o < w.n; ++o)
-            table[w.base + w.order[o]] = float(double(w.value.at[o]) * FIXED_UNIT);
+        const bool kept = gated_steps(w.n, gate, [&](uint64_t lo, uint64_t hi) {
+            for (uint64_t o = lo; o < hi; ++o)
+                table[w.base + w.order[o]] = float(double(w.value.at[o]) * FIXED_UNIT);
+        });
+        if (!kept) return false;
         expected_sweeps = sweeps + 2;
         if (done)
             done({pair.home_a, pair.home_b, w.n, sweeps, seconds_now() - start, built, moves});

@@ -107,10 +107,13 @@ struct SolveProgress {
 // pair until its values are within `tolerance` of the fixed point; `done` (may be null)
 // hears of each pair as it is finished, `progress` (may be null) of the way there. Returns
 // false, with `table` incomplete, when `cancel` (may be null) became true before the end.
+// While `hold` (may be null) is true the solving threads finish the short chunk they are on
+// (a few ms of work) and sleep, still answering `cancel`, until it is false again.
 bool solve_table(const SolveIndex& index, std::vector<float>& table, int min_home, int threads,
                  double tolerance, const std::function<void(const SolveReport&)>& done,
                  const std::function<void(const SolveProgress&)>& progress = {},
-                 const std::atomic<bool>* cancel = nullptr);
+                 const std::atomic<bool>* cancel = nullptr,
+                 const std::atomic<bool>* hold = nullptr);
 
 uint64_t solve_peak_bytes(const SolveIndex& index); // memory a whole solve needs at most
 double solve_seconds_estimate(const SolveIndex& index,

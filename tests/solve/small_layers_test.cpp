@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "exact.h"
 
@@ -86,6 +88,68 @@ TEST(Solver, TellsItsProgressAndStopsWhenCancelled) {
     EXPECT_LE(pairs, 1); // the first word may come before the first pair is done
     cancel = true;
     EXPECT_FALSE(solve_table(x, table, 0, 2, 1e-9, nullptr, {}, &cancel));
+}
+
+// A hold taken while the solve's threads sweep a pair of Twenty Squares large enough for both:
+// no pair is finished while it lasts (one of these takes a fraction of a second), and once
+// released the solve ends with the values of one never held.
+TEST(Solver, HoldStopsTheSolveWhereItIsAndReleaseFinishesIt) {
+    using namespace std::chrono_literals;
+    SolveIndex x;
+    ASSERT_TRUE(solve_index_init(x, VARIANT_TWENTY));
+    std::vector<float> free_run, held_run;
+    ASSERT_TRUE(solve_table(x, free_run, 2, 2, 1e-10, nullptr));
+
+    std::atomic<bool> hold{false}, returned{false};
+    std::atomic<int> pairs{0};
+    bool solved = false;
+    std::thread solver([&] {
+        solved = solve_table(
+            x, held_run, 2, 2, 1e-10, [&](const SolveReport&) { ++pairs; }, {}, nullptr, &hold);
+        returned = true;
+    });
+    // Four pairs of a few thousand positions are done in milliseconds; 2-3 and 2-2 remain.
+    while (pairs < 4 && !returned) std::this_thread::sleep_for(1ms);
+    hold = true;
+    std::this_thread::sleep_for(50ms); // the chunks under way are finished
+    const int at_hold = pairs;
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_EQ(pairs, at_hold);
+    EXPECT_FALSE(returned);
+    EXPECT_LT(at_hold, 6);
+    hold = false;
+    solver.join();
+    EXPECT_TRUE(solved);
+    EXPECT_EQ(pairs, 6);
+    double worst = 0;
+    for (uint64_t i = 0; i < x.count; ++i)
+        worst = std::max(worst, std::fabs(double(free_run[i]) - double(held_run[i])));
+    EXPECT_LT(worst, 1e-7);
+}
+
+// Held from the start, a solve does nothing at all, and a cancel still ends it.
+TEST(Solver, HeldFromTheStartSolvesNothingAndAnswersCancel) {
+    using namespace std::chrono_literals;
+    SolveIndex x;
+    ASSERT_TRUE(solve_index_init(x, VARIANT_TWENTY));
+    std::vector<float> table;
+    std::atomic<bool> hold{true}, cancel{false}, returned{false};
+    std::atomic<int> pairs{0}, words{0};
+    bool solved = true;
+    std::thread solver([&] {
+        solved = solve_table(
+            x, table, 2, 2, 1e-10, [&](const SolveReport&) { ++pairs; },
+            [&](const SolveProgress&) { ++words; }, &cancel, &hold);
+        returned = true;
+    });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(pairs, 0);
+    EXPECT_EQ(words, 0);
+    EXPECT_FALSE(returned);
+    cancel = true;
+    solver.join();
+    EXPECT_FALSE(solved);
+    EXPECT_EQ(pairs, 0);
 }
 
 } // namespace
