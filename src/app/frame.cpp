@@ -210,4 +210,8 @@ void screen_frame(App& app) {
         tutorial_start(app, app.setup_variant, lesson);
     }
     draw_toast(app);
+    // Frames drawn at the display's rate keep their time: a table being computed waits for them
+    // (its sweeps share the memory's bandwidth with the drawing), and goes on once the picture
+    // rests.
+    tables_hold(app.tables, app.wake_at <= app.now);
 }

@@ -28,6 +28,7 @@
 struct TableJob {
     std::thread thread;
     std::atomic<bool> cancel{false};
+    std::atomic<bool> hold{false}; // the frame animates: the solving threads wait
     std::atomic<bool> finished{false};
     std::atomic<int> result{0}; // 1 written, 0 cancelled, -1 not written
     std::atomic<double> share{0.0};
@@ -85,7 +86,7 @@ void compute(TableJob& job) {
             job.share.store(p.share);
             job.seconds_left.store(p.seconds_left);
         },
-        &job.cancel);
+        &job.cancel, &job.hold);
     int result = 0;
     if (solved) {
         if (mkdir(job.dir, 0755) != 0 && errno != EEXIST)
@@ -257,6 +258,7 @@ bool tables_start(Tables& tables, int variant, char* why, int why_size) {
     job->index = &index;
     job->min_home = tables.min_home;
     job->threads = tables.threads < 1 ? 1 : tables.threads;
+    job->hold.store(tables.held != 0);
     try {
         job->thread = std::thread(compute, std::ref(*job));
     } catch (const std::system_error&) {
@@ -279,6 +281,11 @@ void tables_cancel(Tables& tables) {
     if (!job) return;
     job->cancel.store(true);
     tables.cancelling = 1;
+}
+
+void tables_hold(Tables& tables, bool hold) {
+    tables.held = hold ? 1 : 0;
+    if (TableJob* job = job_of(tables)) job->hold.store(hold);
 }
 
 bool tables_poll(Tables& tables) {

@@ -47,6 +47,7 @@ struct Tables {
     double seconds_left; // its estimate, negative while unknown
     int computing;       // 1 + the rule set being computed; 0 none (a zero record is valid)
     int cancelling;      // cancel asked; the thread has not ended yet
+    int held;            // the computation waits: the frame's picture moves
     TableStore* store;   // made on first need; null: nothing open, nothing running
     RuleTable rules[VARIANT_COUNT];
 };
@@ -77,9 +78,12 @@ uint64_t meminfo_available(const char* text);           // MemAvailable of /proc
 bool tables_memory_enough(Tables& tables, int variant); // the machine has what it needs (or
                                                         // cannot say)
 bool tables_start(Tables& tables, int variant, char* why,
-                  int why_size);      // begins computing; false (why says) while another runs,
-                                      // without a folder, or with too little memory
-void tables_cancel(Tables& tables);   // asks the computation to stop; tables_poll sees it end
+                  int why_size);    // begins computing; false (why says) while another runs,
+                                    // without a folder, or with too little memory
+void tables_cancel(Tables& tables); // asks the computation to stop; tables_poll sees it end
+void tables_hold(Tables& tables,
+                 bool hold); // while the picture moves the computation waits between short
+                             // pieces of work, so that it takes no memory bandwidth from frames
 bool tables_poll(Tables& tables);     // progress and the end of a computation (its file then
                                       // opened); true while one runs: the frame wakes for it
 void tables_shutdown(Tables& tables); // stops and joins the computation, closes every view

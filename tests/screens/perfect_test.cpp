@@ -280,3 +280,36 @@ TEST_F(PerfectPlay, PanelNamesExpertForPerfectWithoutItsTable) {
     const auto tabled = panel_with(LEVEL_PERFECT);
     EXPECT_GT(tabled->differing(*expert, 160, 80, 460, 40), 0);
 }
+
+// A table being computed waits while the picture moves (its sweeps would take the drawing's
+// memory bandwidth) and goes on once the window rests: on a play screen where a person is
+// choosing a move, the pieces that can move pulse every frame.
+TEST_F(PerfectPlay, AComputationWaitsWhileThePictureMoves) {
+    app().table.players[0] = {"Ann", 0, 0, 0};
+    app().table.players[1] = {"Bo", 0, 0, 1};
+    ASSERT_TRUE(game_setup(app().table.game, VARIANT_ROYAL, "", "", SIDE_LIGHT, "2"));
+    note_start(app(), app().table.game);
+    resume_play(app());
+    throw_dice(app());
+    app().now += 5000; // the dice have settled: the person chooses
+    frame();
+    ASSERT_LE(app().wake_at, app().now) << "the choice pulses";
+    EXPECT_EQ(app().tables.held, 1);
+    // Started while the picture moves, it waits from the first: two seconds of real time at
+    // the frame rate leave it where it began.
+    app().tables.min_home = 3;
+    char why[160] = "";
+    ASSERT_TRUE(tables_start(app().tables, VARIANT_TWENTY, why, sizeof why)) << why;
+    for (int i = 0; i < 125; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        step();
+    }
+    EXPECT_EQ(app().tables.computing, 1 + VARIANT_TWENTY);
+    EXPECT_EQ(app().tables.share, 0.0);
+    // At rest on the title the computation goes on, and ends.
+    app().screen = SCREEN_TITLE;
+    frame();
+    EXPECT_EQ(app().tables.held, 0);
+    ASSERT_TRUE(finish());
+    EXPECT_TRUE(tables_ready(app().tables, VARIANT_TWENTY));
+}

@@ -13,6 +13,7 @@
 #include "draw/text.h"
 #include "rules/rules.h"
 #include "screens/play/play.h"
+#include "tables/tables.h"
 
 #include <benchmark/benchmark.h>
 
@@ -187,6 +188,37 @@ void BM_PlayFrameAtRest(benchmark::State& s) {
     }
 }
 BENCHMARK(BM_PlayFrameAtRest)->Unit(benchmark::kMillisecond);
+
+// Whole frames while the game computes Twenty Squares' table on the other cores, as the
+// settings' Compute does: with the frame's hold (the computation waits while the picture
+// moves) and, to compare, with the hold lifted again after every frame.
+void whole_frame_unheld(App& app) {
+    screen_frame(app);
+    tables_hold(app.tables, false);
+}
+void frames_while_computing(benchmark::State& state, void (*draw)(App&)) {
+    App& app = *g_bench_app;
+    char why[160] = "folder too long";
+    if (!tables_init(app.tables, app.data_dir, "") ||
+        !tables_start(app.tables, VARIANT_TWENTY, why, sizeof why)) {
+        state.SkipWithError(why);
+        return;
+    }
+    // Into the sweeps, past the first pairs' set-up.
+    for (int i = 0; i < 400 && tables_poll(app.tables) && app.tables.share < 0.02; ++i)
+        SDL_Delay(50);
+    frames(state, draw);
+    state.counters["computing"] = app.tables.computing != 0;
+    tables_shutdown(app.tables);
+}
+void BM_PlayFrameWhileComputing(benchmark::State& s) {
+    frames_while_computing(s, whole_frame);
+}
+void BM_PlayFrameWhileComputingUnheld(benchmark::State& s) {
+    frames_while_computing(s, whole_frame_unheld);
+}
+BENCHMARK(BM_PlayFrameWhileComputing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayFrameWhileComputingUnheld)->Unit(benchmark::kMillisecond);
 void nothing(App&) {}
 void BM_ClearOnly(benchmark::State& s) {
     frames(s, nothing);
