@@ -17,11 +17,12 @@
 // ---- The estimate's depths -----------------------------------------------------------------
 
 // Throws looked ahead after a move judged by Expert's search. A hint's answer at this depth
-// takes at most 0.3 s on two cores in the hardest middle games (tools/ai/coach_bench.cpp).
-constexpr int HINT_DEPTH = 3;
-// A review values every turn of a game, a hundred or more; one less throw ahead keeps a whole
-// game to a few seconds.
-constexpr int REVIEW_DEPTH = 2;
+// takes at most 0.3 s on two cores in the hardest middle games: 0.1 s in the bench's crowded
+// ones (tools/ai/coach_bench.cpp), where one throw more takes 0.3 s already.
+constexpr int HINT_DEPTH = 5;
+// A review values every turn of a game, some hundreds; at the hint's depth a whole game takes
+// one or two seconds, and the review then agrees with the hints and the tutor.
+constexpr int REVIEW_DEPTH = 5;
 // Each searcher's table: depth 1 in TABLE_SLOTS entries, deeper in 2^bits buckets of two.
 constexpr int COACH_TABLE_BITS = 18;
 constexpr int COACH_THREADS = 2;
