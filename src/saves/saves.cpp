@@ -117,9 +117,10 @@ bool parse_seed(const char* text, uint64_t* out) {
     return true;
 }
 
-void read_player(const cJSON* item, int side, PlayerSetup* out) {
+void read_player(const cJSON* item, int side, PlayerSetup* out, int* hints) {
     *out = PlayerSetup{};
     const cJSON* object = cJSON_IsObject(item) ? item : nullptr;
+    *hints = whole_number(cJSON_GetObjectItem(object, "hints"), 0, MAX_MOVES, 0);
     const cJSON* name = cJSON_GetObjectItem(object, "name");
     const char* text = cJSON_IsString(name) ? name->valuestring : DEFAULT_NAMES[side];
     copy_text(out->name, sizeof out->name, text, NAME_TEXT_BYTES);
@@ -132,7 +133,8 @@ void read_player(const cJSON* item, int side, PlayerSetup* out) {
 
 // Everything of a save but the game itself, checked and read leniently; false when the
 // document is no save at all.
-bool read_header(const cJSON* root, int* variant, PlayerSetup players[2], char saved[32]) {
+bool read_header(const cJSON* root, int* variant, PlayerSetup players[2], char saved[32],
+                 int hints[2]) {
     const cJSON* marker = cJSON_GetObjectItem(root, "game");
     if (!cJSON_IsString(marker) || strcmp(marker->valuestring, "pellani") != 0) return false;
     const cJSON* list = cJSON_GetObjectItem(root, "players");
@@ -143,8 +145,8 @@ bool read_header(const cJSON* root, int* variant, PlayerSetup players[2], char s
     if (*variant < 0) return false;
     const cJSON* stamp = cJSON_GetObjectItem(root, "saved");
     copy_text(saved, 32, cJSON_IsString(stamp) ? stamp->valuestring : "", 31);
-    read_player(cJSON_GetArrayItem(list, 0), 0, &players[0]);
-    read_player(cJSON_GetArrayItem(list, 1), 1, &players[1]);
+    read_player(cJSON_GetArrayItem(list, 0), 0, &players[0], &hints[0]);
+    read_player(cJSON_GetArrayItem(list, 1), 1, &players[1], &hints[1]);
     return true;
 }
 
@@ -231,7 +233,7 @@ void side_text(const Game& game, int side, char* out, size_t size) {
 }
 
 cJSON* build_document(const Game& game, const PlayerSetup players[2], const char* saved,
-                      const StartPosition* start) {
+                      const StartPosition* start, const int* hints) {
     assert(game.variant >= 0 && game.variant < VARIANT_COUNT);
     assert(game.moves_played >= 0 && game.moves_played <= MAX_MOVES);
     cJSON* root = cJSON_CreateObject();
@@ -262,6 +264,9 @@ cJSON* build_document(const Game& game, const PlayerSetup players[2], const char
              cJSON_AddBoolToObject(object, "computer", p.computer != 0) &&
              cJSON_AddStringToObject(object, "level", LEVEL_NAMES[level]) &&
              cJSON_AddNumberToObject(object, "look", p.look);
+        // Hints asked for, for the review; left out at none, so older files stay as they were.
+        if (ok && hints && hints[side] > 0)
+            ok = cJSON_AddNumberToObject(object, "hints", hints[side]) != nullptr;
     }
     ok = ok && cJSON_AddStringToObject(root, "seed", seed) &&
          cJSON_AddNumberToObject(root, "first", first) && add_position(root, start);
@@ -381,8 +386,8 @@ bool file_write_whole(const char* path, const char* text, size_t size) {
 }
 
 char* save_print(const Game& game, const PlayerSetup players[2], const char* saved,
-                 const StartPosition* start) {
-    cJSON* root = build_document(game, players, saved, start);
+                 const StartPosition* start, const int* hints) {
+    cJSON* root = build_document(game, players, saved, start, hints);
     char* text = root ? cJSON_Print(root) : nullptr;
     cJSON_Delete(root);
     return text;
@@ -393,8 +398,8 @@ void save_print_free(char* text) {
 }
 
 bool save_write(const char* path, const Game& game, const PlayerSetup players[2], const char* saved,
-                char* error, size_t error_size, const StartPosition* start) {
-    char* text = save_print(game, players, saved, start);
+                char* error, size_t error_size, const StartPosition* start, const int* hints) {
+    char* text = save_print(game, players, saved, start, hints);
     if (!text) {
         set_error(error, error_size, NO_MEMORY);
         return false;
@@ -415,7 +420,8 @@ bool save_read_text(const char* text, size_t size, Game& game, PlayerSetup playe
     int variant = -1;
     PlayerSetup read_players[2];
     char saved[32];
-    if (!root || !read_header(root, &variant, read_players, saved)) {
+    int hints[2] = {0, 0};
+    if (!root || !read_header(root, &variant, read_players, saved, hints)) {
         cJSON_Delete(root);
         set_error(error, error_size, NOT_A_SAVE);
         return false;
@@ -444,6 +450,8 @@ bool save_read_text(const char* text, size_t size, Game& game, PlayerSetup playe
         summary->players[0] = read_players[0];
         summary->players[1] = read_players[1];
         summary->start = start;
+        summary->hints[0] = hints[0];
+        summary->hints[1] = hints[1];
     }
     delete scratch;
     return true;

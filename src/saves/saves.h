@@ -30,17 +30,19 @@ struct SaveSummary {
     int variant;            // rule-set index
     PlayerSetup players[2]; // light, dark, as read
     StartPosition start;    // the position the moves replay from
+    int hints[2];           // hints each side asked for (0 when the file says none)
 };
 
 // Writing
 bool save_write(const char* path, const Game& game, const PlayerSetup players[2], const char* saved,
-                char* error, size_t error_size,
-                const StartPosition* start = nullptr); // false: error filled; start: a game
-                                                       // set up from text (null or unset:
-                                                       // the standard start)
+                char* error, size_t error_size, const StartPosition* start = nullptr,
+                const int* hints = nullptr); // false: error filled; start: a game set up from
+                                             // text (null or unset: the standard start);
+                                             // hints: each side's hints asked for, or null
 char* save_print(const Game& game, const PlayerSetup players[2], const char* saved,
-                 const StartPosition* start = nullptr); // the file's text, or null when out of
-                                                        // memory; free it with save_print_free
+                 const StartPosition* start = nullptr,
+                 const int* hints = nullptr); // the file's text, or null when out of memory;
+                                              // free it with save_print_free
 void save_print_free(char* text);
 
 // Reading

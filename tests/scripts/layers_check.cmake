@@ -14,7 +14,7 @@ endif()
 set(LAYERS
     rules=0
     ai=1 saves=1 solve=1
-    tables=2
+    tables=2 coach=2
     core=3
     draw=4
     board=5 sound=5
