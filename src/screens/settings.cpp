@@ -54,8 +54,8 @@ constexpr SettingRow SETTING_ROWS[] = {
 constexpr SettingRow COACH_ROWS[] = {
     {"Win chance", 200, "A bar beside the board with each side's chance to win", 234, 190, 260,
      OFF_ON, 2, &Settings::win_chance, 0},
-    {"Tutor", 302, "Holds a move of yours that gives away this much, and says so", 336, 292, 700,
-     TUTOR_CHOICES, 3, &Settings::tutor, 0},
+    {"Tutor", 302, "Holds a move of yours of that class or worse, and says what it gives away", 336,
+     292, 700, TUTOR_CHOICES, 3, &Settings::tutor, 0},
 };
 
 // Nine rows do not fit the panel at their size: the game's section has two pages, chosen

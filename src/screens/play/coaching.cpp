@@ -18,11 +18,9 @@
 
 namespace {
 
-constexpr Rgba COACH_COLOUR = 0xFFD060FF; // the coach's rings and panel frames: no piece's
 constexpr Rgba BAR_TRACK = 0xFF3A2420;
-constexpr float RING_WIDTH = 7, RING_MARGIN = 8, TRAY_RING_RADIUS = 42;
-// The bar stands in the gap between the board and the side column, as high as the dice tray.
-constexpr float BAR_X = 1538, BAR_W = 14, BAR_TOP = PLAY_TRAY_TOP, BAR_H = PLAY_TRAY_H;
+constexpr float RING_WIDTH = 7, RING_MARGIN = 8, TRAY_RING_RADIUS = 42, HELD_RING_WIDTH = 6;
+constexpr float BAR_X = WIN_BAR_X, BAR_W = WIN_BAR_W, BAR_TOP = WIN_BAR_TOP, BAR_H = WIN_BAR_H;
 // The coach's panels cover the side panel of the player not to move, as panels.cpp places it.
 constexpr float SIDE_PANEL_TOP[2] = {856, 18};
 constexpr float SIDE_PANEL_X = 30, SIDE_PANEL_W = 1500, SIDE_PANEL_H = 206;
@@ -120,12 +118,10 @@ BoardPoint ring_point(const App& app, const BoardLayout* layout, int square, flo
     return square_point(layout, side, square);
 }
 
-void ring_move(App& app, const BoardLayout* layout, const MoveChance& best) {
-    for (const int square : {best.from, best.to}) {
-        float radius = 0;
-        const BoardPoint at = ring_point(app, layout, square, &radius);
-        draw_ring(app.renderer, at.x, at.y, radius, RING_WIDTH, COACH_COLOUR);
-    }
+void ring_square(App& app, const BoardLayout* layout, int square, float width, Rgba colour) {
+    float radius = 0;
+    const BoardPoint at = ring_point(app, layout, square, &radius);
+    draw_ring(app.renderer, at.x, at.y, radius, width, colour);
 }
 
 float coach_panel_top(const App& app) {
@@ -360,9 +356,13 @@ void coach_rings(App& app, const BoardLayout* layout) {
     const CoachPlay& c = app.coach;
     const Game& game = app.table.game;
     if (game.roll < 0 || app.play.menu_open || !throw_settled(app) || slide_running(app)) return;
+    // The held piece keeps the ring of the pointer's choice, so that it is plain which it is.
+    if (c.held) ring_square(app, layout, c.held - 1, HELD_RING_WIDTH, COLOUR_HIGHLIGHT);
     if (!(c.held && c.show_best) && !(hint_showing(app) && !c.held)) return;
     const Coaching* a = answer_for(c.moves, tag_now(game));
-    if (a && a->count > 0) ring_move(app, layout, a->moves[0]);
+    if (!a || a->count == 0) return;
+    ring_square(app, layout, a->moves[0].from, RING_WIDTH, COACH_COLOUR);
+    ring_square(app, layout, a->moves[0].to, RING_WIDTH, COACH_COLOUR);
 }
 
 void coach_panels(App& app) {

@@ -10,6 +10,11 @@ struct App;
 constexpr float PLAY_TRAY_TOP = 250, PLAY_TRAY_H = 580;
 // The Hint button, in the side column between the dice tray and Save.
 constexpr float HINT_X = 1560, HINT_Y = 842, HINT_W = 330, HINT_H = 50;
+// The coach's rings and panel frames, in a colour no piece or other ring has.
+constexpr Rgba COACH_COLOUR = 0xFFD060FF;
+// The win-chance bar, in the gap between the board and the side column, as high as the tray.
+constexpr float WIN_BAR_X = 1538, WIN_BAR_W = 14, WIN_BAR_TOP = PLAY_TRAY_TOP;
+constexpr float WIN_BAR_H = PLAY_TRAY_H;
 // The tutor's buttons: left edges, and their drop below the top of the coach's panel.
 constexpr float TUTOR_PLAY_X = 60, TUTOR_BACK_X = 320, TUTOR_BEST_X = 620;
 constexpr float TUTOR_BUTTON_DROP = 124;
