@@ -150,7 +150,9 @@ TEST(Coach, WonGameOrCancelHasNoCoaching) {
     Game h;
     ASSERT_TRUE(game_setup(h, VARIANT_ROYAL, "5 7 9 13", "6 8 10 3", SIDE_LIGHT, "2"));
     game_throw(h);
-    const int cancel = 1;
+    int cancel = 0;
+    EXPECT_TRUE(coach_position(nullptr, h, &cancel, c));
+    cancel = 1;
     EXPECT_FALSE(coach_position(nullptr, h, &cancel, c));
 }
 
@@ -225,6 +227,7 @@ TEST(Review, ClassesThePlantedBlunderAndBestMove) {
 TEST(Review, RefusesMovesThatDoNotReplay) {
     const PlantedGame p = planted();
     Review r;
+    ASSERT_TRUE(review_game(&twenty(), p.game, &p.start, PLAYERS, nullptr, nullptr, nullptr, r));
     // From the standard start instead of the set-up one.
     EXPECT_FALSE(review_game(&twenty(), p.game, nullptr, PLAYERS, nullptr, nullptr, nullptr, r));
     // A move of a piece that is not there.
