@@ -20,10 +20,6 @@ namespace {
 
 constexpr Rgba BAR_TRACK = 0xFF3A2420;
 constexpr float RING_WIDTH = 7, RING_MARGIN = 8, TRAY_RING_RADIUS = 42, HELD_RING_WIDTH = 6;
-constexpr float BAR_X = WIN_BAR_X, BAR_W = WIN_BAR_W, BAR_TOP = WIN_BAR_TOP, BAR_H = WIN_BAR_H;
-// The coach's panels cover the side panel of the player not to move, as panels.cpp places it.
-constexpr float SIDE_PANEL_TOP[2] = {856, 18};
-constexpr float SIDE_PANEL_X = 30, SIDE_PANEL_W = 1500, SIDE_PANEL_H = 206;
 constexpr float CHANCE_X = 170, CHANCE_DROP = 108; // a side's chance in its panel, by the bar
 constexpr float LIST_X = 60, LIST_DROP = 78, LIST_STEP = 42, LIST_COLUMN = 480;
 constexpr int LIST_ROWS = 3;
@@ -124,6 +120,7 @@ void ring_square(App& app, const BoardLayout* layout, int square, float width, R
     draw_ring(app.renderer, at.x, at.y, radius, width, colour);
 }
 
+// The coach's panels cover the side panel of the player not to move.
 float coach_panel_top(const App& app) {
     return SIDE_PANEL_TOP[1 - app.table.game.turn];
 }
@@ -338,15 +335,17 @@ void pick_move(App& app, int from) {
 void coach_bar(App& app) {
     if (!g_settings.win_chance || !app.table.game_on) return;
     const CoachPlay& c = app.coach;
-    fill_rect(app.renderer, BAR_X, BAR_TOP, BAR_W, BAR_H, BAR_TRACK);
+    fill_rect(app.renderer, WIN_BAR_X, WIN_BAR_TOP, WIN_BAR_W, WIN_BAR_H, BAR_TRACK);
     if (!c.bar_known) return;
     const double light = SDL_clamp(c.bar_light, 0.0, 1.0);
     // Dark's share above, by dark's panel; light's below, by light's.
-    const float split = BAR_TOP + BAR_H * float(1 - light);
+    const float split = WIN_BAR_TOP + WIN_BAR_H * float(1 - light);
     const Rgba colours[2] = {PIECE_SETS[SIDE_LIGHT].look_colours[look_of(app.table, SIDE_LIGHT)],
                              PIECE_SETS[SIDE_DARK].look_colours[look_of(app.table, SIDE_DARK)]};
-    fill_rect(app.renderer, BAR_X, BAR_TOP, BAR_W, split - BAR_TOP, colours[SIDE_DARK]);
-    fill_rect(app.renderer, BAR_X, split, BAR_W, BAR_TOP + BAR_H - split, colours[SIDE_LIGHT]);
+    fill_rect(app.renderer, WIN_BAR_X, WIN_BAR_TOP, WIN_BAR_W, split - WIN_BAR_TOP,
+              colours[SIDE_DARK]);
+    fill_rect(app.renderer, WIN_BAR_X, split, WIN_BAR_W, WIN_BAR_TOP + WIN_BAR_H - split,
+              colours[SIDE_LIGHT]);
     for (int side = 0; side < 2; ++side)
         draw_text(app.renderer, CHANCE_X, SIDE_PANEL_TOP[side] + CHANCE_DROP, 1.7f, COLOUR_TEXT_DIM,
                   "%.1f %% to win", 100 * (side == SIDE_LIGHT ? light : 1 - light));

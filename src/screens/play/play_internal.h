@@ -8,6 +8,9 @@
 struct App;
 
 constexpr float PLAY_TRAY_TOP = 250, PLAY_TRAY_H = 580;
+// The side panels: light's below the board, dark's above.
+constexpr float SIDE_PANEL_TOP[2] = {856, 18};
+constexpr float SIDE_PANEL_X = 30, SIDE_PANEL_W = 1500, SIDE_PANEL_H = 206;
 // The Hint button, in the side column between the dice tray and Save.
 constexpr float HINT_X = 1560, HINT_Y = 842, HINT_W = 330, HINT_H = 50;
 // The coach's rings and panel frames, in a colour no piece or other ring has.
