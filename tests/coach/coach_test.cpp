@@ -223,6 +223,30 @@ TEST(Review, ClassesThePlantedBlunderAndBestMove) {
     }
 }
 
+// The estimate's searchers keep their tables from turn to turn of a review; the values do not
+// depend on them, so each turn reads as the hint of that position, asked afresh, would.
+TEST(Review, EstimateAgreesWithAFreshHintAtEveryTurn) {
+    const auto g = std::make_unique<Game>();
+    game_new(*g, VARIANT_MASTERS, 5);
+    for (int i = 0; i < 24 && g->winner < 0; ++i) {
+        game_throw(*g);
+        game_play(*g, choose_move(*g, 1, uint64_t(i), nullptr, 1));
+    }
+    Review r;
+    ASSERT_TRUE(review_game(nullptr, *g, nullptr, PLAYERS, nullptr, nullptr, nullptr, r));
+    ASSERT_EQ(r.turns.size(), size_t(g->moves_played));
+    auto replay = std::make_unique<Game>(*g);
+    game_undo(*replay, g->moves_played);
+    for (const ReviewTurn& t : r.turns) {
+        replay->roll = t.roll;
+        Coaching c;
+        ASSERT_TRUE(coach_position(nullptr, *replay, nullptr, c));
+        EXPECT_EQ(c.before, t.before) << "turn " << t.turn;
+        EXPECT_EQ(c.best, t.best) << "turn " << t.turn;
+        ASSERT_TRUE(game_play(*replay, t.from));
+    }
+}
+
 // Moves that do not replay from the start given are refused, whatever the path.
 TEST(Review, RefusesMovesThatDoNotReplay) {
     const PlantedGame p = planted();
