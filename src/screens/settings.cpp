@@ -54,14 +54,14 @@ constexpr SettingRow SETTING_ROWS[] = {
 constexpr SettingRow COACH_ROWS[] = {
     {"Win chance", 200, "A bar beside the board with each side's chance to win", 234, 190, 260,
      OFF_ON, 2, &Settings::win_chance, 0},
-    {"Tutor", 302, "Holds a move of yours of that class or worse, and says what it gives away", 336,
-     292, 700, TUTOR_CHOICES, 3, &Settings::tutor, 0},
+    {"Tutor", 302, "Holds a poor move of yours and says what it gives away", 336, 292, 700,
+     TUTOR_CHOICES, 3, &Settings::tutor, 0},
 };
 
-// Nine rows do not fit the panel at their size: the game's section has two pages, chosen
-// below the rows.
+// Nine rows do not fit the panel at their size: the game's section has two pages, chosen at
+// the panel's foot on the right.
 constexpr const char* PAGES[] = {"Play", "Coach"};
-constexpr float PAGES_X = 300, PAGES_Y = 870, PAGES_W = 400, PAGES_H = 56;
+constexpr float PAGES_X = 1220, PAGES_Y = 870, PAGES_W = 400, PAGES_H = 56;
 
 constexpr float LABEL_X = 300, ROW_X = 900, ROW_H = 56;
 

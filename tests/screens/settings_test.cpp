@@ -85,7 +85,7 @@ TEST_F(SettingsScreen, VolumeIsGreyWhileTheSoundIsOff) {
 // and the first page's rows come back as they were.
 TEST_F(SettingsScreen, CoachPageRowsChangeAndAreWritten) {
     constexpr Row COACH[2] = {{190, 260, 2}, {292, 700, 3}};
-    constexpr float PAGE_PLAY_X = 300 + 40, PAGE_COACH_X = 505 + 40, PAGE_Y = 870 + 28;
+    constexpr float PAGE_PLAY_X = 1220 + 40, PAGE_COACH_X = 1425 + 40, PAGE_Y = 870 + 28;
     frame();
     click(PAGE_COACH_X, PAGE_Y);
     frame();

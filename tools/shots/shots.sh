@@ -30,7 +30,7 @@ load-rows|saves|--screen saves
 load-delete|saves|--screen saves --clicks '@1560,188'
 settings|-|--screen settings
 settings-perfect|-|--screen settings --clicks '@620,106'
-settings-coach|-|--screen settings --clicks '@545,898'
+settings-coach|-|--screen settings --clicks '@1522,898'
 rules|-|--screen rules
 play-before-throw|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --screen play
 play-dice|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks t --anim 150
