@@ -170,6 +170,29 @@ TEST_F(CoachPlayTest, AHintCountsOnceAndSurvivesASaveAndLoad) {
     EXPECT_EQ(app().table.hints[SIDE_LIGHT], 0);
 }
 
+// A position change drops the ask of the position before: a move, and a load.
+TEST_F(CoachPlayTest, APositionChangeDropsTheAsk) {
+    planted();
+    thrown_and_settled();
+    press(SDLK_H);
+    answered();
+    ASSERT_NE(app().coach.moves.job, nullptr);
+    pick(BEST);
+    frame();
+    EXPECT_EQ(app().coach.moves.job, nullptr) << "the move's ask is gone with its position";
+    EXPECT_EQ(panel_pixels(), 0);
+
+    planted();
+    thrown_and_settled();
+    press(SDLK_H);
+    answered();
+    ASSERT_TRUE(autosave_write(app()));
+    ASSERT_TRUE(load_game(app(), "autosave.json"));
+    EXPECT_EQ(app().coach.moves.job, nullptr);
+    EXPECT_EQ(app().coach.turn.job, nullptr);
+    EXPECT_EQ(app().coach.hint_open, 0);
+}
+
 // With the tutor on, a blunder is held, the game and its autosave untouched, until the
 // player answers; Escape and "Take it back" leave both as they were; Return and "Play it"
 // play it once. Show best rings the best move meanwhile.
