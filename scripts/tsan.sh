@@ -8,7 +8,8 @@
 # Expert's helper threads (every thread count at fixed depths against one thread, and
 # cancelling them); the pictures decoded on threads at start-up; and a perfect-play table
 # computed, cancelled and shut down on its own thread; the coach's jobs (a position and a
-# review answered, a review dropped mid-way) and its estimate on two searchers. Any race
+# review answered, a review dropped mid-way) and its estimate on two searchers; the play
+# screen's asks of the coach (hints, the tutor, the bar, each dropped as its position goes). Any race
 # report fails the
 # run, and so does a test named below that no longer exists. The tests draw with the fallback
 # font and shapes: no assets are built.
@@ -28,7 +29,7 @@ WORKER_TESTS=(
     ANewGameDuringAnExpertSearch*
     TheComputerThinksOnTheSettingsThreads*
 )
-PLAY_WORKER_TESTS=Menu.EveryEntry*:UndoMoments.*:Pause.TwoComputersUndo*:Pause.WhilePaused*
+PLAY_WORKER_TESTS=Menu.EveryEntry*:UndoMoments.*:Pause.TwoComputersUndo*:Pause.WhilePaused*:CoachPlayTest.*
 # A test binary on a filter of ':'-separated patterns. A pattern that names no test fails the
 # step: gtest runs a filter that matches nothing and passes, so a renamed test would drop out
 # of this check unseen.

@@ -21,7 +21,7 @@ constexpr int TOKEN_BYTES = 32;
 constexpr uint64_t WORKER_WAIT_MS = 20000; // at most, for one answer of the computer
 constexpr uint64_t SHOT_SEED = 0x5EED;     // every random draw of a screenshot run starts from it
 
-enum ClickKind { CLICK_THROW, CLICK_SQUARE, CLICK_POINT };
+enum ClickKind { CLICK_THROW, CLICK_HINT, CLICK_SQUARE, CLICK_POINT };
 
 struct Click {
     ClickKind kind;
@@ -59,6 +59,10 @@ int read_clicks(const char* list, int path_length, Click out[MAX_CLICKS]) {
             out[count++] = {CLICK_THROW, 0, {}};
             continue;
         }
+        if (token[0] == 'h') {
+            out[count++] = {CLICK_HINT, 0, {}};
+            continue;
+        }
         if (token[0] == '@') {
             BoardPoint at;
             if (read_point(token + 1, &at)) out[count++] = {CLICK_POINT, 0, at};
@@ -72,16 +76,17 @@ int read_clicks(const char* list, int path_length, Click out[MAX_CLICKS]) {
 
 BoardPoint click_point(const App& app, const Click& click) {
     if (click.kind == CLICK_THROW) return {THROW_BUTTON_X, app.play.throw_button_y};
+    if (click.kind == CLICK_HINT) return {HINT_X + HINT_W / 2, HINT_Y + HINT_H / 2};
     if (click.kind == CLICK_POINT) return click.point;
     return square_click_point(app.table.game, click.square);
 }
 
-// A frame of the simulated clock. The computer's answer, while one is being searched, is
-// awaited first, as if this machine were fast: whether it is taken at a moment of the clock
-// must not hang on the machine's speed or load.
+// A frame of the simulated clock. The computer's answer, while one is being searched, and the
+// coach's, are awaited first, as if this machine were fast: whether one is taken at a moment
+// of the clock must not hang on the machine's speed or load.
 void shot_frame(App& app) {
     const uint64_t waited_from = SDL_GetTicks();
-    while (app.ai.thread && SDL_GetAtomicInt(&app.ai.done) == 0 &&
+    while (((app.ai.thread && SDL_GetAtomicInt(&app.ai.done) == 0) || coach_play_thinking(app)) &&
            SDL_GetTicks() - waited_from < WORKER_WAIT_MS)
         SDL_Delay(1);
     screen_frame(app);

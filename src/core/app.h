@@ -3,18 +3,19 @@
 //
 // One `App` (the zero-initialised global g_app) lives for the whole run and holds
 // everything the screens share, grouped by owner: the table (the game on the board), the
-// play screen's state of it, the computer's worker. Every screen is one function that draws
-// itself and reacts to the frame's `Input` in the same call; it switches screens by writing
-// `screen`, which takes effect from the next frame. A module that needs something of a layer
-// above it writes a request field here (a click to sound, a lesson to open) and the frame
-// carries it out. Fonts, artwork, sound and settings are module state of their own modules,
-// not fields here. Main thread only, except `ai`, which the computer player's worker reads
-// and writes through its atomic flags.
+// play screen's state of it, the computer's worker, the coach's part of it. Every screen is one
+// function that draws itself and reacts to the frame's `Input` in the same call; it switches
+// screens by writing `screen`, which takes effect from the next frame. A module that needs
+// something of a layer above it writes a request field here (a click to sound, a lesson to open)
+// and the frame carries it out. Fonts, artwork, sound and settings are module state of their own
+// modules, not fields here. Main thread only, except `ai`, which the computer player's worker reads
+// and writes through its atomic flags (the coach's asks keep their jobs in its own module).
 
 #include <SDL3/SDL.h>
 
 #include <cstdint>
 
+#include "coach/coach.h"
 #include "core/paths.h"
 #include "rules/players.h"
 #include "rules/rules.h"
@@ -70,6 +71,7 @@ struct Table {
     StartPosition start;    // where it began when not at the standard start; saves record it
     PlayerSetup players[2]; // the players of that game
     int game_on;            // a game is open: the play screen shows it
+    int hints[2];           // hints each side asked for in this game; saves record them
 };
 
 // What the play screen keeps of that game between frames: its time stamps against `now`,
@@ -107,6 +109,21 @@ struct Worker {
     const TableView* perfect; // Perfect's table for `game`, or null: it then plays as Expert
 };
 
+// The coach's part of the game on the board: its two asks, the hint on show, the move the
+// tutor holds and the win chance the bar shows. Main thread only; each ask's answer is worked
+// out on the coach's own thread and read by polling. A zero record is valid: nothing asked.
+struct CoachPlay {
+    CoachAsk turn;     // the position before the throw: the bar, and the hint before the throw
+    CoachAsk moves;    // a person's position after the throw: the hint's moves, the tutor
+    uint64_t hint_tag; // the position of the last hint asked (counted once); 0 none
+    int hint_open;     // that hint shows while the position is still hint_tag's
+    int held;          // 1 + the from square of the move the tutor holds; 0 none
+    uint64_t held_tag; // the position that move was picked in
+    int show_best;     // the tutor's Show best: the best move is ringed
+    int bar_known;     // bar_light holds a value for the game on the board
+    double bar_light;  // light's chance to win, as the bar shows it
+};
+
 // ---- The application record (fields in their fixed order) ----
 struct App {
     SDL_Window* window;
@@ -127,6 +144,7 @@ struct App {
     PlayState play;               // the play screen's state of that game
     Worker ai;                    // the computer player's worker and its handoff
     Tables tables;                // the perfect-play tables and their computation
+    CoachPlay coach;              // the hint, the win-chance bar and the tutor of that game
     char toast_text[TOAST_BYTES];
     uint64_t toast_since; // now when raised; 0 for none
     // Requests from the layers below the ones that carry them out, done by the frame

@@ -28,6 +28,8 @@ constexpr SettingKey SETTING_KEYS[] = {
     {"fullscreen", &Settings::fullscreen, 1},
     {"auto_throw", &Settings::auto_throw, 1},
     {"ai_threads", &Settings::ai_threads, 64},
+    {"win_chance", &Settings::win_chance, 1},
+    {"tutor", &Settings::tutor, 2},
 };
 constexpr int WORD_MAX = 63; // longest key word read at once, as "%63s" does
 constexpr char FILE_NAME[] = "settings.txt";

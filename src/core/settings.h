@@ -1,6 +1,6 @@
 #pragma once
-// The eight integer settings, one module-level record with built-in defaults; the settings
-// screen shows seven, ai_threads is for those who edit the file. They are
+// The ten integer settings, one module-level record with built-in defaults; the settings
+// screen shows nine, ai_threads is for those who edit the file. They are
 // read once at start-up from "settings.txt" in the data folder ("%s %d" lines), applied
 // to the sound and the window, and written back whole after every change: a change goes
 // through settings_apply and then settings_write. Bad lines are ignored one by one; a
@@ -19,17 +19,19 @@ struct Settings {
     int auto_throw; // 0..1, throw for a human without pressing Throw
     int ai_threads; // 0..64, the computer player's searching threads at most; 0: every core
                     // the program may use (more than two gained Expert nothing measurable)
+    int win_chance; // 0..1, the bar beside the board with each side's chance to win
+    int tutor;      // 0..2, hold a person's move: 0 never, 1 a mistake or worse, 2 a blunder
 
     bool operator==(const Settings&) const = default;
 };
 
-constexpr Settings SETTINGS_DEFAULTS = {1, 7, 1, 1, 2, 0, 0, 2};
+constexpr Settings SETTINGS_DEFAULTS = {1, 7, 1, 1, 2, 0, 0, 2, 0, 0};
 
 extern Settings g_settings; // the program's settings
 
 // The file
 void settings_read(App& app);  // "settings.txt" in the data folder; missing file keeps values
-void settings_write(App& app); // all eight lines, replacing the file whole; logs a failure
+void settings_write(App& app); // all ten lines, replacing the file whole; logs a failure
 void settings_apply(App& app); // full screen to the window (the sound follows through
                                // sound_follow_settings, a layer up)
 void settings_toggle_fullscreen(App& app);          // F11 / Alt+Return: flip, apply, write

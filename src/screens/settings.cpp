@@ -1,10 +1,12 @@
 // The settings screen, in two sections: the game's settings, one row of choices each, every
-// change applied and written at once; and perfect play, a row a rule set with its table's
-// state and the button that computes it.
+// change applied and written at once, on two pages (play, and the coach); and perfect play, a
+// row a rule set with its table's state and the button that computes it.
 #include "core/settings.h"
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <span>
 
 #include "board/board.h"
 #include "core/app.h"
@@ -19,6 +21,7 @@ namespace {
 constexpr const char* OFF_ON[] = {"Off", "On"};
 constexpr const char* VOLUMES[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
 constexpr const char* TURN_TIMES[] = {"None", "0.5 s", "1 s", "2 s", "3 s", "5 s", "8 s"};
+constexpr const char* TUTOR_CHOICES[] = {"Off", "Mistakes", "Blunders"};
 
 struct SettingRow {
     const char* label;
@@ -47,6 +50,19 @@ constexpr SettingRow SETTING_ROWS[] = {
     {"Full screen", 794, "Also F11", 828, 784, 260, OFF_ON, 2, &Settings::fullscreen, 0},
 };
 
+// The coach's page: the same rows, from the panel's top.
+constexpr SettingRow COACH_ROWS[] = {
+    {"Win chance", 200, "A bar beside the board with each side's chance to win", 234, 190, 260,
+     OFF_ON, 2, &Settings::win_chance, 0},
+    {"Tutor", 302, "Holds a poor move of yours and says what it gives away", 336, 292, 700,
+     TUTOR_CHOICES, 3, &Settings::tutor, 0},
+};
+
+// Nine rows do not fit the panel at their size: the game's section has two pages, chosen at
+// the panel's foot on the right.
+constexpr const char* PAGES[] = {"Play", "Coach"};
+constexpr float PAGES_X = 1220, PAGES_Y = 870, PAGES_W = 400, PAGES_H = 56;
+
 constexpr float LABEL_X = 300, ROW_X = 900, ROW_H = 56;
 
 // The sections' tabs sit above the panel's left end, clear of the title.
@@ -60,11 +76,17 @@ constexpr float BAR_Y = 96, BAR_W = 900, BAR_H = 22; // below the row's name, wh
 constexpr Rgba BAR_TRACK = 0xFF3A2420;
 
 int g_section = 0; // the section shown: 0 the game's settings, 1 perfect play
+int g_page = 0;    // the game's page shown: 0 play, 1 the coach
 
 void game_section(App& app) {
     const Frame frame = frame_of(app);
     bool changed = false;
-    for (const SettingRow& row : SETTING_ROWS) {
+    // As the tabs: the page drawn is the one before a click on the pages changes it.
+    const int page = g_page;
+    option_row(frame, PAGES_X, PAGES_Y, PAGES_W, PAGES_H, PAGES, 2, &g_page, true);
+    const SettingRow* rows = page == 1 ? COACH_ROWS : SETTING_ROWS;
+    const int count = page == 1 ? int(std::size(COACH_ROWS)) : int(std::size(SETTING_ROWS));
+    for (const SettingRow& row : std::span(rows, size_t(count))) {
         draw_text(app.renderer, LABEL_X, row.label_y, 2.6f, COLOUR_TEXT, "%s", row.label);
         if (row.note)
             draw_text(app.renderer, LABEL_X, row.note_y, 1.6f, COLOUR_TEXT_DIM, "%s", row.note);
@@ -176,6 +198,7 @@ const char* perfect_play_button(App& app, int variant, bool* enabled) {
 
 void settings_section_reset() {
     g_section = 0;
+    g_page = 0;
 }
 
 void settings_screen(App& app) {

@@ -281,6 +281,19 @@ TEST(ScriptedRun, ClicksAtCanvasPoints) {
     }
 }
 
+// `h` presses Hint as a click on its button does, and the hint shows.
+TEST(ScriptedRun, HPressesHint) {
+    const std::string position = "--players hh --light '5 10' --dark 6 --rolls 3 --first 0 ";
+    Shot by_letter, by_point, none;
+    scripted(position + "--clicks 't h'", by_letter);
+    scripted(position + "--clicks 't @1725,867'", by_point);
+    scripted(position + "--clicks 't'", none);
+    ASSERT_EQ(by_letter.run.exit_code, 0) << by_letter.run.log;
+    ASSERT_TRUE(by_letter.picture && by_point.picture && none.picture);
+    EXPECT_EQ(by_letter.differing(by_point), 0);
+    EXPECT_GT(by_letter.differing(none), 1000) << "the hint's panel and rings";
+}
+
 // The same command gives the same pixels and the same game: the run's clock starts from a
 // fixed origin, not from the wall clock at start-up, and its random draws from a fixed seed.
 // Each case shows something that moves with the clock or comes from a draw.
@@ -294,6 +307,7 @@ TEST(ScriptedRun, TheSameCommandGivesTheSamePixels) {
         {"a blinking caret", "--screen setup --clicks '@480,246'"},
         {"the lot and the dice of a new game", "--players hh --screen play --clicks t"},
         {"the computer's throw", "--light '13 10' --rolls 2 --first 0 --clicks 't 13'"},
+        {"the coach's estimate", "--players hh --light '5 10' --rolls 3 --first 0 --clicks 't h'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

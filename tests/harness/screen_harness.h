@@ -99,6 +99,7 @@ class ScreenHarness : public testing::Test {
     void TearDown() override {
         if (!app_holder) return;
         stop_thinking(*app_holder);
+        coach_play_reset(*app_holder);
         tables_shutdown(app_holder->tables);
         free_piece_art();
         free_board_art();

@@ -43,7 +43,7 @@ TEST_F(SettingsScreen, RowsShowTheSettings) {
     shot("settings.png");
     // "On", "7", "On", "On", "1 s", "Off", "Off"
     EXPECT_EQ(chosen(COLOUR_HIGHLIGHT), (std::vector<int>{1, 6, 1, 1, 2, 0, 0}));
-    g_settings = {1, 0, 0, 0, 6, 0, 1, 2};
+    g_settings = {1, 0, 0, 0, 6, 0, 1, 2, 0, 0};
     frame();
     EXPECT_EQ(chosen(COLOUR_HIGHLIGHT), (std::vector<int>{1, -1, 0, 0, 6, 1, 0}));
 }
@@ -79,6 +79,33 @@ TEST_F(SettingsScreen, VolumeIsGreyWhileTheSoundIsOff) {
     click_segment(0, 1);
     EXPECT_EQ(chosen(COLOUR_HIGHLIGHT)[1], 6);
     EXPECT_NE(read_file("settings.txt").find("sound 1\n"), std::string::npos);
+}
+
+// The coach's rows sit on the game section's second page: each change shows and is written,
+// and the first page's rows come back as they were.
+TEST_F(SettingsScreen, CoachPageRowsChangeAndAreWritten) {
+    constexpr Row COACH[2] = {{190, 260, 2}, {292, 700, 3}};
+    constexpr float PAGE_PLAY_X = 1220 + 40, PAGE_COACH_X = 1425 + 40, PAGE_Y = 870 + 28;
+    frame();
+    click(PAGE_COACH_X, PAGE_Y);
+    frame();
+    shot("settings-coach.png");
+    const auto pick = [&](const Row& r, int i) { click(left(r, i) + 12, r.y + 28); };
+    pick(COACH[0], 1);
+    EXPECT_EQ(g_settings.win_chance, 1);
+    pick(COACH[1], 2);
+    EXPECT_EQ(g_settings.tutor, 2);
+    pick(COACH[1], 1);
+    EXPECT_EQ(g_settings.tutor, 1);
+    const std::string text = read_file("settings.txt");
+    EXPECT_NE(text.find("win_chance 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("tutor 1\n"), std::string::npos) << text;
+    EXPECT_EQ(g_settings.sound, 1) << "the first page's rows take no clicks meanwhile";
+    EXPECT_EQ(g_settings.volume, 7);
+
+    click(PAGE_PLAY_X, PAGE_Y);
+    frame();
+    EXPECT_EQ(chosen(COLOUR_HIGHLIGHT), (std::vector<int>{1, 6, 1, 1, 2, 0, 0}));
 }
 
 } // namespace

@@ -18,7 +18,8 @@ corpus="$here/../../tests/fuzz/corpus/save"
 jobs=${PELLANI_SHOT_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 # name | data folder | arguments. Data folders: - empty, autosave an unfinished game to
-# continue, saves four named saves. Clicks at canvas points are commented where they land.
+# continue, saves four named saves, bar the win-chance bar on, tutor the tutor on mistakes.
+# Clicks at canvas points are commented where they land.
 read -r -d '' ENTRIES <<'EOF'
 title|-|--screen title
 title-continue|autosave|--screen title
@@ -29,6 +30,7 @@ load-rows|saves|--screen saves
 load-delete|saves|--screen saves --clicks '@1560,188'
 settings|-|--screen settings
 settings-perfect|-|--screen settings --clicks '@620,106'
+settings-coach|-|--screen settings --clicks '@1522,898'
 rules|-|--screen rules
 play-before-throw|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --screen play
 play-dice|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks t --anim 150
@@ -37,12 +39,22 @@ play-hint-pointer|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 -
 play-slide|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks 't 10' --anim 250
 play-capture|-|--light 5 --dark 7 --rolls 2 --first 0 --clicks 't 5' --anim 540
 play-captured|-|--light 5 --dark 7 --rolls 2 --first 0 --clicks 't 5'
+play-hint-before-throw|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks h
+play-hint-moves|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks 't h'
+play-win-chance|bar|--players hh --light '5 10' --dark '6' --rolls 32 --first 0 --clicks 't 10'
+play-win-chance-computer|bar|--light '5 10' --dark '6' --rolls 32 --first 0 --clicks 't 10' --anim 1500
+play-tutor|tutor|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks 't 0'
+play-tutor-show-best|tutor|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks 't 0 @750,174'
 play-stuck|-|--players hh --rolls 0 --first 0 --clicks t --anim 1000
 play-thinking|-|--light '13 10' --rolls 22 --first 0 --clicks 't 13' --anim 1000
 play-two-computers|-|--demo 1 --first 0 --rolls 2132 --screen play
 play-two-computers-later|-|--demo 1 --first 0 --rolls 2132 --screen play --wait 0 --clicks '@1,1 @1,1' --anim 400
 masters|-|--variant masters --players hh --light '17 11 5' --dark '14 3' --first 0 --rolls 31 --clicks t
 twenty|-|--variant twenty --players hh --light '4 9' --dark '7' --first 1 --rolls 2 --clicks t
+masters-hint|-|--variant masters --players hh --light '17 11 5' --dark '14 3' --first 0 --rolls 31 --clicks 't h'
+twenty-hint|-|--variant twenty --players hh --light '4 9' --dark '7' --first 1 --rolls 2 --clicks 't h'
+twenty-hint-before-throw|-|--variant twenty --players hh --light '4 9' --dark '7' --first 1 --rolls 2 --clicks h
+masters-tutor-show-best|tutor|--variant masters --players hh --light '17 11 5' --dark '14 3' --first 0 --rolls 31 --clicks 't 0 @750,174'
 menu|-|--players hh --light '5 10' --rolls 3 --first 0 --screen menu
 result|-|--light '15 15 15 15 15 15 13' --rolls 2 --first 0 --clicks 't 13'
 result-view-board|-|--light '15 15 15 15 15 15 13' --rolls 2 --first 0 --clicks 't 13 @880,633'
@@ -63,6 +75,8 @@ usage() {
 fill_data() {
     case "$1" in
     autosave) cp "$corpus/position" "$2/autosave.json" ;;
+    bar) echo "win_chance 1" >"$2/settings.txt" ;;
+    tutor) echo "tutor 1" >"$2/settings.txt" ;;
     saves)
         cp "$corpus/empty" "$2/save-20260102-030400.json"
         cp "$corpus/masters" "$2/save-20260103-101500.json"

@@ -49,6 +49,7 @@ void undo(App& app) {
     app.play.slide_start = 0;
     app.play.view_board = 0;
     app.play.turn_clock = app.now;
+    coach_follow(app); // the asks of the position taken back go
     sound_play(SOUND_UNDO);
     if (!app.in_lesson) autosave_write(app);
 }
@@ -106,6 +107,16 @@ void play_controls(App& app, bool result_phase, bool inert) {
             if (by_key) in.key = 0;
             app.play.paused = !app.play.paused;
             app.play.turn_clock = app.now;
+        }
+    }
+
+    // Never for a computer's turn; over once the game is won.
+    if (!result_phase && !computers) {
+        const bool enabled = !inert && hint_available(app);
+        const bool by_key = enabled && key_pressed(in, SDLK_H) && !with_ctrl(in);
+        if (button(frame, HINT_X, HINT_Y, HINT_W, HINT_H, "Hint", enabled) || by_key) {
+            if (by_key) in.key = 0;
+            ask_hint(app);
         }
     }
 

@@ -10,10 +10,9 @@
 #include "draw/text.h"
 #include "rules/rules.h"
 #include "screens/play/play.h"
+#include "screens/play/play_internal.h"
 
 namespace {
-constexpr float PANEL_TOP[2] = {856, 18}; // light's below the board, dark's above
-constexpr float PANEL_X = 30, PANEL_W = 1500, PANEL_H = 206;
 constexpr float FRAME_X = 23, FRAME_DROP = 7, FRAME_W = 1514, FRAME_H = 220, FRAME_RADIUS = 20;
 constexpr float NAME_SCALE = 3, NAME_WIDTH = 300;
 constexpr Rgba STATUS_STUCK = 0xFF78A0FF; // the turn is lost: nothing to do but watch
@@ -69,17 +68,18 @@ Rgba panel_frame_colour(const App& app, int side) {
 }
 
 void panel_backing(App& app, int side) {
-    const float y = PANEL_TOP[side];
+    const float y = SIDE_PANEL_TOP[side];
     if (const Rgba frame = panel_frame_colour(app, side))
         fill_round_rect(app.renderer, FRAME_X, y - FRAME_DROP, FRAME_W, FRAME_H, FRAME_RADIUS,
                         frame);
-    draw_panel(app.renderer, PANEL_X, y, PANEL_W, PANEL_H, COLOUR_PANEL, COLOUR_FRAME);
+    draw_panel(app.renderer, SIDE_PANEL_X, y, SIDE_PANEL_W, SIDE_PANEL_H, COLOUR_PANEL,
+               COLOUR_FRAME);
 }
 
 void piece_rows(App& app, int side) {
     const Game& game = app.table.game;
     const int pieces = VARIANTS[game.variant].pieces;
-    const float top = PANEL_TOP[side];
+    const float top = SIDE_PANEL_TOP[side];
     const PieceRowCounts counts = piece_row_counts(app, side);
     const bool entering =
         can_choose(app.table, app.play, app.now) && game.turn == side && move_target(game, 0) >= 0;
@@ -115,7 +115,7 @@ void piece_rows(App& app, int side) {
 }
 
 void panel_contents(App& app, int side) {
-    const float y = PANEL_TOP[side];
+    const float y = SIDE_PANEL_TOP[side];
     const int look = look_of(app.table, side);
     draw_piece(app.renderer, side, look, 102, y + 66, 92, 0, 255);
 

@@ -31,6 +31,7 @@ void open_play_screen(App& app) {
     app.play.result_at = 0;
     app.play.win_sound_done = 1;
     app.play.hover_from = -1;
+    coach_play_reset(app);
 }
 
 // The answer of a finished worker (or of the search made in place) is taken once; a stale
@@ -152,6 +153,7 @@ void start_new_game(App& app) {
     const uint64_t first = SDL_rand_bits();
     const uint64_t second = SDL_rand_bits();
     game_new(app.table.game, app.setup_variant, (second << 32) | first);
+    app.table.hints[0] = app.table.hints[1] = 0;
     note_start(app, app.table.game);
     open_play_screen(app);
     sound_play(SOUND_START);
@@ -234,38 +236,51 @@ void board_hover(App& app, const BoardLayout* layout, bool may_choose) {
                               : -1;
 }
 
-bool board_click(App& app, const BoardLayout* layout) {
+int board_pick(App& app, const BoardLayout* layout) {
     // The piece moves only when the click's press began on it too.
     if (app.play.hover_from < 0 || !app.input.released ||
         piece_pressed(app.input, app.table.game, layout) != app.play.hover_from)
-        return false;
+        return -1;
     app.input.released = 0;
-    play_move(app, app.play.hover_from);
+    const int from = app.play.hover_from;
     app.play.hover_from = -1;
+    return from;
+}
+
+bool board_click(App& app, const BoardLayout* layout) {
+    const int from = board_pick(app, layout);
+    if (from < 0) return false;
+    play_move(app, from);
     return true;
 }
 
 void play_screen(App& app) {
     const Game& game = app.table.game;
     const BoardLayout layout = play_layout(app);
+    coach_follow(app);
     draw_backdrop(app);
 
     const bool result_phase = game.winner >= 0 && app.now >= app.play.result_at;
     if (game.winner >= 0 && !result_phase) frame_wake_at(app, app.play.result_at);
     const bool inert = app.play.menu_open || (result_phase && !app.play.view_board);
 
-    board_hover(app, &layout, !inert);
+    // A move the tutor holds waits for its answer: no other pick meanwhile.
+    board_hover(app, &layout, !inert && !tutor_holding(app));
 
     panel_contents(app, SIDE_DARK);
     panel_contents(app, SIDE_LIGHT);
+    coach_bar(app);
     draw_scene_over_board(frame_of(app), app.table, app.play, &layout);
+    coach_rings(app, &layout);
     dice_tray(app, PLAY_TRAY_TOP, PLAY_TRAY_H, !inert);
 
-    board_click(app, &layout);
+    const int picked = board_pick(app, &layout);
+    if (picked >= 0) pick_move(app, picked);
     if (!inert && app.table.game_on && game.winner == -1 && !app.table.players[game.turn].computer)
         lost_turn_pending(app);
 
-    play_controls(app, result_phase, inert);
+    coach_panels(app); // before the controls: its Escape takes a held move back
+    play_controls(app, result_phase, inert || tutor_holding(app));
     move_sounds(app);
 
     if (app.play.menu_open)

@@ -22,7 +22,7 @@ bool write_game(App& app, const char* file_name, char* error) {
     char saved[STAMP_BYTES];
     time_stamp(saved, 0);
     return save_write(path, app.table.game, app.table.players, saved, error, ERROR_BYTES,
-                      &app.table.start);
+                      &app.table.start, app.table.hints);
 }
 
 } // namespace
@@ -82,6 +82,8 @@ bool load_game(App& app, const char* file_name) {
     stop_thinking(app);
     app.table.game = loaded;
     app.table.start = summary.start;
+    app.table.hints[0] = summary.hints[0];
+    app.table.hints[1] = summary.hints[1];
     for (int side = 0; side < 2; ++side) {
         app.table.players[side] = players[side];
         app.setup_players[side] = players[side];

@@ -1,0 +1,279 @@
+// The coach on the play screen, on an exact table of Twenty Squares' fullest layers (both
+// sides three or more home, solved in a moment): the hint's rings where the table puts the
+// best move, never on a computer's turn, after the tumble, counted once and kept by saves;
+// the tutor holding a blunder until it is answered; the win-chance bar's split.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "coach/coach.h"
+#include "play_fixture.h"
+#include "saves/saves.h"
+#include "screens/play/play_internal.h"
+#include "solve/solve.h"
+#include "tables/tables.h"
+
+namespace {
+
+// Twenty's fullest layers, solved once for the binary.
+const TableView& twenty() {
+    static TableView* view = [] {
+        auto* index = new SolveIndex;
+        auto* values = new std::vector<float>;
+        auto* v = new TableView;
+        if (solve_index_init(*index, VARIANT_TWENTY) &&
+            solve_table(*index, *values, 3, 2, 1e-9, nullptr))
+            table_view_of(*v, *index, values->data());
+        return v;
+    }();
+    return *view;
+}
+
+// Light throws 4 with pieces on 11 and 5 while dark's last piece stands on 15: 11 -> 15 takes
+// it and is best by far; 5 -> 9 lets dark bear off with any 2, a blunder.
+constexpr const char* LIGHT = "17 17 17 11 5";
+constexpr const char* DARK = "17 17 17 17 15";
+constexpr int BEST = 11, BEST_TO = 15, BLUNDER = 5;
+
+class CoachPlayTest : public PlayFixture {
+  protected:
+    void SetUp() override {
+        PlayFixture::SetUp();
+        ASSERT_TRUE(table_ready(twenty()));
+        tables_use_view(app().tables, VARIANT_TWENTY, twenty());
+    }
+    // The planted position on the board, light to move, its throws imposed.
+    void planted(bool light_computer = false, const char* throws = "42") {
+        set_up(LIGHT, DARK, SIDE_LIGHT, throws, light_computer, false, VARIANT_TWENTY);
+        note_start(app(), app().table.game);
+        app().table.hints[0] = app().table.hints[1] = 0;
+        coach_play_reset(app());
+    }
+    // The coach's answers awaited in real time (at most 5 s), then a frame that shows them.
+    void answered() {
+        for (int i = 0; i < 5000 && coach_play_thinking(app()); ++i) SDL_Delay(1);
+        frame();
+    }
+    void thrown_and_settled() {
+        throw_dice(app());
+        step(SETTLE_MS + FRAME_MS);
+        answered();
+    }
+    BoardLayout layout() const {
+        return {PLAY_BOARD_X, PLAY_BOARD_Y, PLAY_BOARD_W, VARIANT_TWENTY};
+    }
+    // The coach's ring pixels round a square of the mover's path.
+    int ring_pixels(int square) {
+        const BoardLayout board = layout();
+        const BoardPoint at = square_point(&board, app().table.game.turn, square);
+        const int r = int(piece_size(&board) / 2 + 16);
+        Drawn drawn(app().renderer);
+        return drawn.count(int(at.x) - r, int(at.y) - r, 2 * r, 2 * r, COACH_COLOUR);
+    }
+    int panel_pixels() {
+        Drawn drawn(app().renderer);
+        return drawn.count(30, 18, 1500, 206, COACH_COLOUR); // dark's panel, light to move
+    }
+    void pick(int square) {
+        const BoardLayout board = layout();
+        const BoardPoint at = square_point(&board, app().table.game.turn, square);
+        click(at.x, at.y);
+    }
+    std::string autosave() { return read_text("autosave.json"); }
+    std::string read_text(const char* name) {
+        size_t size = 0;
+        void* text = SDL_LoadFile((data.str() + "/" + name).c_str(), &size);
+        std::string out = text ? std::string(static_cast<char*>(text), size) : "";
+        SDL_free(text);
+        return out;
+    }
+};
+
+// The best move's piece and its target are ringed, and nothing else is; the hint panel
+// lists the moves best first.
+TEST_F(CoachPlayTest, HintRingsTheBestMovesPieceAndSquare) {
+    planted();
+    thrown_and_settled();
+    EXPECT_EQ(ring_pixels(BEST), 0) << "no ring before the hint is asked";
+    press(SDLK_H);
+    answered();
+    shot("coach-hint.png");
+    EXPECT_GT(ring_pixels(BEST), 200);
+    EXPECT_GT(ring_pixels(BEST_TO), 200);
+    EXPECT_EQ(ring_pixels(BLUNDER), 0);
+    EXPECT_GT(panel_pixels(), 50) << "the hint panel, framed in the coach's colour";
+}
+
+// H pressed while the dice tumble shows the hint once they have fallen, not before.
+TEST_F(CoachPlayTest, HintDuringTheTumbleWaitsForTheThrow) {
+    planted();
+    throw_dice(app());
+    frame();
+    press(SDLK_H);
+    answered();
+    ASSERT_LT(app().now, app().play.thrown_at + SETTLE_MS) << "still tumbling";
+    EXPECT_EQ(ring_pixels(BEST), 0);
+    EXPECT_EQ(panel_pixels(), 0);
+    step(SETTLE_MS);
+    answered();
+    EXPECT_GT(ring_pixels(BEST), 200);
+    EXPECT_GT(ring_pixels(BEST_TO), 200);
+    EXPECT_EQ(app().table.hints[SIDE_LIGHT], 1);
+}
+
+// A computer's turn has no hint: neither the key nor the button gives one, nor counts one.
+TEST_F(CoachPlayTest, NoHintOnAComputersTurn) {
+    planted(true);
+    frame();
+    EXPECT_FALSE(hint_available(app()));
+    press(SDLK_H);
+    click(HINT_X + HINT_W / 2, HINT_Y + HINT_H / 2);
+    answered();
+    EXPECT_EQ(panel_pixels(), 0);
+    EXPECT_EQ(app().table.hints[SIDE_LIGHT], 0);
+    EXPECT_EQ(app().table.hints[SIDE_DARK], 0);
+}
+
+// Asked, put away and asked again in one position, a hint counts once; the next position's
+// counts again. The count goes into the autosave, comes back with a load, and a new game
+// starts from none.
+TEST_F(CoachPlayTest, AHintCountsOnceAndSurvivesASaveAndLoad) {
+    planted();
+    frame();
+    press(SDLK_H); // before the throw: the chance to win
+    answered();
+    EXPECT_GT(panel_pixels(), 50);
+    press(SDLK_H);
+    frame();
+    EXPECT_EQ(panel_pixels(), 0) << "put away";
+    click(HINT_X + HINT_W / 2, HINT_Y + HINT_H / 2);
+    answered();
+    EXPECT_GT(panel_pixels(), 50) << "back again";
+    EXPECT_EQ(app().table.hints[SIDE_LIGHT], 1);
+    thrown_and_settled();
+    press(SDLK_H);
+    answered();
+    EXPECT_EQ(app().table.hints[SIDE_LIGHT], 2);
+
+    SaveSummary summary{};
+    Game read{};
+    PlayerSetup players[2];
+    ASSERT_TRUE(
+        save_read((data.str() + "/autosave.json").c_str(), read, players, &summary, nullptr, 0));
+    EXPECT_EQ(summary.hints[SIDE_LIGHT], 2);
+    EXPECT_EQ(summary.hints[SIDE_DARK], 0);
+
+    app().table.hints[SIDE_LIGHT] = 0;
+    ASSERT_TRUE(load_game(app(), "autosave.json"));
+    EXPECT_EQ(app().table.hints[SIDE_LIGHT], 2);
+    start_new_game(app());
+    EXPECT_EQ(app().table.hints[SIDE_LIGHT], 0);
+}
+
+// A position change drops the ask of the position before: a move, and a load.
+TEST_F(CoachPlayTest, APositionChangeDropsTheAsk) {
+    planted();
+    thrown_and_settled();
+    press(SDLK_H);
+    answered();
+    ASSERT_NE(app().coach.moves.job, nullptr);
+    pick(BEST);
+    frame();
+    EXPECT_EQ(app().coach.moves.job, nullptr) << "the move's ask is gone with its position";
+    EXPECT_EQ(panel_pixels(), 0);
+
+    planted();
+    thrown_and_settled();
+    press(SDLK_H);
+    answered();
+    ASSERT_TRUE(autosave_write(app()));
+    ASSERT_TRUE(load_game(app(), "autosave.json"));
+    EXPECT_EQ(app().coach.moves.job, nullptr);
+    EXPECT_EQ(app().coach.turn.job, nullptr);
+    EXPECT_EQ(app().coach.hint_open, 0);
+}
+
+// With the tutor on, a blunder is held, the game and its autosave untouched, until the
+// player answers; Escape and "Take it back" leave both as they were; Return and "Play it"
+// play it once. Show best rings the best move meanwhile.
+TEST_F(CoachPlayTest, TutorHoldsABlunderUntilAnswered) {
+    g_settings.tutor = 2; // blunders
+    for (const char* answer : {"escape", "take back", "return", "play it"}) {
+        SCOPED_TRACE(answer);
+        planted();
+        thrown_and_settled();
+        const Game before = app().table.game;
+        const std::string saved = autosave();
+        pick(BLUNDER);
+        for (int i = 0; i < 5; ++i) answered();
+        EXPECT_TRUE(tutor_holding(app()));
+        EXPECT_EQ(app().table.game.moves_played, before.moves_played);
+        EXPECT_EQ(autosave(), saved);
+        EXPECT_GT(panel_pixels(), 50);
+        EXPECT_EQ(ring_pixels(BEST_TO), 0);
+        click(TUTOR_BEST_X + 100, 18 + TUTOR_BUTTON_DROP + 32);
+        frame();
+        EXPECT_GT(ring_pixels(BEST_TO), 200) << "Show best";
+        EXPECT_TRUE(tutor_holding(app()));
+
+        const std::string a = answer;
+        if (a == "escape") press(SDLK_ESCAPE);
+        if (a == "take back") click(TUTOR_BACK_X + 100, 18 + TUTOR_BUTTON_DROP + 32);
+        if (a == "return") press(SDLK_RETURN);
+        if (a == "play it") click(TUTOR_PLAY_X + 100, 18 + TUTOR_BUTTON_DROP + 32);
+        step(2000);
+        EXPECT_FALSE(tutor_holding(app()));
+        EXPECT_FALSE(app().play.menu_open) << "Escape went to the tutor alone";
+        if (a == "escape" || a == "take back") {
+            EXPECT_EQ(std::memcmp(&app().table.game, &before, sizeof before), 0);
+            EXPECT_EQ(autosave(), saved);
+        } else {
+            EXPECT_EQ(app().table.game.moves_played, before.moves_played + 1) << "played once";
+            EXPECT_EQ(app().table.game.move_log[before.moves_played].from, BLUNDER);
+        }
+    }
+}
+
+// The best move is never held, and with the tutor off nothing is.
+TEST_F(CoachPlayTest, TutorLetsGoodMovesAndEverythingWhenOffPass) {
+    const struct {
+        int tutor;
+        int from;
+    } cases[] = {{2, BEST}, {1, BEST}, {0, BLUNDER}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tutor);
+        g_settings.tutor = c.tutor;
+        planted();
+        thrown_and_settled();
+        const int played = app().table.game.moves_played;
+        pick(c.from);
+        EXPECT_FALSE(tutor_holding(app()));
+        EXPECT_EQ(app().table.game.moves_played, played + 1);
+    }
+}
+
+// After a move, the bar's split stands where the table's value of the next position puts it:
+// dark's colour above, light's below.
+TEST_F(CoachPlayTest, BarSplitsWhereTheValueStands) {
+    g_settings.win_chance = 1;
+    planted();
+    thrown_and_settled();
+    pick(BEST);
+    step(3000);
+    answered();
+    const Game& game = app().table.game;
+    ASSERT_EQ(game.turn, SIDE_DARK);
+    ASSERT_LT(game.roll, 0);
+    const double dark = table_value(twenty(), spot_rank(twenty().index, spot_of(game)));
+    const float split = WIN_BAR_TOP + WIN_BAR_H * float(dark);
+    Drawn drawn(app().renderer);
+    const int x = int(WIN_BAR_X + WIN_BAR_W / 2);
+    const uint32_t top = drawn.at(x, int(split) - 3), bottom = drawn.at(x, int(split) + 3);
+    EXPECT_EQ(top, PIECE_SETS[SIDE_DARK].look_colours[look_of(app().table, SIDE_DARK)]);
+    EXPECT_EQ(bottom, PIECE_SETS[SIDE_LIGHT].look_colours[look_of(app().table, SIDE_LIGHT)]);
+    EXPECT_EQ(drawn.at(x, int(WIN_BAR_TOP) + 1), top);
+    EXPECT_EQ(drawn.at(x, int(WIN_BAR_TOP + WIN_BAR_H) - 2), bottom);
+    shot("coach-bar.png");
+}
+
+} // namespace
