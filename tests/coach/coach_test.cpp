@@ -1,0 +1,399 @@
+// The coach on positions late in Twenty Squares, where a table of the fullest layers (every
+// side with three or more home) is solved in a moment: each move's loss and class, each
+// throw's luck, a whole game's review on the exact and the estimate paths, and the job on a
+// thread of its own.
+#include <gtest/gtest.h>
+
+#include <cjson/cJSON.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "ai/ai.h"
+#include "coach/coach.h"
+#include "solve/solve.h"
+
+namespace {
+
+constexpr int MIN_HOME = 3;
+
+// Twenty's table of its fullest layers, solved once for every test here.
+const TableView& twenty() {
+    static TableView* view = [] {
+        auto* index = new SolveIndex;
+        auto* values = new std::vector<float>;
+        auto* v = new TableView;
+        if (solve_index_init(*index, VARIANT_TWENTY) &&
+            solve_table(*index, *values, MIN_HOME, 2, 1e-9, nullptr))
+            table_view_of(*v, *index, values->data());
+        return v;
+    }();
+    return *view;
+}
+
+double stored(const Game& game) {
+    return table_value(twenty(), spot_rank(twenty().index, spot_of(game)));
+}
+
+const PlayerSetup PLAYERS[2] = {{"Ann", 0, 0, 0}, {"Computer", 1, LEVEL_EXPERT, 1}};
+
+// A game written to be reviewed. Light, with pieces on 11 and 5, throws 4 while dark's last
+// piece stands on 15: taking it with 11 -> 15 is best by far, and 5 -> 9 lets dark bear off
+// with any 2 (a blunder). Light plays the blunder, dark throws 0 and passes, light throws 4
+// again and now takes with the best move.
+struct PlantedGame {
+    Game start{};
+    Game game{};
+};
+
+PlantedGame planted() {
+    PlantedGame p;
+    EXPECT_TRUE(
+        game_setup(p.start, VARIANT_TWENTY, "17 17 17 11 5", "17 17 17 17 15", SIDE_LIGHT, "404"));
+    p.game = p.start;
+    for (int from : {5, -1, 11}) {
+        game_throw(p.game);
+        EXPECT_TRUE(game_play(p.game, from)) << from;
+    }
+    return p;
+}
+
+TEST(Coach, ClassesHaveTheirLimits) {
+    const struct {
+        double loss;
+        int klass;
+    } cases[] = {
+        {0.0, CLASS_BEST},     {1e-9, CLASS_BEST},       {0.005, CLASS_GOOD},
+        {0.0099, CLASS_GOOD},  {0.01, CLASS_INACCURACY}, {0.0399, CLASS_INACCURACY},
+        {0.04, CLASS_MISTAKE}, {0.0999, CLASS_MISTAKE},  {0.10, CLASS_BLUNDER},
+        {1.0, CLASS_BLUNDER},
+    };
+    for (const auto& c : cases) EXPECT_EQ(move_class(c.loss), c.klass) << c.loss;
+}
+
+// Every figure of a position after its throw agrees with the table, best first, and the
+// figures say where they come from.
+TEST(Coach, ExactMovesAreTheTablesBestFirst) {
+    ASSERT_TRUE(table_ready(twenty()));
+    Game g;
+    ASSERT_TRUE(game_setup(g, VARIANT_TWENTY, "17 17 17 11 5", "17 17 17 17 15", SIDE_LIGHT, "4"));
+    game_throw(g);
+    Coaching c;
+    ASSERT_TRUE(coach_position(&twenty(), g, nullptr, c));
+    EXPECT_EQ(c.source, SOURCE_EXACT);
+    EXPECT_EQ(c.side, SIDE_LIGHT);
+    EXPECT_EQ(c.roll, 4);
+    ASSERT_EQ(c.count, 2);
+    EXPECT_EQ(c.moves[0].from, 11);
+    EXPECT_EQ(c.moves[0].to, 15);
+    EXPECT_EQ(c.moves[1].from, 5);
+    EXPECT_EQ(c.moves[1].to, 9);
+    for (int i = 0; i < c.count; ++i)
+        EXPECT_DOUBLE_EQ(c.moves[i].chance,
+                         view_move_value(twenty(), spot_of(g), c.moves[i].from, 4));
+    EXPECT_DOUBLE_EQ(c.best, c.moves[0].chance);
+    EXPECT_DOUBLE_EQ(c.moves[1].loss, c.best - c.moves[1].chance);
+    EXPECT_EQ(c.moves[1].klass, CLASS_BLUNDER);
+    EXPECT_DOUBLE_EQ(c.before, stored(g));
+    EXPECT_EQ(coaching_move(c, 5), &c.moves[1]);
+    EXPECT_EQ(coaching_move(c, 3), nullptr);
+
+    // Before the throw: the mover's chance alone.
+    g.roll = -1;
+    ASSERT_TRUE(coach_position(&twenty(), g, nullptr, c));
+    EXPECT_EQ(c.roll, -1);
+    EXPECT_EQ(c.count, 0);
+    EXPECT_DOUBLE_EQ(c.before, stored(g));
+    EXPECT_DOUBLE_EQ(c.best, c.before);
+    EXPECT_EQ(c.luck, 0);
+}
+
+// Light's last piece on 13 goes home, and wins, with a 4 alone; each throw's luck is its best
+// value by the table less the value before the throw, and the luck of all throws averages to
+// nothing.
+TEST(Coach, LuckOfTheOnlyWinningThrowIsWhatTheTableSays) {
+    ASSERT_TRUE(table_ready(twenty()));
+    double mean = 0;
+    for (int roll = 0; roll <= 4; ++roll) {
+        Game g;
+        const char throws[2] = {char('0' + roll), 0};
+        ASSERT_TRUE(
+            game_setup(g, VARIANT_TWENTY, "17 17 17 17 13", "17 17 17 17 9", SIDE_LIGHT, throws));
+        const double before = stored(g);
+        game_throw(g);
+        Coaching c;
+        ASSERT_TRUE(coach_position(&twenty(), g, nullptr, c));
+        const Spot s = spot_of(g);
+        const double best =
+            roll == 0 ? 1.0 - table_value(twenty(), spot_rank(twenty().index, spot_swap(s)))
+                      : view_move_value(twenty(), s, 13, roll);
+        EXPECT_DOUBLE_EQ(c.luck, best - before) << "throw " << roll;
+        if (roll == 4) {
+            EXPECT_DOUBLE_EQ(c.luck, 1.0 - before);
+        }
+        mean += SOLVE_ODDS[roll] * c.luck;
+    }
+    EXPECT_NEAR(mean, 0, 1e-6);
+}
+
+TEST(Coach, WonGameOrCancelHasNoCoaching) {
+    Game g;
+    ASSERT_TRUE(game_setup(g, VARIANT_TWENTY, "17 17 17 17 13", "17 17 17 17 9", SIDE_LIGHT, "4"));
+    game_throw(g);
+    ASSERT_TRUE(game_play(g, 13));
+    ASSERT_EQ(g.winner, SIDE_LIGHT);
+    Coaching c;
+    EXPECT_FALSE(coach_position(&twenty(), g, nullptr, c));
+    EXPECT_FALSE(coach_position(nullptr, g, nullptr, c));
+    Game h;
+    ASSERT_TRUE(game_setup(h, VARIANT_ROYAL, "5 7 9 13", "6 8 10 3", SIDE_LIGHT, "2"));
+    game_throw(h);
+    const int cancel = 1;
+    EXPECT_FALSE(coach_position(nullptr, h, &cancel, c));
+}
+
+// The planted game, on each path: the blunder and the best move classed so, the pass shown as
+// a turn without a move and no decision, and the summary counting decisions alone.
+TEST(Review, ClassesThePlantedBlunderAndBestMove) {
+    ASSERT_TRUE(table_ready(twenty()));
+    const PlantedGame p = planted();
+    const int hints[2] = {2, 0};
+    for (const TableView* view : {&twenty(), static_cast<const TableView*>(nullptr)}) {
+        const int source = view ? SOURCE_EXACT : SOURCE_ESTIMATE;
+        SCOPED_TRACE(SOURCE_KEYS[source]);
+        Review r;
+        int done = 0;
+        ASSERT_TRUE(review_game(view, p.game, &p.start, PLAYERS, hints, nullptr, &done, r));
+        EXPECT_EQ(r.source, source);
+        EXPECT_EQ(r.variant, VARIANT_TWENTY);
+        EXPECT_EQ(done, 3);
+        ASSERT_EQ(r.turns.size(), 3u);
+
+        const ReviewTurn& blunder = r.turns[0];
+        EXPECT_EQ(blunder.side, SIDE_LIGHT);
+        EXPECT_EQ(blunder.roll, 4);
+        EXPECT_EQ(blunder.from, 5);
+        EXPECT_EQ(blunder.to, 9);
+        EXPECT_EQ(blunder.moves, 2);
+        EXPECT_EQ(blunder.best_move, 11);
+        EXPECT_EQ(blunder.klass, CLASS_BLUNDER);
+        EXPECT_DOUBLE_EQ(blunder.loss, blunder.best - blunder.value);
+        EXPECT_DOUBLE_EQ(blunder.luck, blunder.best - blunder.before);
+        EXPECT_DOUBLE_EQ(blunder.light, blunder.value);
+
+        const ReviewTurn& pass = r.turns[1];
+        EXPECT_EQ(pass.side, SIDE_DARK);
+        EXPECT_EQ(pass.roll, 0);
+        EXPECT_EQ(pass.from, -1);
+        EXPECT_EQ(pass.best_move, -1);
+        EXPECT_EQ(pass.moves, 0);
+        EXPECT_EQ(pass.klass, CLASS_BEST);
+        EXPECT_EQ(pass.loss, 0);
+        EXPECT_DOUBLE_EQ(pass.light, 1.0 - pass.value);
+
+        const ReviewTurn& best = r.turns[2];
+        EXPECT_EQ(best.from, 11);
+        EXPECT_EQ(best.best_move, 11);
+        EXPECT_EQ(best.klass, CLASS_BEST);
+        EXPECT_EQ(best.loss, 0);
+
+        const ReviewPlayer& light = r.players[0];
+        EXPECT_STREQ(light.name, "Ann");
+        EXPECT_EQ(light.decisions, 2);
+        EXPECT_EQ(light.classes[CLASS_BLUNDER], 1);
+        EXPECT_EQ(light.classes[CLASS_BEST], 1);
+        EXPECT_DOUBLE_EQ(light.mean_loss, blunder.loss / 2);
+        EXPECT_DOUBLE_EQ(light.luck, blunder.luck + best.luck);
+        EXPECT_EQ(light.hints, 2);
+        const ReviewPlayer& dark = r.players[1];
+        EXPECT_STREQ(dark.name, "Computer");
+        EXPECT_EQ(dark.decisions, 0);
+        EXPECT_EQ(dark.mean_loss, 0);
+        EXPECT_DOUBLE_EQ(dark.luck, pass.luck);
+        EXPECT_EQ(dark.hints, 0);
+        EXPECT_DOUBLE_EQ(r.start_light, blunder.before);
+        if (view) {
+            EXPECT_DOUBLE_EQ(blunder.before, stored(p.start));
+            EXPECT_DOUBLE_EQ(blunder.value, view_move_value(twenty(), spot_of(p.start), 5, 4));
+        }
+    }
+}
+
+// Moves that do not replay from the start given are refused, whatever the path.
+TEST(Review, RefusesMovesThatDoNotReplay) {
+    const PlantedGame p = planted();
+    Review r;
+    // From the standard start instead of the set-up one.
+    EXPECT_FALSE(review_game(&twenty(), p.game, nullptr, PLAYERS, nullptr, nullptr, nullptr, r));
+    // A move of a piece that is not there.
+    auto bad = std::make_unique<Game>(p.game);
+    bad->move_log[2].from = 12;
+    EXPECT_FALSE(review_game(&twenty(), *bad, &p.start, PLAYERS, nullptr, nullptr, nullptr, r));
+    EXPECT_FALSE(review_game(nullptr, *bad, &p.start, PLAYERS, nullptr, nullptr, nullptr, r));
+    // A pass logged where a move was possible.
+    *bad = p.game;
+    bad->move_log[0].from = LOST_TURN;
+    EXPECT_FALSE(review_game(&twenty(), *bad, &p.start, PLAYERS, nullptr, nullptr, nullptr, r));
+    // A start of another rule set.
+    Game royal;
+    game_new(royal, VARIANT_ROYAL, 3);
+    EXPECT_FALSE(review_game(&twenty(), p.game, &royal, PLAYERS, nullptr, nullptr, nullptr, r));
+}
+
+// The --json document as scripts read it.
+TEST(Review, JsonHoldsEveryTurnAndThePlayers) {
+    const PlantedGame p = planted();
+    const int hints[2] = {1, 0};
+    Review r;
+    ASSERT_TRUE(review_game(&twenty(), p.game, &p.start, PLAYERS, hints, nullptr, nullptr, r));
+    char* text = review_json(r);
+    ASSERT_NE(text, nullptr);
+    cJSON* doc = cJSON_Parse(text);
+    std::free(text);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(doc, "variant")), "twenty");
+    EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(doc, "source")), "exact");
+    const cJSON* turns = cJSON_GetObjectItem(doc, "turns");
+    ASSERT_EQ(cJSON_GetArraySize(turns), 3);
+    const cJSON* first = cJSON_GetArrayItem(turns, 0);
+    EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(first, "turn")), 0);
+    EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(first, "side")), "light");
+    EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(first, "throw")), 4);
+    EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(first, "move")), 5);
+    EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(first, "best_move")), 11);
+    EXPECT_DOUBLE_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(first, "value")), r.turns[0].value);
+    EXPECT_DOUBLE_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(first, "best")), r.turns[0].best);
+    EXPECT_DOUBLE_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(first, "loss")), r.turns[0].loss);
+    EXPECT_DOUBLE_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(first, "luck")), r.turns[0].luck);
+    EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(first, "class")), "blunder");
+    const cJSON* pass = cJSON_GetArrayItem(turns, 1);
+    EXPECT_TRUE(cJSON_IsNull(cJSON_GetObjectItem(pass, "move")));
+    EXPECT_TRUE(cJSON_IsNull(cJSON_GetObjectItem(pass, "best_move")));
+    EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(pass, "side")), "dark");
+
+    const cJSON* players = cJSON_GetObjectItem(doc, "players");
+    ASSERT_EQ(cJSON_GetArraySize(players), 2);
+    const cJSON* light = cJSON_GetArrayItem(players, 0);
+    EXPECT_STREQ(cJSON_GetStringValue(cJSON_GetObjectItem(light, "name")), "Ann");
+    EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(light, "decisions")), 2);
+    EXPECT_DOUBLE_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(light, "mean_loss")),
+                     r.players[0].mean_loss);
+    EXPECT_DOUBLE_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(light, "luck")), r.players[0].luck);
+    EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(light, "hints")), 1);
+    const cJSON* classes = cJSON_GetObjectItem(light, "classes");
+    const int counts[CLASS_COUNT] = {1, 0, 0, 0, 1};
+    for (int k = 0; k < CLASS_COUNT; ++k)
+        EXPECT_EQ(cJSON_GetNumberValue(cJSON_GetObjectItem(classes, CLASS_LIMITS[k].key)),
+                  counts[k])
+            << CLASS_LIMITS[k].key;
+    cJSON_Delete(doc);
+}
+
+// ---- The job -------------------------------------------------------------------------------
+
+std::atomic<int> g_woken{0};
+void count_wake() {
+    g_woken.fetch_add(1);
+}
+
+// Waits for an answer as the frame would, polling; false after a minute.
+bool settled(const CoachAsk& ask) {
+    for (int i = 0; i < 60000 && coach_state(ask) == COACH_THINKING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return coach_state(ask) != COACH_THINKING;
+}
+
+// A whole game of the royal rule set between two quick players, from a fixed seed.
+std::unique_ptr<Game> whole_game() {
+    auto g = std::make_unique<Game>();
+    game_new(*g, VARIANT_ROYAL, 11);
+    while (g->winner < 0 && g->moves_played < 400) {
+        game_throw(*g);
+        game_play(*g, choose_move(*g, 0, uint64_t(g->moves_played), nullptr, 1));
+    }
+    return g;
+}
+
+TEST(CoachJob, AnswersAPositionOnItsThreadAndWakesTheLoop) {
+    CoachAsk ask{};
+    EXPECT_EQ(coach_state(ask), COACH_IDLE);
+    EXPECT_EQ(coach_coaching(ask), nullptr);
+    Game g;
+    ASSERT_TRUE(game_setup(g, VARIANT_TWENTY, "17 17 17 11 5", "17 17 17 17 15", SIDE_LIGHT, "4"));
+    game_throw(g);
+    g_woken = 0;
+    coach_ask_position(ask, &twenty(), g, 7, count_wake);
+    EXPECT_EQ(ask.tag, 7u);
+    ASSERT_TRUE(settled(ask));
+    ASSERT_EQ(coach_state(ask), COACH_ANSWERED);
+    EXPECT_EQ(g_woken.load(), 1);
+    EXPECT_EQ(coach_review(ask), nullptr);
+    const Coaching* c = coach_coaching(ask);
+    ASSERT_NE(c, nullptr);
+    Coaching direct;
+    ASSERT_TRUE(coach_position(&twenty(), g, nullptr, direct));
+    EXPECT_EQ(c->count, direct.count);
+    EXPECT_EQ(c->moves[0].from, direct.moves[0].from);
+    EXPECT_DOUBLE_EQ(c->best, direct.best);
+
+    // The estimate, asked over the answer: the new question replaces it.
+    coach_ask_position(ask, nullptr, g, 8, nullptr);
+    ASSERT_TRUE(settled(ask));
+    ASSERT_NE(coach_coaching(ask), nullptr);
+    EXPECT_EQ(coach_coaching(ask)->source, SOURCE_ESTIMATE);
+    EXPECT_EQ(coach_coaching(ask)->moves[0].from, 11);
+    coach_drop(ask);
+    EXPECT_EQ(ask.job, nullptr);
+    EXPECT_EQ(coach_state(ask), COACH_IDLE);
+    coach_drop(ask); // harmless twice
+}
+
+TEST(CoachJob, ReviewsAGameWithProgressOrSaysItDoesNotReplay) {
+    const PlantedGame p = planted();
+    CoachAsk ask{};
+    const int hints[2] = {3, 1};
+    coach_ask_review(ask, &twenty(), p.game, &p.start, PLAYERS, hints, 1, nullptr);
+    ASSERT_TRUE(settled(ask));
+    ASSERT_EQ(coach_state(ask), COACH_ANSWERED);
+    EXPECT_EQ(coach_progress(ask), 1.0);
+    EXPECT_EQ(coach_coaching(ask), nullptr);
+    const Review* r = coach_review(ask);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->turns.size(), 3u);
+    EXPECT_EQ(r->turns[0].klass, CLASS_BLUNDER);
+    EXPECT_EQ(r->players[0].hints, 3);
+    EXPECT_EQ(r->players[1].hints, 1);
+
+    coach_ask_review(ask, &twenty(), p.game, nullptr, PLAYERS, hints, 2, nullptr);
+    ASSERT_TRUE(settled(ask));
+    EXPECT_EQ(coach_state(ask), COACH_FAILED);
+    EXPECT_EQ(coach_review(ask), nullptr);
+    coach_drop(ask);
+}
+
+// A review by estimate of a whole game takes a while; dropped once it is under way, its thread
+// stops at the next poll of the cancel flag, is joined, and the record is idle.
+TEST(CoachJob, DroppedMidwayJoinsAndLeavesTheRecordIdle) {
+    const auto g = whole_game();
+    ASSERT_GT(g->moves_played, 40);
+    CoachAsk ask{};
+    coach_ask_review(ask, nullptr, *g, nullptr, PLAYERS, nullptr, 1, nullptr);
+    EXPECT_EQ(coach_state(ask), COACH_THINKING);
+    for (int i = 0; i < 60000 && coach_progress(ask) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(coach_progress(ask), 0);
+    EXPECT_LT(coach_progress(ask), 1);
+    coach_drop(ask);
+    EXPECT_EQ(ask.job, nullptr);
+    EXPECT_EQ(coach_state(ask), COACH_IDLE);
+    EXPECT_EQ(coach_review(ask), nullptr);
+
+    // Asked and dropped at once, before the thread has done anything.
+    coach_ask_review(ask, nullptr, *g, nullptr, PLAYERS, nullptr, 2, nullptr);
+    coach_drop(ask);
+    EXPECT_EQ(coach_state(ask), COACH_IDLE);
+}
+
+} // namespace
