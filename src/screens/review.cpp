@@ -46,7 +46,7 @@ constexpr int TURN_STEPS[] = {1, 2, 5, 10, 20, 25, 50, 100, 200, 500, 1000};
 constexpr int MAX_TURN_LABELS = 12;
 
 // The list: a column a figure, the header above the rows.
-constexpr float COL_TURN = 56, COL_SIDE = 82, COL_THROW = 122, COL_MOVE = 150, COL_LOSS = 360,
+constexpr float COL_TURN = 56, COL_SIDE = 82, COL_THROW = 118, COL_MOVE = 164, COL_LOSS = 360,
                 COL_CLASS = 384, COL_LUCK = 664; // from the list's left edge; right edges
                                                  // for the numbers
 constexpr float ROW_SCALE = 1.55f;
@@ -56,7 +56,7 @@ constexpr Rgba SHOWN_ROW = 0xFF8A422C;
 
 // The summary: a row a figure, a column a player.
 constexpr float SUMMARY_LABEL_X = 1216, SUMMARY_COLUMN_X[2] = {1630, 1790};
-constexpr float SUMMARY_TOP = 196, SUMMARY_STEP = 27, SUMMARY_SCALE = 1.6f;
+constexpr float SUMMARY_TOP = 208, SUMMARY_STEP = 26, SUMMARY_SCALE = 1.6f;
 
 // The board of the turn shown, its players' rows of waiting and home pieces above and below
 // it as on the play screen, and what happened beside it.
@@ -92,13 +92,16 @@ void ask_coach(App& app) {
     r.asked = 1;
 }
 
-// "12.4 %" of a share; `sign` writes + or − before it, and no sign on what rounds to zero.
-void percent(char* out, int size, double share, bool sign = false) {
+// "12.4 %" of a share, with `decimals`; `sign` writes + or − before it, and none on what
+// rounds to zero.
+void percent(char* out, int size, double share, bool sign = false, int decimals = 1) {
     const double p = share * 100.0;
-    if (!sign || std::fabs(p) < 0.05)
-        std::snprintf(out, size_t(size), "%.1f %%", std::fabs(p) < 0.05 ? 0.0 : p);
+    const bool zero = std::fabs(p) < 0.5 * std::pow(10.0, -decimals);
+    if (!sign || zero)
+        std::snprintf(out, size_t(size), "%.*f %%", decimals, zero ? 0.0 : p);
     else
-        std::snprintf(out, size_t(size), "%s%.1f %%", p < 0 ? "\xE2\x88\x92" : "+", std::fabs(p));
+        std::snprintf(out, size_t(size), "%s%.*f %%", p < 0 ? "\xE2\x88\x92" : "+", decimals,
+                      std::fabs(p));
 }
 
 // A square as a move names it: "in" from the waiting row, "home" past the path.
@@ -235,6 +238,12 @@ void chart_panel(App& app, const Review* review, int state) {
         chart_progress(app, state);
         return;
     }
+    if (count == 0) {
+        draw_text_centred(renderer, REVIEW_PLOT.x + REVIEW_PLOT.w / 2,
+                          REVIEW_PLOT.y + REVIEW_PLOT.h / 2 - 30, 2.2f, COLOUR_TEXT, "%s",
+                          "No throw has been made in this game yet");
+        return;
+    }
 
     // Light's share shaded under its line, then the line, then a mark on every move.
     const SDL_FRect& p = REVIEW_PLOT;
@@ -279,8 +288,8 @@ void summary_panel(App& app, const Review* review) {
     draw_panel(renderer, panel.x, panel.y, panel.w, panel.h, COLOUR_PANEL, COLOUR_FRAME);
     for (int side = 0; side < 2; ++side) {
         const float cx = SUMMARY_COLUMN_X[side];
-        draw_piece(renderer, side, r.players[side].look, cx, panel.y + 30, 34, 0, 255);
-        draw_text_centred(renderer, cx, panel.y + 50, 1.6f, COLOUR_TEXT, "%s",
+        draw_piece(renderer, side, r.players[side].look, cx, panel.y + 28, 32, 0, 255);
+        draw_text_centred(renderer, cx, panel.y + 48, 1.6f, COLOUR_TEXT, "%s",
                           fit_text(player_name(r, side), 1.6f, 150));
     }
     draw_text(renderer, SUMMARY_LABEL_X, panel.y + 20, 2.2f, COLOUR_TEXT, "Summary");
@@ -306,7 +315,7 @@ void summary_panel(App& app, const Review* review) {
             if (row == 0)
                 std::snprintf(value, sizeof value, "%d", pl.decisions);
             else if (row == 1)
-                percent(value, sizeof value, pl.mean_loss);
+                percent(value, sizeof value, pl.mean_loss, false, 2);
             else if (class_row)
                 std::snprintf(value, sizeof value, "%d", pl.classes[klass]);
             else if (row == ROWS - 2)

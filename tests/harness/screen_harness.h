@@ -99,6 +99,7 @@ class ScreenHarness : public testing::Test {
     void TearDown() override {
         if (!app_holder) return;
         stop_thinking(*app_holder);
+        coach_drop(app_holder->review.ask); // its thread may read a table's view
         tables_shutdown(app_holder->tables);
         free_piece_art();
         free_board_art();
