@@ -233,7 +233,6 @@ void chart_panel(App& app, const Review* review, int state) {
     draw_text(renderer, panel.x + 30 + measure_text(fit_text(player_name(r, 0), 2.2f, 420), 2.2f),
               panel.y + 22, 1.7f, COLOUR_TEXT_DIM, "%s", "(light): chance to win after each turn");
     const int count = turn_count(review);
-    chart_axes(renderer, count);
     if (!review) {
         chart_progress(app, state);
         return;
@@ -244,6 +243,7 @@ void chart_panel(App& app, const Review* review, int state) {
                           "No throw has been made in this game yet");
         return;
     }
+    chart_axes(renderer, count);
 
     // Light's share shaded under its line, then the line, then a mark on every move.
     const SDL_FRect& p = REVIEW_PLOT;
@@ -535,7 +535,15 @@ void board_panel(App& app, const Review* review) {
     still.hover_from = -1;
     draw_board_scene(frame, table, still, &layout);
     piece_rows(renderer, r, r.board);
-    if (count == 0) return;
+    if (count == 0) {
+        draw_text(renderer, INFO_X, BOARD_PANEL.y + 22, 2.6f, COLOUR_TEXT, "The start");
+        if (review) return;
+        draw_text(renderer, INFO_X, BOARD_PANEL.y + 80, 1.7f, COLOUR_TEXT_DIM, "%s",
+                  "Each turn shows here once the game");
+        draw_text(renderer, INFO_X, BOARD_PANEL.y + 108, 1.7f, COLOUR_TEXT_DIM, "%s",
+                  "has been reviewed.");
+        return;
+    }
     const ReviewTurn& t = review->turns[size_t(r.shown)];
     move_marks(renderer, layout, r.board, t);
     board_info(app, *review, t);

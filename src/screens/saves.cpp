@@ -87,7 +87,7 @@ bool draw_entry(App& app, int i, float y) {
     char line[192];
     std::snprintf(line, sizeof(line), "%s  \xC2\xB7  throws: %d  \xC2\xB7  saved %s  \xC2\xB7  %s",
                   rule_set, e.moves, e.saved, result);
-    draw_text(app.renderer, 410, y + 60, 1.8f, COLOUR_TEXT_DIM, "%s", fit_text(line, 1.8f, 690));
+    draw_text(app.renderer, 410, y + 62, 1.6f, COLOUR_TEXT_DIM, "%s", fit_text(line, 1.6f, 690));
 
     if (std::strcmp(g_list.pending_delete, e.file_name) == 0) {
         draw_text(app.renderer, 1270, y + 30, 2.0f, COLOUR_HIGHLIGHT, "Delete?");

@@ -150,6 +150,7 @@ TEST_F(ReviewScreen, LeavingDuringTheComputationCancelsIt) {
         frame();
         ASSERT_EQ(coach_state(app().review.ask), COACH_THINKING);
         EXPECT_LE(app().wake_at, app().now + 250) << "the progress bar moves";
+        shot("review-computing.png");
         if (by_key)
             press(SDLK_ESCAPE);
         else
