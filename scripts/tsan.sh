@@ -7,7 +7,9 @@
 # search running, undo at each moment of the computer's turn, two computers paused and undone);
 # Expert's helper threads (every thread count at fixed depths against one thread, and
 # cancelling them); the pictures decoded on threads at start-up; and a perfect-play table
-# computed, cancelled and shut down on its own thread. Any race report fails the
+# computed, cancelled and shut down on its own thread; the coach's jobs (a position and a
+# review answered, a review dropped mid-way) and its estimate on two searchers. Any race
+# report fails the
 # run, and so does a test named below that no longer exists. The tests draw with the fallback
 # font and shapes: no assets are built.
 # Under the sanitizer a frame costs ten times as much, so the test that plays a whole game
@@ -47,9 +49,11 @@ run_filtered() {
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         "$binary" --gtest_filter="$filter"
 }
-cmake --build "$build" -j "$jobs" --target test_play test_ai test_board test_tables
+cmake --build "$build" -j "$jobs" --target test_play test_ai test_board test_tables \
+    test_coach
 cd "$build"
 run_filtered ./tests/test_play "$(printf 'Turns.%s:' "${WORKER_TESTS[@]}")$PLAY_WORKER_TESTS"
 run_filtered ./tests/test_ai 'Threads.*:Search.CancelEndsAtTheNextCheckedNode'
 run_filtered ./tests/test_board 'Objects.*'
 run_filtered ./tests/test_tables 'GameTables.*'
+run_filtered ./tests/test_coach 'CoachJob.*:Review.ClassesThePlantedBlunderAndBestMove'

@@ -96,11 +96,17 @@ void estimate_throw(Search& S, const Game& game, int roll, int depth, ThrowValue
 bool estimate_throws(Searchers& s, const Game& game, int depth, ThrowValues& t) {
     s.search[0].aborted = 0;
     s.search[1].aborted = 0;
-    std::thread helper([&] {
+    const auto others = [&] {
         for (int roll : {1, 3, 4}) estimate_throw(s.search[1], game, roll, depth, t);
-    });
+    };
+    std::thread helper;
+    try {
+        helper = std::thread(others);
+    } catch (...) {
+        others(); // no thread to be had: the same values, on this one
+    }
     for (int roll : {2, 0}) estimate_throw(s.search[0], game, roll, depth, t);
-    helper.join();
+    if (helper.joinable()) helper.join();
     return !s.search[0].aborted && !s.search[1].aborted;
 }
 
@@ -230,7 +236,11 @@ bool review_game(const TableView* view, const Game& game, const Game* start,
         if (!coach_with(view, searchers.get(), REVIEW_DEPTH, first, cancel, c)) return false;
         out.start_light = first.turn == SIDE_LIGHT ? c.before : 1.0 - c.before;
     }
-    out.turns.reserve(size_t(n));
+    try {
+        out.turns.reserve(size_t(n)); // the only allocation: no push_back below reallocates
+    } catch (...) {
+        return false;
+    }
     for (int i = 0; i < n; ++i) {
         const LogEntry e = game.move_log[i];
         if (g.winner >= 0 || g.turn != game.move_sides[i] || e.roll > 4) return false;
@@ -415,6 +425,15 @@ CoachJob* job_new(const TableView* view, const Game& game, void (*woken)()) {
     return job;
 }
 
+// Starts the job's thread; without one the question fails at once.
+template <typename Work> void job_start(CoachJob* job, Work work) {
+    try {
+        job->thread = std::thread(work);
+    } catch (...) {
+        job->state.store(COACH_FAILED, std::memory_order_release);
+    }
+}
+
 void job_finish(CoachJob* job, bool answered) {
     job->state.store(answered                                          ? COACH_ANSWERED
                      : __atomic_load_n(&job->cancel, __ATOMIC_RELAXED) ? COACH_IDLE
@@ -431,7 +450,7 @@ void coach_ask_position(CoachAsk& ask, const TableView* view, const Game& game, 
     ask.tag = tag;
     CoachJob* job = job_new(view, game, woken);
     if (job == nullptr) return;
-    job->thread = std::thread([job] {
+    job_start(job, [job] {
         const bool ok = coach_position(job->view, *job->game, &job->cancel, job->coaching);
         job_finish(job, ok);
     });
@@ -456,7 +475,7 @@ void coach_ask_review(CoachAsk& ask, const TableView* view, const Game& game, co
     if (hints != nullptr) std::memcpy(job->hints, hints, sizeof job->hints);
     job->review_asked = true;
     job->total = game.moves_played;
-    job->thread = std::thread([job, named = players != nullptr] {
+    job_start(job, [job, named = players != nullptr] {
         const bool ok =
             review_game(job->view, *job->game, job->start.get(), named ? job->players : nullptr,
                         job->hints, &job->cancel, &job->done, job->review);

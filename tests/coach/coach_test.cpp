@@ -150,7 +150,9 @@ TEST(Coach, WonGameOrCancelHasNoCoaching) {
     Game h;
     ASSERT_TRUE(game_setup(h, VARIANT_ROYAL, "5 7 9 13", "6 8 10 3", SIDE_LIGHT, "2"));
     game_throw(h);
-    const int cancel = 1;
+    int cancel = 0;
+    EXPECT_TRUE(coach_position(nullptr, h, &cancel, c));
+    cancel = 1;
     EXPECT_FALSE(coach_position(nullptr, h, &cancel, c));
 }
 
@@ -221,10 +223,35 @@ TEST(Review, ClassesThePlantedBlunderAndBestMove) {
     }
 }
 
+// The estimate's searchers keep their tables from turn to turn of a review; the values do not
+// depend on them, so each turn reads as the hint of that position, asked afresh, would.
+TEST(Review, EstimateAgreesWithAFreshHintAtEveryTurn) {
+    const auto g = std::make_unique<Game>();
+    game_new(*g, VARIANT_MASTERS, 5);
+    for (int i = 0; i < 24 && g->winner < 0; ++i) {
+        game_throw(*g);
+        game_play(*g, choose_move(*g, 1, uint64_t(i), nullptr, 1));
+    }
+    Review r;
+    ASSERT_TRUE(review_game(nullptr, *g, nullptr, PLAYERS, nullptr, nullptr, nullptr, r));
+    ASSERT_EQ(r.turns.size(), size_t(g->moves_played));
+    auto replay = std::make_unique<Game>(*g);
+    game_undo(*replay, g->moves_played);
+    for (const ReviewTurn& t : r.turns) {
+        replay->roll = t.roll;
+        Coaching c;
+        ASSERT_TRUE(coach_position(nullptr, *replay, nullptr, c));
+        EXPECT_EQ(c.before, t.before) << "turn " << t.turn;
+        EXPECT_EQ(c.best, t.best) << "turn " << t.turn;
+        ASSERT_TRUE(game_play(*replay, t.from));
+    }
+}
+
 // Moves that do not replay from the start given are refused, whatever the path.
 TEST(Review, RefusesMovesThatDoNotReplay) {
     const PlantedGame p = planted();
     Review r;
+    ASSERT_TRUE(review_game(&twenty(), p.game, &p.start, PLAYERS, nullptr, nullptr, nullptr, r));
     // From the standard start instead of the set-up one.
     EXPECT_FALSE(review_game(&twenty(), p.game, nullptr, PLAYERS, nullptr, nullptr, nullptr, r));
     // A move of a piece that is not there.

@@ -508,3 +508,48 @@ TEST(SaveReadText, StopsAtTheGivenSize) {
 }
 
 } // namespace
+
+namespace {
+
+// Each side's hints asked for: written where there were any, read back as written; a file of
+// before the key, or one with a count that is no count, reads none.
+TEST(SaveReadText, HintsRoundTripAndOlderFilesHaveNone) {
+    static Game game, back;
+    PlayerSetup players[2];
+    ASSERT_TRUE(save_read_text(BASE, strlen(BASE), game, players, nullptr, nullptr, 0));
+    SaveSummary summary;
+    const int written[][2] = {{3, 0}, {0, 12}, {0, 0}};
+    for (const auto& hints : written) {
+        SCOPED_TRACE(testing::Message() << hints[0] << " " << hints[1]);
+        char* text = save_print(game, players, "", nullptr, hints);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::strstr(text, "\"hints\"") != nullptr, hints[0] + hints[1] > 0);
+        summary.hints[0] = summary.hints[1] = -1;
+        ASSERT_TRUE(save_read_text(text, strlen(text), back, players, &summary, nullptr, 0));
+        save_print_free(text);
+        EXPECT_EQ(summary.hints[0], hints[0]);
+        EXPECT_EQ(summary.hints[1], hints[1]);
+        EXPECT_EQ(0, memcmp(&game, &back, sizeof game));
+    }
+    const struct {
+        const char* what;
+        std::string text;
+        int light;
+    } read[] = {
+        {"older file", BASE, 0},
+        {"a count", edit(set_player(0, "hints", num(7))), 7},
+        {"negative", edit(set_player(0, "hints", num(-2))), 0},
+        {"a fraction", edit(set_player(0, "hints", num(1.5))), 0},
+        {"text", edit(set_player(0, "hints", str("5"))), 0},
+    };
+    for (const auto& c : read) {
+        summary.hints[0] = summary.hints[1] = -1;
+        ASSERT_TRUE(
+            save_read_text(c.text.data(), c.text.size(), back, players, &summary, nullptr, 0))
+            << c.what;
+        EXPECT_EQ(summary.hints[0], c.light) << c.what;
+        EXPECT_EQ(summary.hints[1], 0) << c.what;
+    }
+}
+
+} // namespace

@@ -67,6 +67,37 @@ expect 0 '^move 0 0\.[0-9]+ perfect [01]\.[0-9]+;move 3 0\.[0-9]+ perfect [01]\.
     "$analyse" --variant twenty --light "3 7" --dark "4 8" --turn 0 --roll 1 --level 2 \
     --perfect "$tables/file.table"
 expect 1 "holds another rule set" "$analyse" --variant royal --roll 1 --perfect "$tables/file.table"
+# The review of a save: light throws 4 with pieces on 11 and 5 while dark's last piece stands
+# on 15; 5 -> 9 (a blunder) lets dark bear off, dark passes on a 0, then 11 -> 15 takes it.
+cat >"$tables/planted.json" <<'EOF'
+{"game": "pellani", "version": 1, "moves_played": 3, "variant": "twenty",
+ "players": [{"name": "Ann", "computer": false, "level": "Easy", "look": 0, "hints": 2},
+             {"name": "Computer", "computer": true, "level": "Expert", "look": 1}],
+ "seed": "1", "first": 0, "position": {"light": "5 11 17 17 17", "dark": "15 17 17 17 17", "turn": 0},
+ "moves": ["4/5", "0/-", "4/11"], "roll": -1}
+EOF
+row='[0-9.]+%  +[0-9.]+%'
+for source in exact estimate; do
+    table=""
+    [ $source = exact ] && table="--perfect $tables/file.table"
+    # shellcheck disable=SC2086
+    expect 0 "^Twenty Squares, $source values;turn +side +throw +move +value +best +best move +loss +class +luck;   0  Light +4  5 -> 9 +$row +11 +[0-9.]+%  Blunder +[-+][0-9.]+%;   1  Dark +0  no move +$row +- +0\.0%  Best +[-+][0-9.]+%;   2  Light +4  11 -> 15 +$row +11 +0\.0%  Best +[-+][0-9.]+%;Light \(Ann\): 2 decisions, mean loss [0-9.]+%, best 1, good 0, inaccuracy 0, mistake 0, blunder 1, luck [-+][0-9.]+%, hints 2;Dark \(Computer\): 0 decisions, [^;]*, hints 0;$" \
+        "$analyse" --review "$tables/planted.json" $table
+done
+n='[0-9.e-]+'
+expect 0 "^\{\"variant\":\"twenty\",\"source\":\"exact\",\"turns\":\[\{\"turn\":0,\"side\":\"light\",\"throw\":4,\"move\":5,\"value\":$n,\"best\":$n,\"best_move\":11,\"loss\":$n,\"class\":\"blunder\",\"luck\":$n\},\{\"turn\":1,\"side\":\"dark\",\"throw\":0,\"move\":null,\"value\":$n,\"best\":$n,\"best_move\":null,\"loss\":0,\"class\":\"best\",\"luck\":$n\},\{\"turn\":2,[^]]*\}\],\"players\":\[\{\"name\":\"Ann\",\"decisions\":2,\"mean_loss\":$n,\"classes\":\{\"best\":1,\"good\":0,\"inaccuracy\":0,\"mistake\":0,\"blunder\":1\},\"luck\":$n,\"hints\":2\},\{\"name\":\"Computer\",\"decisions\":0,[^]]*\}\]\};$" \
+    "$analyse" --review "$tables/planted.json" --perfect "$tables/file.table" --json
+# A save that does not read or is not there, a table of another rule set, and a slip on the
+# command line.
+printf '{"game": "pellani", "version": 1, "variant": "twenty", "first": 0, "moves": ["4/9"]}' \
+    >"$tables/bad.json"
+expect 1 "bad.json: " "$analyse" --review "$tables/bad.json"
+expect 1 "no-such.json: " "$analyse" --review "$tables/no-such.json"
+sed -e 's/"twenty"/"royal"/' -e 's/"position": {[^}]*},//' -e 's|"4/5", "0/-", "4/11"|"2/0"|' \
+    "$tables/planted.json" >"$tables/royal.json"
+expect 1 "holds another rule set" "$analyse" --review "$tables/royal.json" --perfect "$tables/file.table"
+expect 2 "$usage" "$analyse" --review
+expect 2 "$usage" "$analyse" --review "$tables/planted.json" --frobnicate
 expect 0 '^    \{ 0\.000f,( -?[0-9]+\.[0-9]{3}f,){17} \},      /\* twenty; the throw -?[0-9]+\.[0-9]{3}f \*/;$' \
     "$train" --variant twenty --games 20 --seed 3
 exit $failed
