@@ -598,7 +598,8 @@ void review_screen(App& app) {
     std::snprintf(heading, sizeof heading, "%s vs %s  \xC2\xB7  %s  \xC2\xB7  %s",
                   player_name(r, 0), player_name(r, 1), VARIANTS[r.game.variant].name,
                   exact ? "Exact: the perfect-play table" : "Estimate: Expert's search");
-    draw_text_centred(app.renderer, 960, 88, 1.9f, COLOUR_TEXT_DIM, "%s", heading);
+    draw_text_centred(app.renderer, 960, 88, 1.9f, COLOUR_TEXT_DIM, "%s",
+                      fit_text(heading, 1.9f, 1800));
 
     chart_panel(app, review, state);
     summary_panel(app, review);
