@@ -406,7 +406,7 @@ void list_panel(App& app, const Review* review) {
                            h) &&
             in.released && hit_rect(in, x, top, REVIEW_LIST_W, h)) {
             in.released = 0;
-            r.shown = i;
+            show_turn(r, i); // a row half in the band comes whole into it
         }
     }
     SDL_SetRenderClipRect(renderer, nullptr);
