@@ -40,12 +40,13 @@ export SDL_VIDEODRIVER=dummy
 export LSAN_OPTIONS="suppressions=$root/tests/sanitize/lsan.supp print_suppressions=1"
 out=$(mktemp -d "${TMPDIR:-/tmp}/pellani-lsan-XXXXXX")
 trap 'rm -rf "$out"' EXIT
-# Every screen, the play screen with a game in its course, and a tutorial lesson; one data
-# folder for all, so that the load screen lists the games the runs before it saved.
+# Every screen, the play screen with a game in its course (and its autosave's review), and a
+# tutorial lesson; one data folder for all, so that the load screen lists the games the runs
+# before it saved.
 mkdir -p "$out/data"
 # Names in Cyrillic and Greek, so the load screen opens the fallback fonts too.
 sed -e 's/"Ana"/"Ирина"/' -e 's/"B"/"Αθηνά"/' "$root/tests/fuzz/corpus/save/position" >"$out/data/save-names.json"
-RUNS=(play computers menu title setup saves settings rules tutorial)
+RUNS=(play computers menu title setup saves review settings rules tutorial)
 status=0
 for name in "${RUNS[@]}"; do
     case $name in

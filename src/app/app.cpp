@@ -72,6 +72,7 @@ void main_loop(App& app) {
 void shutdown(App& app, bool sound_was_opened) {
     stop_thinking(app);          // before anything the worker might still read is released
     coach_play_reset(app);       // the coach's asks are cancelled and joined, as the worker
+    coach_drop(app.review.ask);  // the review's thread reads a table's view
     tables_shutdown(app.tables); // a computation is cancelled: no half file is left
     free_piece_art();
     free_board_art();

@@ -21,7 +21,7 @@ using ScreenFrame = void (*)(App&);
 // Indexed by Screen.
 constexpr ScreenFrame SCREEN_FRAMES[] = {
     title_screen,    setup_screen, play_screen,     saves_screen,
-    settings_screen, rules_screen, tutorial_screen,
+    settings_screen, rules_screen, tutorial_screen, review_screen,
 };
 constexpr int SCREEN_COUNT = int(sizeof(SCREEN_FRAMES) / sizeof(SCREEN_FRAMES[0]));
 

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "screens/play/play.h"
+#include "screens/screens.h"
 #include "tutorial/tutorial.h"
 
 #include <climits>
@@ -20,7 +21,7 @@ struct ScreenName {
 constexpr ScreenName SCREEN_NAMES[] = {
     {"title", SCREEN_TITLE, 0}, {"setup", SCREEN_SETUP, 0},       {"play", SCREEN_PLAY, 0},
     {"saves", SCREEN_SAVES, 0}, {"settings", SCREEN_SETTINGS, 0}, {"rules", SCREEN_RULES, 0},
-    {"menu", SCREEN_PLAY, 1},
+    {"menu", SCREEN_PLAY, 1},   {"review", SCREEN_REVIEW, 0},
 };
 
 // Reads "%f,%f"; a coordinate that cannot be read keeps what it had.
@@ -76,7 +77,7 @@ constexpr const char* HELP_TEXT =
     "  --dark SQUARES     dark's pieces of a prepared position\n"
     "  --rolls DIGITS     throws imposed on the prepared position, as \"21\"\n"
     "  --first N          side to move there: 0 light, 1 dark (lowest bit); else by lot\n"
-    "  --screen NAME      title, setup, play, saves, settings, rules, or menu\n"
+    "  --screen NAME      title, setup, play, saves, settings, rules, menu, or review\n"
     "  --lesson N         open tutorial lesson N of the rule set\n"
     "  --shot FILE.png    hidden run: play the clicks, write the last frame as PNG\n"
     "  --clicks LIST      with --shot: t the Throw button, h the Hint button,\n"
@@ -186,7 +187,14 @@ void prepare_from_options(App& app, const Options& options) {
             if (!autosave_resumable(app) || !load_game(app, "autosave.json")) start_new_game(app);
             app.toast_since = 0;
         }
-        if (s >= 0) {
+        if (s == SCREEN_REVIEW) {
+            // The game prepared, else the autosave's, finished or not; a file that does not
+            // read says so and the screen stays.
+            if (app.table.game_on)
+                review_open(app, app.table.game, app.table.start, app.table.players, app.table.hints);
+            else
+                review_save(app, "autosave.json");
+        } else if (s >= 0) {
             app.screen = s;
             app.play.menu_open = menu;
         }

@@ -18,8 +18,9 @@ constexpr uint64_t CLICK_GAP_MS = 3000; // between clicks: the throw or move bef
 constexpr float THROW_BUTTON_X = 1725;  // the Throw button's horizontal centre
 constexpr int MAX_CLICKS = 256;         // tokens kept of a click list
 constexpr int TOKEN_BYTES = 32;
-constexpr uint64_t WORKER_WAIT_MS = 20000; // at most, for one answer of the computer
-constexpr uint64_t SHOT_SEED = 0x5EED;     // every random draw of a screenshot run starts from it
+constexpr uint64_t WORKER_WAIT_MS = 20000;  // at most, for one answer of the computer
+constexpr uint64_t REVIEW_WAIT_MS = 180000; // at most, for a whole game's review
+constexpr uint64_t SHOT_SEED = 0x5EED;      // every random draw of a screenshot run starts from it
 
 enum ClickKind { CLICK_THROW, CLICK_HINT, CLICK_SQUARE, CLICK_POINT };
 
@@ -81,13 +82,16 @@ BoardPoint click_point(const App& app, const Click& click) {
     return square_click_point(app.table.game, click.square);
 }
 
-// A frame of the simulated clock. The computer's answer, while one is being searched, and the
-// coach's, are awaited first, as if this machine were fast: whether one is taken at a moment
-// of the clock must not hang on the machine's speed or load.
+// A frame of the simulated clock. The computer's answer, while one is being searched, the
+// coach's, and a review being computed are awaited first, as if this machine were fast:
+// whether they are taken at a moment of the clock must not hang on the machine's speed or load.
 void shot_frame(App& app) {
     const uint64_t waited_from = SDL_GetTicks();
     while (((app.ai.thread && SDL_GetAtomicInt(&app.ai.done) == 0) || coach_play_thinking(app)) &&
            SDL_GetTicks() - waited_from < WORKER_WAIT_MS)
+        SDL_Delay(1);
+    while (app.screen == SCREEN_REVIEW && coach_state(app.review.ask) == COACH_THINKING &&
+           SDL_GetTicks() - waited_from < REVIEW_WAIT_MS)
         SDL_Delay(1);
     screen_frame(app);
 }

@@ -40,6 +40,25 @@ void wake_loop() {
     SDL_PushEvent(&event); // a full queue wakes the loop as well
 }
 
+void review_open(App& app, const Game& game, const StartPosition& start,
+                 const PlayerSetup players[2], const int hints[2]) {
+    ReviewView& r = app.review;
+    coach_drop(r.ask); // an earlier review's thread reads the game about to be replaced
+    r.game = game;
+    r.start = start;
+    for (int side = 0; side < 2; ++side) {
+        r.players[side] = players[side];
+        r.hints[side] = hints ? hints[side] : 0;
+    }
+    r.asked = 0;
+    r.shown = 0;
+    r.board_turn = -1;
+    r.scroll = 0;
+    r.follow = 0;
+    r.back_screen = app.screen;
+    app.screen = SCREEN_REVIEW;
+}
+
 void toast_show(App& app, const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -3,13 +3,15 @@
 //
 // One `App` (the zero-initialised global g_app) lives for the whole run and holds
 // everything the screens share, grouped by owner: the table (the game on the board), the
-// play screen's state of it, the computer's worker, the coach's part of it. Every screen is one
+// play screen's state of it, the computer's worker, the coach's part of it, the game under
+// review. Every screen is one
 // function that draws itself and reacts to the frame's `Input` in the same call; it switches
 // screens by writing `screen`, which takes effect from the next frame. A module that needs
 // something of a layer above it writes a request field here (a click to sound, a lesson to open)
 // and the frame carries it out. Fonts, artwork, sound and settings are module state of their own
 // modules, not fields here. Main thread only, except `ai`, which the computer player's worker reads
-// and writes through its atomic flags (the coach's asks keep their jobs in its own module).
+// and writes through its atomic flags (the coach's asks, the hint's and the review's, keep their
+// jobs in the coach's own module, reached only through their `CoachAsk`).
 
 #include <SDL3/SDL.h>
 
@@ -31,6 +33,7 @@ enum Screen : int {
     SCREEN_SETTINGS = 4,
     SCREEN_RULES = 5,
     SCREEN_TUTORIAL = 6,
+    SCREEN_REVIEW = 7,
 };
 
 constexpr float CANVAS_W = 1920.0f; // logical canvas, letterboxed into the window
@@ -124,6 +127,24 @@ struct CoachPlay {
     double bar_light;  // light's chance to win, as the bar shows it
 };
 
+// The review screen's game and where the screen stands. The game is a copy, so the review
+// outlives a change of the game on the board; the coach computes it on a thread of its own
+// through `ask`, which every way off the screen drops (cancelled and joined).
+struct ReviewView {
+    Game game;              // the game reviewed
+    StartPosition start;    // where it began when set up from text; unset: the standard start
+    PlayerSetup players[2]; // who played it
+    int hints[2];           // hints each side asked for in it
+    CoachAsk ask;           // the review being computed, or computed
+    int asked;              // the coach was asked for this game: 0 until the screen asks
+    int shown;              // the turn on the board: an index into the review's turns
+    Game board;             // that turn's position, thrown, before its move
+    int board_turn;         // the turn `board` holds; -1 none yet
+    int back_screen;        // where Escape and Back lead
+    float scroll;           // the list of turns, canvas units, 0 or more
+    int follow;             // the list scrolls to the shown turn in the next frame
+};
+
 // ---- The application record (fields in their fixed order) ----
 struct App {
     SDL_Window* window;
@@ -145,6 +166,7 @@ struct App {
     Worker ai;                    // the computer player's worker and its handoff
     Tables tables;                // the perfect-play tables and their computation
     CoachPlay coach;              // the hint, the win-chance bar and the tutor of that game
+    ReviewView review;            // the review screen's game and its computation
     char toast_text[TOAST_BYTES];
     uint64_t toast_since; // now when raised; 0 for none
     // Requests from the layers below the ones that carry them out, done by the frame
@@ -187,6 +209,12 @@ constexpr uint64_t TOAST_FULL_MS = 2200; // fully opaque this long, then fades
 void toast_show(App& app, const char* format, ...)
     __attribute__((format(printf, 2, 3))); // raise a message for 2.6 s
 float toast_alpha(const App& app);         // fade of the toast now: 1, falling to 0; 0 hidden
+
+// ---- The review ----
+void review_open(App& app, const Game& game, const StartPosition& start,
+                 const PlayerSetup players[2],
+                 const int hints[2]); // the review screen on a copy of the game (hints may be
+                                      // null: none); Back returns to the screen now shown
 
 // ---- Files and time ----
 bool data_file(const App& app, const char* name, char* out,

@@ -75,7 +75,7 @@ bool draw_entry(App& app, int i, float y) {
 
     char title[128];
     std::snprintf(title, sizeof(title), "%s  vs  %s", e.players[0].name, e.players[1].name);
-    draw_text(app.renderer, 410, y + 16, 2.6f, COLOUR_TEXT, "%s", fit_text(title, 2.6f, 760));
+    draw_text(app.renderer, 410, y + 16, 2.6f, COLOUR_TEXT, "%s", fit_text(title, 2.6f, 690));
 
     char result[64];
     if (e.winner == 0 || e.winner == 1)
@@ -84,9 +84,10 @@ bool draw_entry(App& app, int i, float y) {
         std::snprintf(result, sizeof(result), "in progress");
     const char* rule_set =
         e.variant >= 0 && e.variant < VARIANT_COUNT ? VARIANTS[e.variant].name : "";
-    draw_text(app.renderer, 410, y + 60, 1.8f, COLOUR_TEXT_DIM,
-              "%s  \xC2\xB7  throws: %d  \xC2\xB7  saved %s  \xC2\xB7  %s", rule_set, e.moves,
-              e.saved, result);
+    char line[192];
+    std::snprintf(line, sizeof(line), "%s  \xC2\xB7  throws: %d  \xC2\xB7  saved %s  \xC2\xB7  %s",
+                  rule_set, e.moves, e.saved, result);
+    draw_text(app.renderer, 410, y + 62, 1.6f, COLOUR_TEXT_DIM, "%s", fit_text(line, 1.6f, 690));
 
     if (std::strcmp(g_list.pending_delete, e.file_name) == 0) {
         draw_text(app.renderer, 1270, y + 30, 2.0f, COLOUR_HIGHLIGHT, "Delete?");
@@ -99,6 +100,16 @@ bool draw_entry(App& app, int i, float y) {
         }
         if (button_within(frame, 1520, y + 18, 120, 60, "No", true, LIST_REACH))
             g_list.pending_delete[0] = '\0';
+        return true;
+    }
+    if (button_within(frame, 1120, y + 18, 160, 60, "Review", true, LIST_REACH)) {
+        // Finished or not. A file that no longer reads says so, opens nothing, and leaves
+        // the list when it is built again, as a failed load does.
+        if (review_save(app, e.file_name)) {
+            SDL_SetRenderClipRect(app.renderer, nullptr);
+            return false;
+        }
+        g_list.rescan = true;
         return true;
     }
     if (button_within(frame, 1300, y + 18, 160, 60, "Load", true, LIST_REACH)) {

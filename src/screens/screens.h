@@ -5,9 +5,13 @@
 //
 // Module state: the title remembers whether the autosave can be resumed, and the load screen
 // keeps its list of saved games, rebuilt on entry and after a deletion. The setup choices
-// live in the App. Main thread only.
+// and the review's game live in the App. Main thread only.
 
+#include <SDL3/SDL_rect.h>
+
+#include "coach/coach.h"
 #include "core/setup.h"
+#include "draw/shapes.h"
 #include "rules/players.h"
 
 struct App;
@@ -17,6 +21,23 @@ void setup_screen(App& app);    // players and rule set of the next game
 void saves_screen(App& app);    // the saved games to load
 void settings_screen(App& app); // the seven settings a player sets on screen, and perfect play
 void rules_screen(App& app);    // how to play
+void review_screen(App& app);   // a game's review: the chart, the turns, the summary, the board
+
+// ---- The review (opened with review_open of core/app.h) ----
+bool review_save(App& app, const char* file_name); // the review of a data-folder save; false: a
+                                                   // "Could not review" toast, nothing opened
+void review_leave(App& app); // cancels and joins its computation, back where it came from
+
+// Where the chart puts a turn, for the tests that read its marks: turn i of n at
+// x = x + w * (i + 1) / n (the start at x), light's chance c at y = y + h * (1 - c).
+inline constexpr SDL_FRect REVIEW_PLOT = {130, 200, 1000, 280};
+// The list of turns: the row of turn i (not scrolled) at y = top + height * i.
+constexpr float REVIEW_LIST_X = 1190, REVIEW_LIST_W = 690;
+constexpr float REVIEW_LIST_TOP = 520, REVIEW_LIST_BOTTOM = 950, REVIEW_ROW_H = 32;
+// A move's mark and its name in the list, by MoveClass: Best, Good, Inaccuracy, Mistake, Blunder.
+inline constexpr Rgba REVIEW_CLASS_COLOURS[CLASS_COUNT] = {
+    0xFF7AD86C, 0xFFE8C88C, 0xFF6EE6F0, 0xFF3C96F5, 0xFF4646E8,
+};
 
 // ---- Perfect play on the setup and settings screens ----
 int setup_levels_offered(const App& app); // levels the setup offers for its rule set: Perfect

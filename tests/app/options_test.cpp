@@ -323,6 +323,65 @@ TEST_F(Prepared, ThePlayScreenResumesAnUnfinishedAutosave) {
     }
 }
 
+// --screen review reviews the game prepared, else the autosave, finished or not and with its
+// hints; without a file that reads it says so and the screen stays.
+TEST_F(Prepared, TheReviewScreenShowsThePreparedGameElseTheAutosave) {
+    static Game won;
+    ASSERT_TRUE(game_setup(won, VARIANT_ROYAL, "15 15 15 15 15 15 13", "", SIDE_LIGHT, "2"));
+    StartPosition start;
+    start_position_of(won, start);
+    game_throw(won);
+    ASSERT_TRUE(game_play(won, 13));
+    const PlayerSetup kept[2] = {{"Ann", 0, 1, 2}, {"Bel", 1, 3, 1}};
+    const int hints[2] = {4, 0};
+    const struct {
+        const char* what;
+        std::vector<std::string> words;
+        bool autosave;
+        int screen, back; // the screen shown, and where the review leads back to
+    } cases[] = {
+        {"the autosave, won", {"--screen", "review"}, true, SCREEN_REVIEW, SCREEN_TITLE},
+        {"no autosave", {"--screen", "review"}, false, SCREEN_TITLE, -1},
+        {"a prepared game",
+         {"--light", "13", "--first", "0", "--screen", "review"},
+         true,
+         SCREEN_REVIEW,
+         SCREEN_PLAY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(autosave());
+        if (c.autosave) {
+            ASSERT_TRUE(save_write(autosave().c_str(), won, kept, "", nullptr, 0, &start, hints));
+        }
+        app->screen = SCREEN_TITLE;
+        app->table.game_on = 0;
+        app->review = ReviewView{};
+        app->toast_text[0] = '\0';
+        prepare_from_options(*app, parse(c.words));
+        EXPECT_EQ(app->screen, c.screen);
+        if (c.screen != SCREEN_REVIEW) {
+            EXPECT_EQ(std::string(app->toast_text).rfind("Could not review: ", 0), 0u)
+                << app->toast_text;
+            continue;
+        }
+        const ReviewView& r = app->review;
+        EXPECT_EQ(r.back_screen, c.back);
+        EXPECT_EQ(r.asked, 0) << "the screen asks the coach in its first frame";
+        if (c.back == SCREEN_PLAY) {
+            EXPECT_EQ(std::memcmp(&r.game, &app->table.game, sizeof r.game), 0);
+            EXPECT_EQ(r.game.squares[SIDE_LIGHT][13], 1);
+        } else {
+            EXPECT_EQ(std::memcmp(r.game.move_log, won.move_log, sizeof won.move_log), 0);
+            EXPECT_EQ(r.game.winner, SIDE_LIGHT);
+            EXPECT_EQ(r.start.set, 1);
+            EXPECT_STREQ(r.start.light, start.light);
+            EXPECT_STREQ(r.players[1].name, "Bel");
+            EXPECT_EQ(r.hints[0], 4);
+        }
+    }
+}
+
 // A prepared game saved, read back as "Continue" reads it, and played on: every later save
 // still replays from the prepared position.
 TEST_F(Prepared, AGameFromAPositionIsSavedReadBackAndContinued) {

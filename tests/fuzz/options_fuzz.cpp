@@ -2,6 +2,7 @@
 // every text option points at the value after its word, numbers stay as documented, and
 // the wait can never be negative.
 #include "app/options.h"
+#include "core/app.h"
 #include "fuzz/fuzz.h"
 
 #include <cstring>
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int menu = 0;
     if (o.screen) {
         const int s = screen_from_name(o.screen, &menu);
-        fuzz_require(s >= -1 && s <= 5, "screen out of range");
+        fuzz_require(s >= -1 && s <= SCREEN_REVIEW, "screen out of range");
     }
     return 0;
 }

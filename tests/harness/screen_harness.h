@@ -100,6 +100,7 @@ class ScreenHarness : public testing::Test {
         if (!app_holder) return;
         stop_thinking(*app_holder);
         coach_play_reset(*app_holder);
+        coach_drop(app_holder->review.ask); // its thread may read a table's view
         tables_shutdown(app_holder->tables);
         free_piece_art();
         free_board_art();

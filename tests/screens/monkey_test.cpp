@@ -39,8 +39,10 @@ constexpr MonkeyKey KEYS[] = {
 };
 constexpr const char* TEXTS[] = {
     "a", "Zo", " ", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x8e\xb2", "longer text typed at once"};
-constexpr int SCREENS[] = {SCREEN_TITLE,    SCREEN_SETUP, SCREEN_PLAY,    SCREEN_SAVES,
-                           SCREEN_SETTINGS, SCREEN_RULES, SCREEN_TUTORIAL};
+constexpr int SCREENS[] = {SCREEN_TITLE,    SCREEN_SETUP, SCREEN_PLAY,     SCREEN_SAVES,
+                           SCREEN_SETTINGS, SCREEN_RULES, SCREEN_TUTORIAL, SCREEN_REVIEW};
+constexpr int LAST_SCREEN = SCREEN_REVIEW;
+constexpr int REVIEW_TURNS = 40; // the reviewed game's: its estimate takes a moment
 constexpr long SCREEN_COUNT = long(sizeof SCREENS / sizeof SCREENS[0]);
 
 // A short run (the sanitizers' few hundred frames) still puts the monkey on every screen:
@@ -90,7 +92,7 @@ class Monkey : public ScreenHarness {
     // What broke after this frame, or empty.
     std::string broken() {
         App& a = app();
-        if (a.screen < SCREEN_TITLE || a.screen > SCREEN_TUTORIAL) return "no such screen";
+        if (a.screen < SCREEN_TITLE || a.screen > LAST_SCREEN) return "no such screen";
         if (a.table.game_on || a.in_lesson) {
             const char* why = broken_invariant(a.table.game);
             if (*why) return std::string("the game: ") + why;
@@ -146,6 +148,17 @@ class Monkey : public ScreenHarness {
             start_new_game(a);
         } else if (screen == SCREEN_TUTORIAL) {
             tutorial_start(a, int(rng_below(rng, VARIANT_COUNT)), int(rng_below(rng, 7)));
+        } else if (screen == SCREEN_REVIEW) {
+            // A game of first legal moves, from the title.
+            static Game game;
+            game_new(game, int(rng_below(rng, VARIANT_COUNT)), rng_next(rng));
+            for (int i = 0; i < REVIEW_TURNS && game.winner < 0; ++i) {
+                game_throw(game);
+                int from[MAX_LEGAL];
+                game_play(game, legal_moves(game, from) > 0 ? from[0] : -1);
+            }
+            a.screen = SCREEN_TITLE;
+            review_open(a, game, StartPosition{}, a.setup_players, nullptr);
         } else {
             a.back_screen = SCREEN_TITLE;
             a.screen = screen;
@@ -194,6 +207,8 @@ class Monkey : public ScreenHarness {
         // A finished search is taken at the next frame, whatever the real time it took: the
         // same seed then gives the same frames.
         for (int i = 0; i < 5000 && a.ai.thread && !SDL_GetAtomicInt(&a.ai.done); ++i) SDL_Delay(1);
+        // So is a review.
+        for (int i = 0; i < 20000 && coach_state(a.review.ask) == COACH_THINKING; ++i) SDL_Delay(1);
     }
 
     // Runs the seed; the first broken frame fails the test with the replay command.
@@ -204,13 +219,13 @@ class Monkey : public ScreenHarness {
         Rng rng;
         rng_seed(rng, seed);
         const long per_screen = frames_per_screen(frames);
-        bool seen[SCREEN_TUTORIAL + 1] = {};
+        bool seen[LAST_SCREEN + 1] = {};
         for (long f = 0; f < frames; ++f) {
             if (f % per_screen == 0) enter(SCREENS[(f / per_screen) % SCREEN_COUNT], rng);
             // The screen this frame draws, before its input may leave it.
-            if (app().screen >= 0 && app().screen <= SCREEN_TUTORIAL) seen[app().screen] = true;
+            if (app().screen >= 0 && app().screen <= LAST_SCREEN) seen[app().screen] = true;
             random_frame(rng);
-            if (app().screen >= 0 && app().screen <= SCREEN_TUTORIAL) seen[app().screen] = true;
+            if (app().screen >= 0 && app().screen <= LAST_SCREEN) seen[app().screen] = true;
             const std::string why = broken();
             if (!why.empty()) {
                 ADD_FAILURE() << "monkey: seed " << seed << " broke at frame " << f << ": " << why

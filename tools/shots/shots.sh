@@ -15,11 +15,14 @@ set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 corpus="$here/../../tests/fuzz/corpus/save"
+games="$here/games"
 jobs=${PELLANI_SHOT_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 # name | data folder | arguments. Data folders: - empty, autosave an unfinished game to
-# continue, saves four named saves, bar the win-chance bar on, tutor the tutor on mistakes.
-# Clicks at canvas points are commented where they land.
+# continue, saves four named saves, bar the win-chance bar on, tutor the tutor on mistakes,
+# review-KEY a finished game of that rule set as the autosave (games/, Ann at Medium against
+# Hard). Clicks at canvas points are commented where they land: a turn on the review's chart
+# (@530,300) or its fourth row (@1500,632), the result's Review (@780,713).
 read -r -d '' ENTRIES <<'EOF'
 title|-|--screen title
 title-continue|autosave|--screen title
@@ -64,6 +67,10 @@ tutorial-not-quite|-|--lesson 3 --clicks 't 5' --anim 500
 tutorial-hint|-|--lesson 3 --clicks 't 5 t t'
 tutorial-well-done|-|--lesson 3 --clicks 't 2'
 tutorial-from-title|-|--screen title --clicks '@1625,349'
+review-royal|review-royal|--screen review
+review-masters|review-masters|--screen review --clicks '@530,300'
+review-twenty|review-twenty|--screen review --clicks '@1500,632'
+review-from-result|-|--light '15 15 15 15 15 15 13' --rolls 2 --first 0 --clicks 't 13 @780,713'
 EOF
 
 usage() {
@@ -77,6 +84,7 @@ fill_data() {
     autosave) cp "$corpus/position" "$2/autosave.json" ;;
     bar) echo "win_chance 1" >"$2/settings.txt" ;;
     tutor) echo "tutor 1" >"$2/settings.txt" ;;
+    review-*) cp "$games/${1#review-}.json" "$2/autosave.json" ;;
     saves)
         cp "$corpus/empty" "$2/save-20260102-030400.json"
         cp "$corpus/masters" "$2/save-20260103-101500.json"

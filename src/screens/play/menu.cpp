@@ -187,7 +187,7 @@ void result_panel(App& app) {
     const int loser = 1 - winner;
     const Variant& variant = VARIANTS[game.variant];
 
-    draw_panel(app.renderer, 350, 375, 860, 330, COLOUR_TILE, COLOUR_HIGHLIGHT);
+    draw_panel(app.renderer, 350, 375, 860, 410, COLOUR_TILE, COLOUR_HIGHLIGHT);
     draw_piece(app.renderer, winner, app.table.players[winner].look, 450, 483, 120, 0, 255);
     char line[64];
     std::snprintf(line, sizeof(line), "%s wins!", app.table.players[winner].name);
@@ -206,4 +206,7 @@ void result_panel(App& app) {
     if (button(frame, 587, 601, 185, 64, "New game", true)) app.screen = SCREEN_SETUP;
     if (button(frame, 788, 601, 185, 64, "View board", true)) app.play.view_board = 1;
     if (button(frame, 989, 601, 185, 64, "Main menu", true)) app.screen = SCREEN_TITLE;
+    // The review is a screen of its own, on a copy of the game; Back returns here.
+    if (button(frame, 587, 681, 386, 64, "Review the game", true))
+        review_open(app, game, app.table.start, app.table.players, app.table.hints);
 }

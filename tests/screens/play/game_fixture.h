@@ -27,6 +27,7 @@ constexpr Spot REMATCH = {386 + 92, 601 + 32};
 constexpr Spot RESULT_NEW_GAME = {587 + 92, 601 + 32};
 constexpr Spot VIEW_BOARD = {788 + 92, 601 + 32};
 constexpr Spot RESULT_MAIN_MENU = {989 + 92, 601 + 32};
+constexpr Spot RESULT_REVIEW = {587 + 193, 681 + 32};
 
 class GameFixture : public ScreenHarness {
   protected:

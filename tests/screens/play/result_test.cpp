@@ -84,6 +84,29 @@ TEST_F(Result, NewGameAndMainMenuLeaveTheGameAsItIs) {
     }
 }
 
+// Review opens the review screen on a copy of the won game, where it began and who played
+// it; leaving it comes back to the result, the game on the board untouched.
+TEST_F(Result, ReviewOpensACopyOfTheGameAndLeadsBackToTheResult) {
+    won(true);
+    ASSERT_TRUE(panel_shown());
+    const Game before = app().table.game;
+    click_at(RESULT_REVIEW);
+    ASSERT_EQ(app().screen, SCREEN_REVIEW);
+    const ReviewView& r = app().review;
+    EXPECT_TRUE(same_game(r.game, before));
+    EXPECT_EQ(std::memcmp(&r.start, &app().table.start, sizeof r.start), 0);
+    EXPECT_STREQ(r.players[SIDE_DARK].name, EASY.name);
+    EXPECT_EQ(r.back_screen, SCREEN_PLAY);
+    frame();
+    EXPECT_EQ(r.asked, 1) << "the screen asked the coach";
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(app().screen, SCREEN_PLAY);
+    EXPECT_EQ(r.ask.job, nullptr);
+    frame();
+    EXPECT_TRUE(panel_shown());
+    EXPECT_TRUE(same_game(app().table.game, before));
+}
+
 TEST_F(Result, ViewBoardThenUndoTakesTheWinBack) {
     won();
     const Game before = app().table.game;
