@@ -191,7 +191,8 @@ void prepare_from_options(App& app, const Options& options) {
             // The game prepared, else the autosave's, finished or not; a file that does not
             // read says so and the screen stays.
             if (app.table.game_on)
-                review_open(app, app.table.game, app.table.start, app.table.players, app.table.hints);
+                review_open(app, app.table.game, app.table.start, app.table.players,
+                            app.table.hints);
             else
                 review_save(app, "autosave.json");
         } else if (s >= 0) {
