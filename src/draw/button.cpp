@@ -125,14 +125,12 @@ bool option_row(const Frame& frame, float x, float y, float w, float h, const ch
             *selected = i;
     }
     if (enabled && *selected == entry && (taken.step != 0 || taken.pressed)) {
-        // The arrows stop at the ends; Return or Space walks round to the first again.
-        const int at = std::clamp(entry, 0, count - 1);
-        const int next =
-            taken.pressed ? (entry + 1 + count) % count : std::clamp(at + taken.step, 0, count - 1);
         if (entry < 0 || entry >= count)
-            *selected = taken.step < 0 ? count - 1 : 0;
+            *selected = taken.step < 0 ? count - 1 : 0; // nothing chosen yet: an end
+        else if (taken.pressed)
+            *selected = (entry + 1) % count; // Return or Space walks round
         else
-            *selected = next;
+            *selected = std::clamp(entry + taken.step, 0, count - 1); // the arrows stop
         if (*selected != entry) *frame.click_asked = 1;
     }
     return *selected != entry;
@@ -152,7 +150,8 @@ FocusTake focus_take(const Frame& frame, SDL_FRect box, float radius, bool enabl
     taken.pressed = focus.press != 0;
     focus.press = 0;
     Input& input = *frame.input;
-    if (row && !focus.typing && (input.key == SDLK_LEFT || input.key == SDLK_RIGHT)) {
+    if (row && focus.shown && !focus.typing &&
+        (input.key == SDLK_LEFT || input.key == SDLK_RIGHT)) {
         taken.step = input.key == SDLK_LEFT ? -1 : 1;
         input.key = 0; // spent on the row, so the focus stays
     }

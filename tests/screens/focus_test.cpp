@@ -252,6 +252,11 @@ TEST_F(Focusing, ArrowsChangeAFocusedOptionRow) {
     key(SDLK_RETURN);
     EXPECT_EQ(g_settings.volume, 1);
     EXPECT_EQ(ringed(FOCUS_ORDERS[2].order), 2) << "the focus stays on the row";
+    // With the ring hidden, an arrow only shows it again.
+    move_pointer(100, 1000);
+    key(SDLK_RIGHT);
+    EXPECT_EQ(g_settings.volume, 1);
+    EXPECT_EQ(ringed(FOCUS_ORDERS[2].order), 2);
     // Sound off disables Volume: Tab from Sound skips it.
     key(SDLK_UP);
     key(SDLK_LEFT);
