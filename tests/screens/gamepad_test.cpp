@@ -126,6 +126,37 @@ TEST_F(Gamepad, PadAttachedMidRunWalksTheMenusAndPlays) {
     EXPECT_EQ(app().play.menu_open, 1);
 }
 
+// Held down, the D-pad walks on by itself after its delay; let go, it stops. Only "at least
+// one repeat" is asked of the wall clock, so a slow machine passes too.
+TEST_F(Gamepad, AHeldDPadWalksOnUntilLetGo) {
+    app().screen = SCREEN_SETUP; // eighteen places: the walk does not come round in the test
+    frame();
+    attach();
+    tap(SDL_GAMEPAD_BUTTON_DPAD_DOWN); // shows the focus on Start game
+    const int first = app().focus.focused;
+    const auto moved = [&] {
+        const int n = app().focus.count;
+        return ((app().focus.focused - first) % n + n) % n;
+    };
+    SDL_SetJoystickVirtualButton(stick, SDL_GAMEPAD_BUTTON_DPAD_DOWN, true);
+    pump();
+    EXPECT_EQ(moved(), 1);
+    const uint64_t until = SDL_GetTicks() + PAD_REPEAT_DELAY_MS + 2 * PAD_REPEAT_MS;
+    while (SDL_GetTicks() < until) {
+        SDL_Delay(10);
+        pump();
+    }
+    EXPECT_GE(moved(), 2) << "the held direction repeated";
+    SDL_SetJoystickVirtualButton(stick, SDL_GAMEPAD_BUTTON_DPAD_DOWN, false);
+    pump();
+    const int stopped = moved();
+    SDL_Delay(PAD_REPEAT_DELAY_MS + PAD_REPEAT_MS);
+    pump();
+    EXPECT_EQ(moved(), stopped);
+    EXPECT_EQ(app().screen, SCREEN_SETUP) << "repeats never press";
+    EXPECT_EQ(app().name_edit, 0);
+}
+
 TEST_F(Gamepad, ButtonsStandForTheKeysOfEachScreen) {
     const struct {
         SDL_GamepadButton button;
