@@ -124,6 +124,8 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
         free_board_art();
         return 1;
     }
+    // Without pads the game is played as before; each pad opens as it is added.
+    if (!SDL_InitSubSystem(SDL_INIT_GAMEPAD)) SDL_Log("no gamepads: %s", SDL_GetError());
 
     SDL_WindowFlags flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIGH_PIXEL_DENSITY;
     if (shot) flags |= SDL_WINDOW_HIDDEN;

@@ -22,6 +22,16 @@ uint64_t frame_delay_ns(bool vsync, uint64_t elapsed_ns,
 
 void draw_toast(App& app); // the toast over the frame, if showing
 
+// ---- Gamepads ----
+// A pad's buttons and left stick become the keys of the Input (pad_button_key), so every
+// screen handles one kind of input; a held direction repeats (pad_next_repeat).
+constexpr uint64_t PAD_REPEAT_DELAY_MS = 400; // a held direction's first repeat
+constexpr uint64_t PAD_REPEAT_MS = 120;       // then every so often
+int pad_button_key(int button, int screen);   // SDL key code a pad button stands for there, or 0
+uint64_t pad_next_repeat(uint64_t since, uint64_t now); // a direction held since `since`: its
+                                                        // next repeat after now
+uint64_t pad_hold_next(); // the held direction's next repeat, WAKE_NEVER when none is held
+
 // ---- Rest ----
 int32_t loop_wait_ms(uint64_t now, uint64_t wake_at); // the loop's rest after a frame: 0 draw
                                                       // the next one now, -1 until an event,

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "core/settings.h"
+#include "draw/button.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
 #include "screens/play/play.h"
@@ -35,6 +36,61 @@ constexpr uint64_t TABLES_POLL_MS = 250; // a computing table's progress is look
 
 // Set once typed text had to be cut this frame, so later pieces cannot slip in behind it.
 bool g_text_full = false;
+
+// A pad's buttons as the keys they stand for. Start opens the game's menu where Escape does
+// and presses elsewhere; B backs out as Escape does, but not from the title, where Escape
+// quits: one button should not end the program. X throws and Y asks for a hint, as their
+// keys do on the play screen, whatever has the focus.
+struct PadKey {
+    int button;
+    int key;
+    int direct;
+};
+constexpr PadKey PAD_KEYS[] = {
+    {SDL_GAMEPAD_BUTTON_DPAD_UP, SDLK_UP, 0},     {SDL_GAMEPAD_BUTTON_DPAD_DOWN, SDLK_DOWN, 0},
+    {SDL_GAMEPAD_BUTTON_DPAD_LEFT, SDLK_LEFT, 0}, {SDL_GAMEPAD_BUTTON_DPAD_RIGHT, SDLK_RIGHT, 0},
+    {SDL_GAMEPAD_BUTTON_SOUTH, SDLK_RETURN, 0},   {SDL_GAMEPAD_BUTTON_EAST, SDLK_ESCAPE, 0},
+    {SDL_GAMEPAD_BUTTON_WEST, SDLK_SPACE, 1},     {SDL_GAMEPAD_BUTTON_NORTH, SDLK_H, 1},
+};
+constexpr int STICK_ON = 16000; // of 32767: the left stick leans far enough to move
+constexpr int STICK_OFF = 8000; // and has come back near enough to the middle to stop
+
+// The direction held on a pad (D-pad or stick), repeated while held.
+struct PadHold {
+    int key;        // the arrow key held, or 0
+    uint64_t since; // when it went down, ms of the ticks
+    uint64_t next;  // when it next repeats
+};
+PadHold g_pad_hold = {0, 0, 0};
+SDL_JoystickID g_stick_pad = 0; // the pad whose stick holds the direction, 0 a D-pad or none
+
+bool is_arrow(int key) {
+    return key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT || key == SDLK_RIGHT;
+}
+
+// A pad's key reaches the Input as a key's press does.
+void pad_key(Input& in, int key, int direct, int repeat) {
+    if (repeat && in.key != 0) return; // a repeat never hides a press of the frame
+    in.key = key;
+    in.key_mod = 0;
+    in.key_repeat = repeat;
+    in.key_direct = direct;
+}
+
+void hold_direction(int key) {
+    const uint64_t now = SDL_GetTicks();
+    g_pad_hold = {key, now, now + PAD_REPEAT_DELAY_MS};
+}
+
+// The left stick's lean as an arrow, with a dead band between STICK_OFF and STICK_ON that
+// keeps what was held.
+int stick_arrow(int x, int y, int held) {
+    const int ax = x < 0 ? -x : x, ay = y < 0 ? -y : y;
+    if (ax < STICK_OFF && ay < STICK_OFF) return 0;
+    if (ax < STICK_ON && ay < STICK_ON) return held;
+    if (ay >= ax) return y < 0 ? SDLK_UP : SDLK_DOWN;
+    return x < 0 ? SDLK_LEFT : SDLK_RIGHT;
+}
 
 bool is_alt_return(const SDL_KeyboardEvent& key) {
     return key.key == SDLK_RETURN && (key.mod & SDL_KMOD_ALT) != 0;
@@ -81,6 +137,7 @@ void input_begin_frame(Input& input) {
     input.key = 0;
     input.key_mod = 0;
     input.key_repeat = 0;
+    input.key_direct = 0;
     input.backspaces = 0;
     input.text[0] = '\0';
     g_text_full = false;
@@ -105,8 +162,56 @@ void input_event(App& app, const SDL_Event& event) {
             in.key = int(event.key.key);
             in.key_mod = int(event.key.mod);
             in.key_repeat = event.key.repeat ? 1 : 0;
+            in.key_direct = 0;
         }
         break;
+    case SDL_EVENT_GAMEPAD_ADDED:
+        // Opened as it comes, so a pad plugged in during play works from its first press.
+        if (!SDL_GetGamepadFromID(event.gdevice.which)) SDL_OpenGamepad(event.gdevice.which);
+        break;
+    case SDL_EVENT_GAMEPAD_REMOVED:
+        if (SDL_Gamepad* pad = SDL_GetGamepadFromID(event.gdevice.which)) SDL_CloseGamepad(pad);
+        g_pad_hold.key = 0; // a direction held on it is let go
+        g_stick_pad = 0;
+        break;
+    case SDL_EVENT_GAMEPAD_BUTTON_DOWN: {
+        const int key = pad_button_key(event.gbutton.button, app.screen);
+        if (key == 0) break;
+        int direct = 0;
+        for (const PadKey& k : PAD_KEYS)
+            if (k.button == event.gbutton.button) direct = k.direct;
+        pad_key(in, key, direct, 0);
+        if (is_arrow(key)) {
+            hold_direction(key);
+            g_stick_pad = 0;
+        }
+        break;
+    }
+    case SDL_EVENT_GAMEPAD_BUTTON_UP:
+        if (g_stick_pad == 0 && g_pad_hold.key != 0 &&
+            pad_button_key(event.gbutton.button, app.screen) == g_pad_hold.key)
+            g_pad_hold.key = 0;
+        break;
+    case SDL_EVENT_GAMEPAD_AXIS_MOTION: {
+        if (event.gaxis.axis != SDL_GAMEPAD_AXIS_LEFTX &&
+            event.gaxis.axis != SDL_GAMEPAD_AXIS_LEFTY)
+            break;
+        SDL_Gamepad* pad = SDL_GetGamepadFromID(event.gaxis.which);
+        if (!pad) break;
+        const int held = g_stick_pad == event.gaxis.which ? g_pad_hold.key : 0;
+        const int key = stick_arrow(SDL_GetGamepadAxis(pad, SDL_GAMEPAD_AXIS_LEFTX),
+                                    SDL_GetGamepadAxis(pad, SDL_GAMEPAD_AXIS_LEFTY), held);
+        if (key == held) break;
+        if (key == 0) {
+            g_pad_hold.key = 0;
+            g_stick_pad = 0;
+            break;
+        }
+        pad_key(in, key, 0, 0);
+        hold_direction(key);
+        g_stick_pad = event.gaxis.which;
+        break;
+    }
     case SDL_EVENT_WINDOW_ENTER_FULLSCREEN:
     case SDL_EVENT_WINDOW_LEAVE_FULLSCREEN:
         // The window manager can change it too; the setting follows the window.
@@ -126,6 +231,8 @@ void input_event(App& app, const SDL_Event& event) {
         SDL_Event e = event;
         if (app.renderer) SDL_ConvertEventToRenderCoordinates(app.renderer, &e);
         if (e.type == SDL_EVENT_MOUSE_MOTION) {
+            // The pointer in use hides the focus ring until the next key.
+            if (e.motion.x != in.pointer_x || e.motion.y != in.pointer_y) app.focus.shown = 0;
             pointer_from(in, e.motion.x, e.motion.y);
         } else if (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
             pointer_from(in, e.button.x, e.button.y);
@@ -162,7 +269,33 @@ bool input_gather(App& app) {
         input_event(app, event);
         any = true;
     }
+    // A direction held on a pad moves the focus again after a delay, then steadily.
+    const uint64_t now = SDL_GetTicks();
+    if (g_pad_hold.key != 0 && now >= g_pad_hold.next) {
+        pad_key(app.input, g_pad_hold.key, 0, 1);
+        g_pad_hold.next = pad_next_repeat(g_pad_hold.since, now);
+        any = true;
+    }
     return any;
+}
+
+int pad_button_key(int button, int screen) {
+    if (button == SDL_GAMEPAD_BUTTON_START)
+        return screen == SCREEN_PLAY ? SDLK_ESCAPE : SDLK_RETURN;
+    if (button == SDL_GAMEPAD_BUTTON_EAST && screen == SCREEN_TITLE) return 0;
+    for (const PadKey& k : PAD_KEYS)
+        if (k.button == button) return k.key;
+    return 0;
+}
+
+uint64_t pad_next_repeat(uint64_t since, uint64_t now) {
+    if (now < since + PAD_REPEAT_DELAY_MS) return since + PAD_REPEAT_DELAY_MS;
+    const uint64_t steps = (now - since - PAD_REPEAT_DELAY_MS) / PAD_REPEAT_MS + 1;
+    return since + PAD_REPEAT_DELAY_MS + steps * PAD_REPEAT_MS;
+}
+
+uint64_t pad_hold_next() {
+    return g_pad_hold.key != 0 ? g_pad_hold.next : WAKE_NEVER;
 }
 
 uint64_t frame_delay_ns(bool vsync, uint64_t elapsed_ns, float refresh_hz) {
@@ -201,7 +334,13 @@ void screen_frame(App& app) {
         frame_wake_at(app, app.now + TABLES_POLL_MS);
     else if (computing > 0 && tables_ready(app.tables, computing - 1))
         toast_show(app, "Perfect play for %s is ready", VARIANTS[computing - 1].name);
+    focus_begin_frame(app.focus, app.input, app.screen, app.name_edit != 0);
     if (app.screen >= 0 && app.screen < SCREEN_COUNT) SCREEN_FRAMES[app.screen](app);
+    // A key the screen left moves the focus; its ring shows from the next frame.
+    if (focus_end_frame(app.focus, app.input)) frame_wake_at(app, 0);
+    // A pad's held direction repeats at its moment even while nothing else moves.
+    const uint64_t repeat = pad_hold_next();
+    if (repeat != WAKE_NEVER) frame_wake_at(app, std::max(repeat, app.now + 1));
     // What the screens asked of the layers above them, before the next frame reads the record.
     sound_play_asked(app);
     if (app.lesson_asked) {

@@ -22,12 +22,28 @@ constexpr uint64_t WORKER_WAIT_MS = 20000;  // at most, for one answer of the co
 constexpr uint64_t REVIEW_WAIT_MS = 180000; // at most, for a whole game's review
 constexpr uint64_t SHOT_SEED = 0x5EED;      // every random draw of a screenshot run starts from it
 
-enum ClickKind { CLICK_THROW, CLICK_HINT, CLICK_SQUARE, CLICK_POINT };
+enum ClickKind { CLICK_THROW, CLICK_HINT, CLICK_SQUARE, CLICK_POINT, CLICK_KEY };
 
 struct Click {
     ClickKind kind;
     int square;       // CLICK_SQUARE: of the side to move (0: its first waiting piece)
     BoardPoint point; // CLICK_POINT: canvas units
+    int key;          // CLICK_KEY: the SDL key code pressed, with
+    int key_mod;      // its modifiers
+};
+
+// The keys a click list can press: "k" alone is Tab, "k" and a letter another key.
+struct KeyToken {
+    const char* token;
+    int key;
+    int key_mod;
+};
+constexpr KeyToken KEY_TOKENS[] = {
+    {"k", SDLK_TAB, 0},     {"kb", SDLK_TAB, SDL_KMOD_LSHIFT},
+    {"ku", SDLK_UP, 0},     {"kd", SDLK_DOWN, 0},
+    {"kl", SDLK_LEFT, 0},   {"kr", SDLK_RIGHT, 0},
+    {"ke", SDLK_RETURN, 0}, {"ks", SDLK_SPACE, 0},
+    {"kx", SDLK_ESCAPE, 0},
 };
 
 // "@x,y": both numbers, each within the canvas, else no point.
@@ -57,20 +73,26 @@ int read_clicks(const char* list, int path_length, Click out[MAX_CLICKS]) {
             if (n < TOKEN_BYTES - 1) token[n++] = p[0];
         token[n] = '\0';
         if (token[0] == 't') {
-            out[count++] = {CLICK_THROW, 0, {}};
+            out[count++] = {CLICK_THROW, 0, {}, 0, 0};
             continue;
         }
         if (token[0] == 'h') {
-            out[count++] = {CLICK_HINT, 0, {}};
+            out[count++] = {CLICK_HINT, 0, {}, 0, 0};
             continue;
         }
         if (token[0] == '@') {
             BoardPoint at;
-            if (read_point(token + 1, &at)) out[count++] = {CLICK_POINT, 0, at};
+            if (read_point(token + 1, &at)) out[count++] = {CLICK_POINT, 0, at, 0, 0};
+            continue;
+        }
+        if (token[0] == 'k') {
+            for (const KeyToken& k : KEY_TOKENS)
+                if (std::strcmp(token, k.token) == 0)
+                    out[count++] = {CLICK_KEY, 0, {}, k.key, k.key_mod};
             continue;
         }
         const int square = leading_int(token);
-        if (square >= 0 && square <= path_length) out[count++] = {CLICK_SQUARE, square, {}};
+        if (square >= 0 && square <= path_length) out[count++] = {CLICK_SQUARE, square, {}, 0, 0};
     }
     return count;
 }
@@ -152,6 +174,16 @@ int screenshot_run(App& app, const Options& options) {
             read_clicks(options.clicks, VARIANTS[app.table.game.variant].path_length, clicks);
         shot_frame(app); // places the Throw button for the first click
         for (int i = 0; i < count; ++i) {
+            if (clicks[i].kind == CLICK_KEY) {
+                // A key pressed in one frame; the pointer stays where it is.
+                app.input.key = clicks[i].key;
+                app.input.key_mod = clicks[i].key_mod;
+                shot_frame(app);
+                app.input.key = app.input.key_mod = 0;
+                app.now += CLICK_GAP_MS;
+                shot_frame(app);
+                continue;
+            }
             const BoardPoint at = click_point(app, clicks[i]);
             // A quick click: pressed and released at the point within one frame.
             app.input.pointer_x = app.input.press_x = at.x;

@@ -27,7 +27,7 @@ void frame_wake_at(App& app, uint64_t at) {
 }
 
 Frame frame_of(App& app) {
-    return Frame{app.renderer, &app.input, app.now, &app.wake_at, &app.click_asked};
+    return Frame{app.renderer, &app.input, app.now, &app.wake_at, &app.click_asked, &app.focus};
 }
 
 void frame_wake_at(const Frame& frame, uint64_t at) {

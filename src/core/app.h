@@ -59,12 +59,32 @@ struct Input {
     int key;                     // SDL key code of the frame's last key, or 0
     int key_mod;                 // SDL_Keymod of that key's own event
     int key_repeat;              // 1 when that key is a held key's repeat: key_pressed ignores it
+    int key_direct;              // 1 when that key is a pad's X or Y: the screen's own key,
+                                 // never the focused control's press
     char text[TEXT_INPUT_BYTES]; // UTF-8 typed this frame, at most 63 bytes
     int backspaces;              // Backspace presses this frame
 };
 
 // A key acts once per press: a held key's repeats reach `key` but never this.
 bool key_pressed(const Input& input, int key); // key went down this frame, not a repeat
+
+// ---- Keyboard focus ----
+// The controls that can take the focus count themselves in drawing order each frame; the
+// focus is a place in that order. Keys move it at the end of the frame over the places then
+// counted (draw/button.h), and press the focused control from the frame's start, so a key
+// acts once, on the control or on the screen. Zero is no focus, hidden.
+constexpr int FOCUS_PLACES = 64; // places kept; a control beyond them cannot take the focus
+struct Focus {
+    int focused;           // 1 + the focused control's place, 0 none
+    int shown;             // the ring shows: a key was used since the pointer last moved
+    int press;             // this frame a key presses the focused control
+    int count;             // controls counted so far this frame
+    int main;              // 1 + the place of the screen's main action this frame, 0 none
+    int screen;            // the screen the places belong to; another one starts afresh
+    int typing;            // text is being typed this frame: the keys are the field's
+    uint64_t enabled;      // bit per place counted enabled this frame
+    uint64_t last_enabled; // the same of the last frame: what a press may reach
+};
 
 // ---- The records of the App's owners ----
 // The game on the board and who plays it: what a save holds, and what the tutorial puts
@@ -155,6 +175,7 @@ struct App {
     char asset_root[PATH_BYTES]; // folder that holds assets/
     char data_dir[PATH_BYTES];   // settings and saves, with trailing separator, or empty
     Input input;
+    Focus focus;      // the keyboard focus among the controls of the screen
     uint64_t now;     // ms of SDL ticks at the start of the frame's drawing
     uint64_t wake_at; // after a frame: when its picture next changes (ms of now); frame_wake_at
     PlayerSetup setup_players[2]; // light's and dark's choices for the next game
@@ -199,6 +220,7 @@ struct Frame {
     uint64_t now;      // the frame's clock, ms
     uint64_t* wake_at; // the App's wake_at: frame_wake_at lowers it
     int* click_asked;  // the App's click_asked: a pressed control sets it
+    Focus* focus;      // the App's focus: the controls count themselves in it
 };
 Frame frame_of(App& app);                            // the App's context for this frame
 void frame_wake_at(const Frame& frame, uint64_t at); // as frame_wake_at of the App it came from

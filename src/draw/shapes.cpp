@@ -113,6 +113,39 @@ void round_rect_mesh(Mesh& m, float x, float y, float w, float h, float radius, 
     close_fan(m, CORNERS * CORNER_POINTS);
 }
 
+void round_outline_mesh(Mesh& m, float x, float y, float w, float h, float radius, float thickness,
+                        Rgba colour) {
+    // The rim of round_rect_mesh twice, the inner one nearer each corner's centre, joined
+    // by a strip: vertex 2k on the outside, 2k + 1 inside.
+    const SDL_FColor fc = to_fcolor(colour);
+    const float r = round_rect_radius(w, h, radius);
+    const float inner = std::fmax(r - thickness, 0.0f);
+    const float t = std::fmin(thickness, std::fmin(w, h) / 2.0f);
+    const float centres[CORNERS][2] = {
+        {x + w - r, y + r}, {x + r, y + r}, {x + r, y + h - r}, {x + w - r, y + h - r}};
+    // The inner rim's corner centres move inwards when the thickness is above the radius.
+    const float shift = std::fmax(t - r, 0.0f);
+    const float inward[CORNERS][2] = {
+        {-shift, shift}, {shift, shift}, {shift, -shift}, {-shift, -shift}};
+    int v = 0;
+    for (int i = 0; i < CORNERS; ++i) {
+        for (int j = 0; j < CORNER_POINTS; ++j) {
+            const SinCos sc = sin_cos(-float(i) * PI / 2.0f - float(j) * PI / 12.0f);
+            put_vertex(m, v++, centres[i][0] + r * sc.cosine, centres[i][1] + r * sc.sine, fc);
+            put_vertex(m, v++, centres[i][0] + inward[i][0] + inner * sc.cosine,
+                       centres[i][1] + inward[i][1] + inner * sc.sine, fc);
+        }
+    }
+    const int rim = CORNERS * CORNER_POINTS;
+    for (int k = 0; k < rim; ++k) {
+        const int a = 2 * k, b = 2 * ((k + 1) % rim);
+        put_triangle(m, 2 * k, a, b, a + 1);
+        put_triangle(m, 2 * k + 1, a + 1, b, b + 1);
+    }
+    m.vertex_count = 2 * rim;
+    m.index_count = 6 * rim;
+}
+
 void thick_line_mesh(Mesh& m, float x1, float y1, float x2, float y2, float thickness,
                      Rgba colour) {
     const float dx = x2 - x1, dy = y2 - y1;
@@ -205,6 +238,13 @@ void draw_thick_line(SDL_Renderer* r, float x1, float y1, float x2, float y2, fl
                      Rgba colour) {
     Mesh m;
     thick_line_mesh(m, x1, y1, x2, y2, thickness, colour);
+    draw_mesh(r, m);
+}
+
+void draw_round_outline(SDL_Renderer* r, float x, float y, float w, float h, float radius,
+                        float thickness, Rgba colour) {
+    Mesh m;
+    round_outline_mesh(m, x, y, w, h, radius, thickness, colour);
     draw_mesh(r, m);
 }
 

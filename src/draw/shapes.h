@@ -27,6 +27,8 @@ constexpr Rgba COLOUR_BUTTON_HOVER = 0xFFB85E42; // button face under the pointe
 constexpr Rgba COLOUR_BUTTON_DOWN = 0xFF6E3422;  // button face pressed, the pointer on it
 constexpr Rgba COLOUR_TILE = 0xFA3E2320;         // tiles and inner boxes
 constexpr Rgba COLOUR_PANEL = 0xE82C1816;        // panel fill
+constexpr Rgba COLOUR_FOCUS = COLOUR_TEXT;       // the keyboard focus ring: apart from the
+                                                 // gold of what is chosen and the hover
 
 constexpr uint8_t rgba_red(Rgba c) {
     return uint8_t(c & 0xFF);
@@ -65,6 +67,8 @@ void round_rect_mesh(Mesh& m, float x, float y, float w, float h, float radius,
 float round_rect_radius(float w, float h, float radius); // radius actually used
 void thick_line_mesh(Mesh& m, float x1, float y1, float x2, float y2, float thickness,
                      Rgba colour); // empty when too short
+void round_outline_mesh(Mesh& m, float x, float y, float w, float h, float radius, float thickness,
+                        Rgba colour); // strip of 56 along a rounded rectangle's inner edge
 void ring_mesh(Mesh& m, float cx, float cy, float radius, float thickness, Rgba colour); // strip
 
 // ---- Drawing (one renderer call each) ----
@@ -77,6 +81,8 @@ void draw_panel(SDL_Renderer* r, float x, float y, float w, float h, Rgba fill,
                 Rgba border); // covers 2 units beyond the rectangle on every side
 void draw_thick_line(SDL_Renderer* r, float x1, float y1, float x2, float y2, float thickness,
                      Rgba colour); // flat ends at the end points
+void draw_round_outline(SDL_Renderer* r, float x, float y, float w, float h, float radius,
+                        float thickness, Rgba colour); // the rim alone, inside the rectangle
 void draw_ring(SDL_Renderer* r, float cx, float cy, float radius, float thickness, Rgba colour);
 
 // ---- Pointer test and small numerics ----

@@ -42,6 +42,9 @@ constexpr const char* RULES_TEXT[] = {
     "first to see where it would go.",
     "Space throw, or pause two computers  \xC2\xB7  Ctrl+Z undo  \xC2\xB7  Ctrl+S save  \xC2\xB7  "
     "Esc menu  \xC2\xB7  F11 full screen",
+    "Tab or the arrows ring a button, Return presses it  \xC2\xB7  Gamepad: D-pad, A press, B "
+    "back, "
+    "Start menu, X throw",
 };
 
 constexpr float TEXT_X = 225, FIRST_Y = 156;

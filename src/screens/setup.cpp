@@ -51,6 +51,8 @@ bool ends_editing(const Input& in) {
 
 void name_field(App& app, int side, float x0) {
     char* name = app.setup_players[side].name;
+    const FocusTake focus = focus_take(
+        frame_of(app), SDL_FRect{x0 - 2, FIELD_Y - 2, FIELD_W + 4, FIELD_H + 4}, 12, true, false);
     if (app.name_edit == side + 1) {
         name_append(name, app.input.text);
         for (int i = 0; i < app.input.backspaces; i++) name_backspace(name);
@@ -76,10 +78,12 @@ void name_field(App& app, int side, float x0) {
     draw_text(app.renderer, x0 + 20, 234, NAME_SCALE, COLOUR_TEXT, "%s", name);
     if (name[0] == '\0')
         draw_text(app.renderer, x0 + 20, 234, NAME_SCALE, COLOUR_TEXT_DIM, "Type a name");
-    if (control_active(app.input, control_id("name", x0, FIELD_Y, FIELD_W, FIELD_H), x0, FIELD_Y,
+    const bool clicked =
+        control_active(app.input, control_id("name", x0, FIELD_Y, FIELD_W, FIELD_H), x0, FIELD_Y,
                        FIELD_W, FIELD_H) &&
-        hover && app.input.released) {
-        app.input.released = 0;
+        hover && app.input.released;
+    if (clicked || focus.pressed) {
+        if (clicked) app.input.released = 0;
         stop_editing(app);
         app.name_edit = side + 1;
         // A default name is replaced rather than extended; the player's own stays to edit.
@@ -94,6 +98,8 @@ void look_tiles(App& app, int side, float x0) {
         const float tx = x0 + 205.0f * float(i);
         const bool hover = hit_rect(app.input, tx, 466, 185, 232);
         const bool chosen = i == p.look;
+        const FocusTake focus =
+            focus_take(frame_of(app), SDL_FRect{tx - 4, 462, 193, 240}, 16, true, false);
         if (chosen) {
             fill_round_rect(app.renderer, tx - 4, 462, 193, 240, 16, COLOUR_HIGHLIGHT);
             fill_round_rect(app.renderer, tx, 466, 185, 232, 13, COLOUR_BUTTON);
@@ -105,9 +111,11 @@ void look_tiles(App& app, int side, float x0) {
         draw_text_centred(app.renderer, tx + 92.5f, 660, 1.9f,
                           chosen ? COLOUR_TEXT : COLOUR_TEXT_DIM, "%s",
                           PIECE_SETS[side].look_names[i]);
-        if (control_active(app.input, control_id("look", tx, 466, 185, 232), tx, 466, 185, 232) &&
-            hover && app.input.released) {
-            app.input.released = 0;
+        const bool clicked =
+            control_active(app.input, control_id("look", tx, 466, 185, 232), tx, 466, 185, 232) &&
+            hover && app.input.released;
+        if (clicked || focus.pressed) {
+            if (clicked) app.input.released = 0;
             p.look = i;
             sound_play(SOUND_PLACE);
         }
@@ -149,6 +157,8 @@ void variant_tiles(App& app) {
         const float x = 50.0f + 404.0f * float(i);
         const bool hover = hit_rect(app.input, x, 776, 380, 148);
         const bool chosen = i == app.setup_variant;
+        const FocusTake focus =
+            focus_take(frame_of(app), SDL_FRect{x - 7, 769, 394, 162}, 12, true, false);
         if (chosen)
             fill_round_rect(app.renderer, x - 7, 769, 394, 162, 12, COLOUR_HIGHLIGHT);
         else if (hover)
@@ -159,9 +169,11 @@ void variant_tiles(App& app) {
         for (int line = 0; line < 3; line++)
             draw_text_centred(app.renderer, x + 190, 982.0f + 25.0f * float(line), 1.6f,
                               COLOUR_TEXT_DIM, "%s", VARIANT_LINES[i][line]);
-        if (control_active(app.input, control_id("rules", x, 776, 380, 148), x, 776, 380, 148) &&
-            hover && app.input.released) {
-            app.input.released = 0;
+        const bool clicked =
+            control_active(app.input, control_id("rules", x, 776, 380, 148), x, 776, 380, 148) &&
+            hover && app.input.released;
+        if (clicked || focus.pressed) {
+            if (clicked) app.input.released = 0;
             app.setup_variant = i;
             sound_play(SOUND_CLICK);
         }
@@ -214,6 +226,7 @@ void setup_screen(App& app) {
     player_panel(app, 1);
     variant_tiles(app);
 
+    focus_main(frame);
     if (button(frame, 1320, 780, 550, 110, "Start game", true)) {
         stop_editing(app);
         start_new_game(app);

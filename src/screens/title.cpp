@@ -79,6 +79,7 @@ void title_screen(App& app) {
     if (app.table.game_on && app.table.game.winner == -1) {
         refresh_autosave_answer(app);
         y0 += BUTTON_STEP;
+        focus_main(frame);
         if (button(frame, BUTTON_X, FIRST_Y, BUTTON_W, BUTTON_H, "Continue", true)) {
             resume_play(app);
             return;
@@ -87,6 +88,7 @@ void title_screen(App& app) {
         refresh_autosave_answer(app);
         if (g_autosave_answer == 1) {
             y0 += BUTTON_STEP;
+            focus_main(frame);
             if (button(frame, BUTTON_X, FIRST_Y, BUTTON_W, BUTTON_H, "Continue", true)) {
                 // A failed load keeps the answer, and so the button: the loader has said why.
                 if (load_game(app, "autosave.json")) g_autosave_answer = -1;
@@ -95,6 +97,7 @@ void title_screen(App& app) {
         }
     }
 
+    if (y0 == FIRST_Y) focus_main(frame); // no Continue: New game is the main action
     if (button(frame, BUTTON_X, y0, BUTTON_W, BUTTON_H, "New game", true))
         app.screen = SCREEN_SETUP;
     if (button(frame, BUTTON_X, y0 + BUTTON_STEP, BUTTON_W, BUTTON_H, "Tutorial", true)) {

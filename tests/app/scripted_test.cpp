@@ -294,6 +294,36 @@ TEST(ScriptedRun, HPressesHint) {
     EXPECT_GT(by_letter.differing(none), 1000) << "the hint's panel and rings";
 }
 
+// Keys in a click list press as the keyboard does: Tab rings the title's main action, the
+// arrows walk on, Return presses and Escape backs out; an unknown key token presses nothing,
+// and a ring alone changes the picture.
+TEST(ScriptedRun, KeysInTheClickList) {
+    const struct {
+        const char* clicks;
+        const char* looks_like;
+        bool same;
+    } cases[] = {
+        {"k kd kd kd ke", "settings", true}, // New game, Tutorial, Load game, Settings
+        {"k kd kd kd kd ke", "rules", true}, // How to play
+        {"k kd kd ke kx", "title", true},    // Load game, then Escape
+        {"kq kk ktab", "title", true},       // no such keys
+        {"k", "title", false},               // the ring on New game
+        {"k kb kr ke", "setup", true},       // Quit, then on over the wrap to New game
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicks);
+        Shot keyed, named;
+        scripted(std::string("--screen title --clicks '") + c.clicks + "'", keyed);
+        scripted(std::string("--screen ") + c.looks_like, named);
+        ASSERT_EQ(keyed.run.exit_code, 0) << keyed.run.log;
+        ASSERT_TRUE(keyed.picture && named.picture);
+        if (c.same)
+            EXPECT_EQ(keyed.differing(named), 0);
+        else
+            EXPECT_GT(keyed.differing(named), 100);
+    }
+}
+
 // The same command gives the same pixels and the same game: the run's clock starts from a
 // fixed origin, not from the wall clock at start-up, and its random draws from a fixed seed.
 // Each case shows something that moves with the clock or comes from a draw.
