@@ -83,7 +83,6 @@ void game_section(App& app) {
     bool changed = false;
     // As the tabs: the page drawn is the one before a click on the pages changes it.
     const int page = g_page;
-    option_row(frame, PAGES_X, PAGES_Y, PAGES_W, PAGES_H, PAGES, 2, &g_page, true);
     const SettingRow* rows = page == 1 ? COACH_ROWS : SETTING_ROWS;
     const int count = page == 1 ? int(std::size(COACH_ROWS)) : int(std::size(SETTING_ROWS));
     for (const SettingRow& row : std::span(rows, size_t(count))) {
@@ -100,6 +99,8 @@ void game_section(App& app) {
             changed = true;
         }
     }
+    // After the rows, where it stands: the keys' focus follows the drawing order.
+    option_row(frame, PAGES_X, PAGES_Y, PAGES_W, PAGES_H, PAGES, 2, &g_page, true);
     if (changed) {
         settings_apply(app);
         sound_follow_settings();
