@@ -1,6 +1,6 @@
-// The settings screen, in two sections: the game's settings, one row of choices each, every
-// change applied and written at once, on two pages (play, and the coach); and perfect play, a
-// row a rule set with its table's state and the button that computes it.
+// The settings screen, in three sections: the game's settings and the coach's, one row of
+// choices each, every change applied and written at once; and perfect play, a row a rule set
+// with its table's state and the button that computes it.
 #include "core/settings.h"
 
 #include <cmath>
@@ -50,7 +50,7 @@ constexpr SettingRow SETTING_ROWS[] = {
     {"Full screen", 794, "Also F11", 828, 784, 260, OFF_ON, 2, &Settings::fullscreen, 0},
 };
 
-// The coach's page: the same rows, from the panel's top.
+// The coach's section: the same rows, from the panel's top.
 constexpr SettingRow COACH_ROWS[] = {
     {"Win chance", 200, "A bar beside the board with each side's chance to win", 234, 190, 260,
      OFF_ON, 2, &Settings::win_chance, 0},
@@ -58,16 +58,13 @@ constexpr SettingRow COACH_ROWS[] = {
      TUTOR_CHOICES, 3, &Settings::tutor, 0},
 };
 
-// Nine rows do not fit the panel at their size: the game's section has two pages, chosen at
-// the panel's foot on the right.
-constexpr const char* PAGES[] = {"Play", "Coach"};
-constexpr float PAGES_X = 1220, PAGES_Y = 870, PAGES_W = 400, PAGES_H = 56;
-
 constexpr float LABEL_X = 300, ROW_X = 900, ROW_H = 56;
 
-// The sections' tabs sit above the panel's left end, clear of the title.
-constexpr const char* SECTIONS[] = {"Game", "Perfect play"};
-constexpr float TABS_X = 260, TABS_Y = 78, TABS_W = 480, TABS_H = 56;
+// The sections' tabs sit above the panel's left end, clear of the title: nine rows of the game
+// and the coach would not fit the panel at their size.
+enum SettingsSection { SECTION_GAME, SECTION_COACH, SECTION_PERFECT };
+constexpr const char* SECTIONS[] = {"Game", "Coach", "Perfect play"};
+constexpr float TABS_X = 260, TABS_Y = 78, TABS_W = 580, TABS_H = 56;
 
 // Perfect play: a row a rule set, its name and state on the left, its button on the right.
 constexpr float TABLE_ROW_Y = 200, TABLE_ROW_STEP = 210;
@@ -75,17 +72,12 @@ constexpr float TABLE_BUTTON_X = 1280, TABLE_BUTTON_W = 340;
 constexpr float BAR_Y = 96, BAR_W = 900, BAR_H = 22; // below the row's name, while computing
 constexpr Rgba BAR_TRACK = 0xFF3A2420;
 
-int g_section = 0; // the section shown: 0 the game's settings, 1 perfect play
-int g_page = 0;    // the game's page shown: 0 play, 1 the coach
+int g_section = SECTION_GAME; // the section shown
 
-void game_section(App& app) {
+void rows_section(App& app, std::span<const SettingRow> rows) {
     const Frame frame = frame_of(app);
     bool changed = false;
-    // As the tabs: the page drawn is the one before a click on the pages changes it.
-    const int page = g_page;
-    const SettingRow* rows = page == 1 ? COACH_ROWS : SETTING_ROWS;
-    const int count = page == 1 ? int(std::size(COACH_ROWS)) : int(std::size(SETTING_ROWS));
-    for (const SettingRow& row : std::span(rows, size_t(count))) {
+    for (const SettingRow& row : rows) {
         draw_text(app.renderer, LABEL_X, row.label_y, 2.6f, COLOUR_TEXT, "%s", row.label);
         if (row.note)
             draw_text(app.renderer, LABEL_X, row.note_y, 1.6f, COLOUR_TEXT_DIM, "%s", row.note);
@@ -99,8 +91,6 @@ void game_section(App& app) {
             changed = true;
         }
     }
-    // After the rows, where it stands: the keys' focus follows the drawing order.
-    option_row(frame, PAGES_X, PAGES_Y, PAGES_W, PAGES_H, PAGES, 2, &g_page, true);
     if (changed) {
         settings_apply(app);
         sound_follow_settings();
@@ -198,8 +188,7 @@ const char* perfect_play_button(App& app, int variant, bool* enabled) {
 }
 
 void settings_section_reset() {
-    g_section = 0;
-    g_page = 0;
+    g_section = SECTION_GAME;
 }
 
 void settings_screen(App& app) {
@@ -209,12 +198,15 @@ void settings_screen(App& app) {
     // The tabs draw the section before a click changes it: the panel shows the same one, and
     // both follow from the next frame.
     const int section = g_section;
-    option_row(frame, TABS_X, TABS_Y, TABS_W, TABS_H, SECTIONS, 2, &g_section, true);
+    option_row(frame, TABS_X, TABS_Y, TABS_W, TABS_H, SECTIONS, int(std::size(SECTIONS)),
+               &g_section, true);
     draw_panel(app.renderer, 260, 150, 1400, 790, COLOUR_PANEL, COLOUR_FRAME);
-    if (section == 1)
+    if (section == SECTION_PERFECT)
         perfect_section(app);
+    else if (section == SECTION_COACH)
+        rows_section(app, COACH_ROWS);
     else
-        game_section(app);
+        rows_section(app, SETTING_ROWS);
 
     if (button(frame, 760, 970, 400, 70, "Done", true) || key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;

@@ -81,13 +81,13 @@ TEST_F(SettingsScreen, VolumeIsGreyWhileTheSoundIsOff) {
     EXPECT_NE(read_file("settings.txt").find("sound 1\n"), std::string::npos);
 }
 
-// The coach's rows sit on the game section's second page: each change shows and is written,
-// and the first page's rows come back as they were.
-TEST_F(SettingsScreen, CoachPageRowsChangeAndAreWritten) {
+// The coach's rows have a section of their own: each change shows and is written, and the
+// game's rows come back as they were.
+TEST_F(SettingsScreen, CoachSectionRowsChangeAndAreWritten) {
     constexpr Row COACH[2] = {{190, 260, 2}, {292, 700, 3}};
-    constexpr float PAGE_PLAY_X = 1220 + 40, PAGE_COACH_X = 1425 + 40, PAGE_Y = 870 + 28;
+    constexpr float TAB_GAME_X = 353, TAB_COACH_X = 550, TAB_Y = 78 + 28;
     frame();
-    click(PAGE_COACH_X, PAGE_Y);
+    click(TAB_COACH_X, TAB_Y);
     frame();
     shot("settings-coach.png");
     const auto pick = [&](const Row& r, int i) { click(left(r, i) + 12, r.y + 28); };
@@ -100,10 +100,10 @@ TEST_F(SettingsScreen, CoachPageRowsChangeAndAreWritten) {
     const std::string text = read_file("settings.txt");
     EXPECT_NE(text.find("win_chance 1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("tutor 1\n"), std::string::npos) << text;
-    EXPECT_EQ(g_settings.sound, 1) << "the first page's rows take no clicks meanwhile";
+    EXPECT_EQ(g_settings.sound, 1) << "the game's rows take no clicks meanwhile";
     EXPECT_EQ(g_settings.volume, 7);
 
-    click(PAGE_PLAY_X, PAGE_Y);
+    click(TAB_GAME_X, TAB_Y);
     frame();
     EXPECT_EQ(chosen(COLOUR_HIGHLIGHT), (std::vector<int>{1, 6, 1, 1, 2, 0, 0}));
 }
