@@ -467,51 +467,6 @@ inline uint32_t slot_in(const std::vector<float>& table, uint64_t i) {
     return std::bit_cast<uint32_t>(table[i]);
 }
 
-// The order of the pair: falling progress, each position beside its mirror, otherwise by index;
-// its inverse into the pair's stretch of the table. False when cancelled.
-bool build_order(const SolveIndex& x, PairWork& w, int threads, const Gate& gate,
-                 std::vector<float>& table) {
-    const uint64_t n = w.n;
-    std::vector<uint8_t> key(n);
-    std::vector<uint32_t> mirror(n);
-    parallel_chunks(n, threads, gate, [&](int, uint64_t lo, uint64_t hi) {
-        size_t group = ~size_t(0);
-        for (uint64_t i = lo; i < hi; ++i) {
-            const Spot s = unrank_near(x, w.base + i, group);
-            key[i] = uint8_t(progress_of(s));
-            mirror[i] = uint32_t(spot_rank(x, spot_swap(s)) - w.base);
-        }
-    });
-    uint64_t start[257] = {};
-    const bool counted = gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
-        for (uint64_t i = lo; i < hi; ++i)
-            if (mirror[i] >= i) start[255 - key[i]] += mirror[i] == i ? 1 : 2;
-    });
-    if (!counted) return false;
-    for (uint64_t k = 0, at = 0; k < 256; ++k) {
-        const uint64_t c = start[k];
-        start[k] = at;
-        at += c;
-    }
-    const bool placed = gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
-        for (uint64_t i = lo; i < hi; ++i) {
-            if (mirror[i] < i) continue;
-            uint64_t& at = start[255 - key[i]];
-            if (mirror[i] == i) {
-                w.order()[at++] = uint32_t(i);
-                continue;
-            }
-            w.order()[at++] = uint32_t(i) | 1u << ORDER_PARTNER_SHIFT;
-            w.order()[at++] = mirror[i] | 2u << ORDER_PARTNER_SHIFT;
-        }
-    });
-    if (!placed) return false;
-    return gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
-        for (uint64_t o = lo; o < hi; ++o)
-            table[w.base + (w.order()[o] & ORDER_OFFSET)] = std::bit_cast<float>(uint32_t(o));
-    });
-}
-
 // The solver's own quick ranking and moves: lookup tables where spot_rank and spot_move loop
 // and branch, since building a pair's moves ranks every successor of every position.
 struct Quick {
@@ -580,6 +535,54 @@ inline uint64_t quick_rank(const Quick& k, uint32_t mover, uint32_t rival, int h
 
 inline int quick_pop(uint32_t m) {
     return std::popcount(m); // a table-free count: masks here are at most 17 bits
+}
+
+// The order of the pair: falling progress, each position beside its mirror, otherwise by index;
+// its inverse into the pair's stretch of the table. False when cancelled.
+bool build_order(const SolveIndex& x, PairWork& w, int threads, const Gate& gate,
+                 std::vector<float>& table) {
+    const uint64_t n = w.n;
+    const auto quick = std::make_unique<Quick>();
+    quick_init(*quick, x);
+    std::vector<uint8_t> key(n);
+    std::vector<uint32_t> mirror(n);
+    parallel_chunks(n, threads, gate, [&](int, uint64_t lo, uint64_t hi) {
+        size_t group = ~size_t(0);
+        for (uint64_t i = lo; i < hi; ++i) {
+            const Spot s = unrank_near(x, w.base + i, group);
+            key[i] = uint8_t(progress_of(s));
+            mirror[i] =
+                uint32_t(quick_rank(*quick, s.path[1], s.path[0], s.home[1], s.home[0]) - w.base);
+        }
+    });
+    uint64_t start[257] = {};
+    const bool counted = gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
+        for (uint64_t i = lo; i < hi; ++i)
+            if (mirror[i] >= i) start[255 - key[i]] += mirror[i] == i ? 1 : 2;
+    });
+    if (!counted) return false;
+    for (uint64_t k = 0, at = 0; k < 256; ++k) {
+        const uint64_t c = start[k];
+        start[k] = at;
+        at += c;
+    }
+    const bool placed = gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
+        for (uint64_t i = lo; i < hi; ++i) {
+            if (mirror[i] < i) continue;
+            uint64_t& at = start[255 - key[i]];
+            if (mirror[i] == i) {
+                w.order()[at++] = uint32_t(i);
+                continue;
+            }
+            w.order()[at++] = uint32_t(i) | 1u << ORDER_PARTNER_SHIFT;
+            w.order()[at++] = mirror[i] | 2u << ORDER_PARTNER_SHIFT;
+        }
+    });
+    if (!placed) return false;
+    return gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
+        for (uint64_t o = lo; o < hi; ++o)
+            table[w.base + (w.order()[o] & ORDER_OFFSET)] = std::bit_cast<float>(uint32_t(o));
+    });
 }
 
 constexpr uint64_t NOWHERE = ~uint64_t(0), WON = NOWHERE - 1; // where a move out of the pair leads
