@@ -944,12 +944,16 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
     return true;
 }
 
-// Measured on the three rule sets: a pair's working set is its order, values and heads, its
-// moves (about 12.5 a position, 4 bytes each), and while they are worked out the order's
-// inverse; the finished values of the whole table stay beside it as floats.
-constexpr double PAIR_BYTES_PER_POSITION = 68;
-// Two cores of the machine the figures were taken on: royal 250 s, twenty 66 s.
-constexpr double CORE_SECONDS_PER_POSITION = 3.6e-6;
+// Measured on royal and Twenty Squares: a pair's working set is its values (holding the order
+// while the moves are worked out), heads, moves (about 12.5 a position, 4 bytes each) and the
+// values of the moves out; the order's inverse lives in the pair's own stretch of the table,
+// and the finished values of the whole table stay beside it as floats. Royal measured 63.5.
+constexpr double PAIR_BYTES_PER_POSITION = 64;
+// Two cores of the machine the figures were taken on solve royal in about 180 s and Twenty
+// Squares in 50 s at the tool's tolerance; this allows for the game's finer one and a slower
+// machine: royal 220 s, twenty 66 s. (The Long Way Round's larger pairs cost more a position:
+// 974 s, 3.9e-6, before the moves were dropped and prefetched further; not measured since.)
+constexpr double CORE_SECONDS_PER_POSITION = 3.2e-6;
 
 uint64_t solve_peak_bytes(const SolveIndex& x) {
     uint64_t largest = 0;
