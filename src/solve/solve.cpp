@@ -544,8 +544,9 @@ bool build_order(const SolveIndex& x, PairWork& w, int threads, const Gate& gate
     const uint64_t n = w.n;
     const auto quick = std::make_unique<Quick>();
     quick_init(*quick, x);
-    std::vector<uint8_t> key(n);
-    std::vector<uint32_t> mirror(n);
+    // Left unset: the gated chunks below write them, so no long stretch of zeros comes first.
+    const auto key = std::make_unique_for_overwrite<uint8_t[]>(n);
+    const auto mirror = std::make_unique_for_overwrite<uint32_t[]>(n);
     parallel_chunks(n, threads, gate, [&](int, uint64_t lo, uint64_t hi) {
         size_t group = ~size_t(0);
         for (uint64_t i = lo; i < hi; ++i) {
