@@ -114,8 +114,8 @@ TEST(Solver, EveryValueIsTheBestBackupOfItsMoves) {
     EXPECT_LT(worst, 1e-7);
 }
 
-// A hold taken while the solve's threads sweep a pair of Twenty Squares large enough for both:
-// no pair is finished while it lasts (one of these takes a fraction of a second), and once
+// A hold taken between pairs of Twenty Squares, before two large enough for both threads: no
+// pair is finished while it lasts (one of these takes a fraction of a second), and once
 // released the solve ends with the values of one never held.
 TEST(Solver, HoldStopsTheSolveWhereItIsAndReleaseFinishesIt) {
     using namespace std::chrono_literals;
@@ -127,20 +127,20 @@ TEST(Solver, HoldStopsTheSolveWhereItIsAndReleaseFinishesIt) {
     std::atomic<bool> hold{false}, returned{false};
     std::atomic<int> pairs{0};
     bool solved = false;
+    // Held once four pairs of a few thousand positions are done: 2-3 and 2-2 remain.
     std::thread solver([&] {
         solved = solve_table(
-            x, held_run, 2, 2, 1e-10, [&](const SolveReport&) { ++pairs; }, {}, nullptr, &hold);
+            x, held_run, 2, 2, 1e-10,
+            [&](const SolveReport&) {
+                if (++pairs == 4) hold = true;
+            },
+            {}, nullptr, &hold);
         returned = true;
     });
-    // Four pairs of a few thousand positions are done in milliseconds; 2-3 and 2-2 remain.
     while (pairs < 4 && !returned) std::this_thread::sleep_for(1ms);
-    hold = true;
-    std::this_thread::sleep_for(50ms); // the chunks under way are finished
-    const int at_hold = pairs;
     std::this_thread::sleep_for(1000ms);
-    EXPECT_EQ(pairs, at_hold);
+    EXPECT_EQ(pairs, 4);
     EXPECT_FALSE(returned);
-    EXPECT_LT(at_hold, 6);
     hold = false;
     solver.join();
     EXPECT_TRUE(solved);
