@@ -395,7 +395,11 @@ constexpr uint32_t SLOT = AGAIN - 1;
 constexpr uint32_t OUT_BIT = 8;             // in a roll's 4 bits: a move leaves the pair
 constexpr uint32_t PARTNER_SHIFT = 16;      // the mirror: 0 itself, 1 next, 2 the one before
 constexpr uint64_t STREAM_CHUNK = 1u << 14; // positions of one chunk of the stream
-constexpr uint32_t PREFETCH_AHEAD = 12;     // moves ahead whose values a sweep fetches early
+// Moves ahead in each stream whose values a sweep fetches early: about ten positions, as far
+// as a read from memory takes, past the next few captures.
+constexpr uint32_t PREFETCH_PRIMARY = 64;
+constexpr uint32_t PREFETCH_SECONDARY = 128;
+constexpr uint32_t PREFETCH_AHEAD = std::max(PREFETCH_PRIMARY, PREFETCH_SECONDARY);
 constexpr double SIGNS[2] = {-1.0, 1.0};
 
 // The moves of the positions [begin, end) of the order. A position's head holds, per throw,
@@ -438,11 +442,16 @@ struct Values {
     }
 };
 
+// A slot's entry of the order: the offset of its position in the pair, and where its mirror
+// stands (as in a head's PARTNER_SHIFT bits).
+constexpr uint32_t ORDER_OFFSET = (1u << 30) - 1;
+constexpr uint32_t ORDER_PARTNER_SHIFT = 30;
+
 struct PairWork {
     uint64_t base = 0, n = 0;
-    std::vector<uint32_t> order; // slot -> offset of the position in the pair
-    Values value;
+    Values value; // by slot; until the moves are worked out, the order entry of the slot
     std::vector<StreamChunk> chunks;
+    uint32_t* order() const { return value.at; }
 };
 
 int progress_of(const Spot& s) {
@@ -452,50 +461,10 @@ int progress_of(const Spot& s) {
     return sum;
 }
 
-// The order of the pair: falling progress, each position beside its mirror, otherwise by index.
-// False when cancelled.
-bool build_order(const SolveIndex& x, PairWork& w, int threads, const Gate& gate,
-                 std::vector<uint32_t>& where, std::vector<uint8_t>& partner) {
-    const uint64_t n = w.n;
-    std::vector<uint8_t> key(n);
-    std::vector<uint32_t> mirror(n);
-    parallel_chunks(n, threads, gate, [&](int, uint64_t lo, uint64_t hi) {
-        size_t group = ~size_t(0);
-        for (uint64_t i = lo; i < hi; ++i) {
-            const Spot s = unrank_near(x, w.base + i, group);
-            key[i] = uint8_t(progress_of(s));
-            mirror[i] = uint32_t(spot_rank(x, spot_swap(s)) - w.base);
-        }
-    });
-    uint64_t start[257] = {};
-    const bool counted = gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
-        for (uint64_t i = lo; i < hi; ++i)
-            if (mirror[i] >= i) start[255 - key[i]] += mirror[i] == i ? 1 : 2;
-    });
-    if (!counted) return false;
-    for (uint64_t k = 0, at = 0; k < 256; ++k) {
-        const uint64_t c = start[k];
-        start[k] = at;
-        at += c;
-    }
-    w.order.resize(n);
-    partner.assign(n, 0);
-    const bool placed = gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
-        for (uint64_t i = lo; i < hi; ++i) {
-            if (mirror[i] < i) continue;
-            uint64_t& at = start[255 - key[i]];
-            w.order[at++] = uint32_t(i);
-            if (mirror[i] == i) continue;
-            partner[at - 1] = 1;
-            partner[at] = 2;
-            w.order[at++] = mirror[i];
-        }
-    });
-    if (!placed) return false;
-    where.resize(n);
-    return gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
-        for (uint64_t o = lo; o < hi; ++o) where[w.order[o]] = uint32_t(o);
-    });
+// The pair's own stretch of the table holds no values until the pair is solved: until then
+// it holds the order's inverse, each position's slot, as the bits of its float.
+inline uint32_t slot_in(const std::vector<float>& table, uint64_t i) {
+    return std::bit_cast<uint32_t>(table[i]);
 }
 
 // The solver's own quick ranking and moves: lookup tables where spot_rank and spot_move loop
@@ -568,11 +537,61 @@ inline int quick_pop(uint32_t m) {
     return std::popcount(m); // a table-free count: masks here are at most 17 bits
 }
 
+// The order of the pair: falling progress, each position beside its mirror, otherwise by index;
+// its inverse into the pair's stretch of the table. False when cancelled.
+bool build_order(const SolveIndex& x, PairWork& w, int threads, const Gate& gate,
+                 std::vector<float>& table) {
+    const uint64_t n = w.n;
+    const auto quick = std::make_unique<Quick>();
+    quick_init(*quick, x);
+    // Left unset: the gated chunks below write them, so no long stretch of zeros comes first.
+    const auto key = std::make_unique_for_overwrite<uint8_t[]>(n);
+    const auto mirror = std::make_unique_for_overwrite<uint32_t[]>(n);
+    parallel_chunks(n, threads, gate, [&](int, uint64_t lo, uint64_t hi) {
+        size_t group = ~size_t(0);
+        for (uint64_t i = lo; i < hi; ++i) {
+            const Spot s = unrank_near(x, w.base + i, group);
+            key[i] = uint8_t(progress_of(s));
+            mirror[i] =
+                uint32_t(quick_rank(*quick, s.path[1], s.path[0], s.home[1], s.home[0]) - w.base);
+        }
+    });
+    uint64_t start[257] = {};
+    const bool counted = gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
+        for (uint64_t i = lo; i < hi; ++i)
+            if (mirror[i] >= i) start[255 - key[i]] += mirror[i] == i ? 1 : 2;
+    });
+    if (!counted) return false;
+    for (uint64_t k = 0, at = 0; k < 256; ++k) {
+        const uint64_t c = start[k];
+        start[k] = at;
+        at += c;
+    }
+    const bool placed = gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
+        for (uint64_t i = lo; i < hi; ++i) {
+            if (mirror[i] < i) continue;
+            uint64_t& at = start[255 - key[i]];
+            if (mirror[i] == i) {
+                w.order()[at++] = uint32_t(i);
+                continue;
+            }
+            w.order()[at++] = uint32_t(i) | 1u << ORDER_PARTNER_SHIFT;
+            w.order()[at++] = mirror[i] | 2u << ORDER_PARTNER_SHIFT;
+        }
+    });
+    if (!placed) return false;
+    return gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
+        for (uint64_t o = lo; o < hi; ++o)
+            table[w.base + (w.order()[o] & ORDER_OFFSET)] = std::bit_cast<float>(uint32_t(o));
+    });
+}
+
+constexpr uint64_t NOWHERE = ~uint64_t(0), WON = NOWHERE - 1; // where a move out of the pair leads
+
 // Works out the moves of every position of the pair, in chunks that never split a position
 // from its mirror. False when cancelled.
-bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork& w,
-                  const std::vector<uint32_t>& where, const std::vector<uint8_t>& partner,
-                  int threads, const Gate& gate) {
+bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork& w, int threads,
+                  const Gate& gate) {
     const uint64_t n = w.n;
     const auto quick = std::make_unique<Quick>();
     quick_init(*quick, x);
@@ -580,13 +599,15 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
     w.chunks.clear();
     for (uint64_t o = 0; o < n;) {
         uint64_t end = std::min(n, o + STREAM_CHUNK);
-        if (end < n && partner[end - 1] == 1) ++end; // a position and its mirror stay together
+        // A position and its mirror stay together.
+        if (end < n && w.order()[end - 1] >> ORDER_PARTNER_SHIFT == 1) ++end;
         w.chunks.push_back({uint32_t(o), uint32_t(end), {}, {}, {}, {}});
         o = end;
     }
     std::atomic<size_t> next{0};
     auto worker = [&] {
         std::vector<uint32_t> pending; // the chunk's moves by successor's offset in the pair
+        std::vector<uint64_t> leaving; // its moves out of the pair: where they lead, or WON
         for (;;) {
             if (!gate_open(gate)) return;
             const size_t c = next.fetch_add(1, std::memory_order_relaxed);
@@ -594,15 +615,16 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
             StreamChunk& ch = w.chunks[c];
             ch.head.resize(ch.end - ch.begin);
             pending.clear();
+            leaving.clear();
             size_t group = ~size_t(0);
             for (uint32_t o = ch.begin; o < ch.end; ++o) {
-                const Spot s = unrank_near(x, w.base + w.order[o], group);
+                const Spot s = unrank_near(x, w.base + (w.order()[o] & ORDER_OFFSET), group);
                 const int h0 = s.home[0], h1 = s.home[1];
                 const bool waiting = x.pieces - quick_pop(s.path[0]) - h0 > 0;
                 uint32_t head = 0;
                 for (int roll = 1; roll <= 4; ++roll) {
                     uint32_t count = 0;
-                    float out = -1.0f;
+                    uint64_t leave = NOWHERE; // one piece at most can bear off with a throw
                     // From the waiting pieces (square 0) and each piece on the path, in order.
                     uint32_t froms = s.path[0] | (waiting ? 1u : 0u);
                     for (; froms; froms &= froms - 1) {
@@ -610,12 +632,8 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
                         if (to > x.L + 1) break;
                         uint32_t mover = s.path[0] & ~(1u << from), rival = s.path[1];
                         if (to == x.L + 1) {
-                            if (h0 + 1 == x.pieces) {
-                                out = 1.0f;
-                                continue;
-                            }
-                            const uint64_t j = quick_rank(q, rival, mover, h1, h0 + 1);
-                            out = std::max(out, 1.0f - table[j]);
+                            leave =
+                                h0 + 1 == x.pieces ? WON : quick_rank(q, rival, mover, h1, h0 + 1);
                             continue;
                         }
                         if (s.path[0] >> to & 1) continue;
@@ -632,22 +650,29 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
                         pending.push_back(uint32_t(j - w.base) | (again ? AGAIN : 0));
                         ++count;
                     }
-                    if (out >= 0) {
-                        ch.outside.push_back(out);
+                    if (leave != NOWHERE) {
+                        leaving.push_back(leave);
                         count |= OUT_BIT;
                     }
                     head |= count << (4 * (roll - 1));
                 }
-                head |= uint32_t(partner[o]) << PARTNER_SHIFT;
+                head |= (w.order()[o] >> ORDER_PARTNER_SHIFT) << PARTNER_SHIFT;
                 ch.head[o - ch.begin] = head;
             }
-            // Positions to slots in one loop of independent reads, which the memory serves
-            // many at a time, rather than one read among the ranking of every move.
-            constexpr size_t AHEAD = 16;
+            // Positions to slots, and the values of the moves out, in loops of independent
+            // reads, which the memory serves many at a time, rather than one read among the
+            // ranking of every move.
+            constexpr size_t AHEAD = 64;
             for (size_t k = 0; k < pending.size(); ++k) {
                 if (k + AHEAD < pending.size())
-                    __builtin_prefetch(&where[pending[k + AHEAD] & SLOT]);
-                pending[k] = where[pending[k] & SLOT] | (pending[k] & AGAIN);
+                    __builtin_prefetch(&table[w.base + (pending[k + AHEAD] & SLOT)]);
+                pending[k] = slot_in(table, w.base + (pending[k] & SLOT)) | (pending[k] & AGAIN);
+            }
+            ch.outside.resize(leaving.size());
+            for (size_t k = 0; k < leaving.size(); ++k) {
+                if (k + AHEAD < leaving.size() && leaving[k + AHEAD] != WON)
+                    __builtin_prefetch(&table[leaving[k + AHEAD]]);
+                ch.outside[k] = leaving[k] == WON ? 1.0f : 1.0f - table[leaving[k]];
             }
             size_t at = 0, firsts = 0;
             for (const uint32_t head : ch.head)
@@ -666,7 +691,6 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
             // What the prefetches read past the end.
             ch.primary.insert(ch.primary.end(), PREFETCH_AHEAD, 0u);
             ch.secondary.insert(ch.secondary.end(), PREFETCH_AHEAD, 0u);
-            ch.outside.shrink_to_fit();
         }
     };
     const int used = int(std::min<size_t>(size_t(std::max(threads, 1)), w.chunks.size()));
@@ -704,6 +728,10 @@ inline void put(Values& v, uint32_t slot, double value) {
 // wrong.
 constexpr uint32_t OUT_CHOSEN = 1u << 20; // << roll - 1: a move leaving the pair is the best
 constexpr int POLICY_SWEEPS = 4;          // after each full sweep
+// A move whose value falls short of its throw's best by more than this many times the values'
+// distance to the fixed point can never be the best (each value it compares is off by at most
+// that distance), so a full sweep drops it for good; the factor is the estimate's margin.
+constexpr double DROP_DISTANCES = 16;
 
 inline double after(const Values& value, uint32_t m) {
     // v after a rosette (the mover again), else 1 - v: without a branch.
@@ -715,6 +743,8 @@ template <bool FULL> struct Cursor {
     uint32_t* primary;
     uint32_t* secondary;
     const float* outside;
+    uint32_t* kept; // a full sweep writes back the other moves it keeps, never past `secondary`
+    double drop;    // a full sweep's margin: a move this far below the best is dropped
 };
 
 template <bool FULL> inline Backed back_up(const Values& value, uint32_t& head, Cursor<FULL>& c) {
@@ -729,11 +759,11 @@ template <bool FULL> inline Backed back_up(const Values& value, uint32_t& head, 
         const double out = bits & OUT_BIT ? double(*c.outside++) : -1.0;
         double best = out;
         if (count > 0) {
-            __builtin_prefetch(&value.at[c.primary[PREFETCH_AHEAD] & SLOT]);
+            __builtin_prefetch(&value.at[c.primary[PREFETCH_PRIMARY] & SLOT]);
             if constexpr (FULL) {
                 double top = after(value, *c.primary);
                 for (uint32_t e = 0; e + 1 < count; ++e) {
-                    __builtin_prefetch(&value.at[c.secondary[e + PREFETCH_AHEAD] & SLOT]);
+                    __builtin_prefetch(&value.at[c.secondary[e + PREFETCH_SECONDARY] & SLOT]);
                     const double v = after(value, c.secondary[e]);
                     if (v > top) {
                         top = v;
@@ -742,6 +772,16 @@ template <bool FULL> inline Backed back_up(const Values& value, uint32_t& head, 
                 }
                 if (out > top) chosen |= OUT_CHOSEN << (roll - 1);
                 best = std::max(out, top);
+                uint32_t kept = 1;
+                for (uint32_t e = 0; e + 1 < count; ++e)
+                    if (best - after(value, c.secondary[e]) <= c.drop) {
+                        // Written only once a move before it was dropped: a sweep that drops
+                        // nothing leaves the stream's memory clean.
+                        if (c.kept != &c.secondary[e]) *c.kept = c.secondary[e];
+                        ++c.kept;
+                        ++kept;
+                    }
+                head = (head & ~(7u << (4 * (roll - 1)))) | kept << (4 * (roll - 1));
             } else if (!(head & OUT_CHOSEN << (roll - 1))) {
                 best = after(value, *c.primary);
             }
@@ -754,9 +794,11 @@ template <bool FULL> inline Backed back_up(const Values& value, uint32_t& head, 
     return b;
 }
 
-// One sweep over a chunk; returns the largest change.
-template <bool FULL> double sweep_chunk(Values& value, StreamChunk& ch) {
-    Cursor<FULL> c{ch.primary.data(), ch.secondary.data(), ch.outside.data()};
+// One sweep over a chunk; returns the largest change. A full sweep drops the moves `drop`
+// below their throw's best.
+template <bool FULL> double sweep_chunk(Values& value, StreamChunk& ch, double drop) {
+    Cursor<FULL> c{ch.primary.data(), ch.secondary.data(), ch.outside.data(), ch.secondary.data(),
+                   drop};
     double worst = 0;
     auto store = [&](uint32_t o, double v) {
         worst = std::max(worst, std::fabs(v - load(value, o)));
@@ -817,32 +859,29 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
         w.base = pair.start;
         w.n = pair.end - pair.start;
         const int pair_threads = w.n < 65536 ? 1 : used;
-        {
-            std::vector<uint32_t> where;
-            std::vector<uint8_t> partner;
-            if (!build_order(x, w, pair_threads, gate, where, partner) ||
-                !build_stream(x, table, w, where, partner, pair_threads, gate))
-                return false;
-        }
+        if (!w.value.make(w.n)) return false; // the order first, then the values
+        if (!build_order(x, w, pair_threads, gate, table)) return false;
+        if (!build_stream(x, table, w, pair_threads, gate)) return false;
+
         const double built = seconds_now() - start;
         uint64_t moves = 0;
         for (const StreamChunk& ch : w.chunks)
             moves += ch.primary.size() + ch.secondary.size() - 2 * PREFETCH_AHEAD;
-        if (!w.value.make(w.n)) return false;
         const bool filled = gated_steps(w.n, gate, [&](uint64_t lo, uint64_t hi) {
             std::fill(w.value.at + lo, w.value.at + hi, 1u << 31); // values start at one half
         });
         if (!filled) return false;
-        // The largest change of a sweep shrinks by about the same factor each time; the
-        // distance to the fixed point is then at most change * rate / (1 - rate).
-        // A full sweep's largest change shrinks by about the same factor each sweep; the
+        // The largest change of a sweep shrinks by about the same factor each sweep; the
         // distance to the fixed point is then at most change * rate / (1 - rate). Only a full
-        // sweep can tell: a policy sweep does not look at every move.
+        // sweep can tell, since a policy sweep does not look at every move; a policy sweep
+        // that finds the values that close has the next sweep check it.
         double last_full = 0, rate = 1;
-        int sweeps = 0, fulls = 0;
+        int sweeps = 0, fulls = 0, last_full_at = 0, next_full = 0;
         std::vector<double> worst(static_cast<size_t>(used));
         for (;;) {
-            const bool full = sweeps % (POLICY_SWEEPS + 1) == 0;
+            const bool full = sweeps == next_full;
+            const double drop =
+                fulls >= 3 && rate < 1 ? DROP_DISTANCES * last_full * rate / (1 - rate) : HUGE_VAL;
             std::fill(worst.begin(), worst.end(), 0.0);
             std::atomic<size_t> next{0};
             auto worker = [&](int t) {
@@ -850,8 +889,8 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
                     if (!gate_open(gate)) return;
                     const size_t c = next.fetch_add(1, std::memory_order_relaxed);
                     if (c >= w.chunks.size()) return;
-                    const double change = full ? sweep_chunk<true>(w.value, w.chunks[c])
-                                               : sweep_chunk<false>(w.value, w.chunks[c]);
+                    const double change = full ? sweep_chunk<true>(w.value, w.chunks[c], drop)
+                                               : sweep_chunk<false>(w.value, w.chunks[c], drop);
                     worst[size_t(t)] = std::max(worst[size_t(t)], change);
                 }
             };
@@ -865,16 +904,22 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
             }
             ++sweeps;
             if (cancelled()) return false;
-            if (!full) continue;
             const double change = *std::max_element(worst.begin(), worst.end());
+            if (!full) {
+                if (fulls >= 3 && rate < 1 && change * rate / (1 - rate) <= tolerance)
+                    next_full = sweeps;
+                continue;
+            }
             ++fulls;
             if (fulls >= 2 && last_full > 0)
-                rate = std::pow(change / last_full, 1.0 / (POLICY_SWEEPS + 1));
+                rate = std::pow(change / last_full, 1.0 / (sweeps - last_full_at));
             last_full = change;
+            last_full_at = sweeps;
             // A change of a few steps of the fixed point is its rounding, not a distance.
             if (change <= 4 * FIXED_UNIT ||
                 (fulls >= 3 && rate < 1 && change * rate / (1 - rate) <= tolerance))
                 break;
+            next_full = sweeps + POLICY_SWEEPS;
             tell(pair.home_a, pair.home_b,
                  (double(finished) +
                   double(w.n) * std::min(0.95, double(sweeps) / expected_sweeps)) /
@@ -882,8 +927,13 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
                  false);
         }
         const bool kept = gated_steps(w.n, gate, [&](uint64_t lo, uint64_t hi) {
-            for (uint64_t o = lo; o < hi; ++o)
-                table[w.base + w.order[o]] = float(double(w.value.at[o]) * FIXED_UNIT);
+            constexpr uint64_t AHEAD = 16;
+            float* at = table.data() + w.base;
+            for (uint64_t i = lo; i < hi; ++i) {
+                if (i + AHEAD < hi)
+                    __builtin_prefetch(&w.value.at[slot_in(table, w.base + i + AHEAD)]);
+                at[i] = float(double(w.value.at[slot_in(table, w.base + i)]) * FIXED_UNIT);
+            }
         });
         if (!kept) return false;
         expected_sweeps = sweeps + 2;
@@ -895,12 +945,16 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
     return true;
 }
 
-// Measured on the three rule sets: a pair's working set is its order, values and heads, its
-// moves (about 12.5 a position, 4 bytes each), and while they are worked out the order's
-// inverse; the finished values of the whole table stay beside it as floats.
-constexpr double PAIR_BYTES_PER_POSITION = 68;
-// Two cores of the machine the figures were taken on: royal 250 s, twenty 66 s.
-constexpr double CORE_SECONDS_PER_POSITION = 3.6e-6;
+// Measured on royal and Twenty Squares: a pair's working set is its values (holding the order
+// while the moves are worked out), heads, moves (about 12.5 a position, 4 bytes each) and the
+// values of the moves out; the order's inverse lives in the pair's own stretch of the table,
+// and the finished values of the whole table stay beside it as floats. Royal measured 63.5.
+constexpr double PAIR_BYTES_PER_POSITION = 64;
+// Two cores of the machine the figures were taken on solve royal in about 180 s and Twenty
+// Squares in 50 s at the tool's tolerance; this allows for the game's finer one and a slower
+// machine: royal 220 s, twenty 66 s. (The Long Way Round's larger pairs cost more a position:
+// 974 s, 3.9e-6, before the moves were dropped and prefetched further; not measured since.)
+constexpr double CORE_SECONDS_PER_POSITION = 3.2e-6;
 
 uint64_t solve_peak_bytes(const SolveIndex& x) {
     uint64_t largest = 0;

@@ -90,8 +90,32 @@ TEST(Solver, TellsItsProgressAndStopsWhenCancelled) {
     EXPECT_FALSE(solve_table(x, table, 0, 2, 1e-9, nullptr, {}, &cancel));
 }
 
-// A hold taken while the solve's threads sweep a pair of Twenty Squares large enough for both:
-// no pair is finished while it lasts (one of these takes a fraction of a second), and once
+// Every value of a solve is the backup of its successors over every legal move, on pairs of
+// hundreds of thousands of positions, beyond the dense checks' reach: a move that a sweep
+// stopped weighing while it was still the best would leave its position short.
+TEST(Solver, EveryValueIsTheBestBackupOfItsMoves) {
+    SolveIndex x;
+    ASSERT_TRUE(solve_index_init(x, VARIANT_ROYAL));
+    std::vector<float> table;
+    const int min_home = 4;
+    ASSERT_TRUE(solve_table(x, table, min_home, 2, 1e-9, nullptr));
+    auto value = [&](uint64_t i) { return double(table[i]); };
+    double worst = 0;
+    uint64_t checked = 0;
+    for (const LayerPair& pair : solve_pairs(x)) {
+        if (pair.home_a < min_home) continue;
+        for (uint64_t i = pair.start; i < pair.end; ++i) {
+            const double b = spot_backup(x, spot_unrank(x, i), value, nullptr);
+            worst = std::max(worst, std::fabs(b - value(i)));
+        }
+        checked += pair.end - pair.start;
+    }
+    EXPECT_GT(checked, 200000u);
+    EXPECT_LT(worst, 1e-7);
+}
+
+// A hold taken between pairs of Twenty Squares, before two large enough for both threads: no
+// pair is finished while it lasts (one of these takes a fraction of a second), and once
 // released the solve ends with the values of one never held.
 TEST(Solver, HoldStopsTheSolveWhereItIsAndReleaseFinishesIt) {
     using namespace std::chrono_literals;
@@ -103,20 +127,20 @@ TEST(Solver, HoldStopsTheSolveWhereItIsAndReleaseFinishesIt) {
     std::atomic<bool> hold{false}, returned{false};
     std::atomic<int> pairs{0};
     bool solved = false;
+    // Held once four pairs of a few thousand positions are done: 2-3 and 2-2 remain.
     std::thread solver([&] {
         solved = solve_table(
-            x, held_run, 2, 2, 1e-10, [&](const SolveReport&) { ++pairs; }, {}, nullptr, &hold);
+            x, held_run, 2, 2, 1e-10,
+            [&](const SolveReport&) {
+                if (++pairs == 4) hold = true;
+            },
+            {}, nullptr, &hold);
         returned = true;
     });
-    // Four pairs of a few thousand positions are done in milliseconds; 2-3 and 2-2 remain.
     while (pairs < 4 && !returned) std::this_thread::sleep_for(1ms);
-    hold = true;
-    std::this_thread::sleep_for(50ms); // the chunks under way are finished
-    const int at_hold = pairs;
     std::this_thread::sleep_for(1000ms);
-    EXPECT_EQ(pairs, at_hold);
+    EXPECT_EQ(pairs, 4);
     EXPECT_FALSE(returned);
-    EXPECT_LT(at_hold, 6);
     hold = false;
     solver.join();
     EXPECT_TRUE(solved);
