@@ -64,7 +64,7 @@ constexpr float LABEL_X = 300, ROW_X = 900, ROW_H = 56;
 // and the coach would not fit the panel at their size.
 enum SettingsSection { SECTION_GAME, SECTION_COACH, SECTION_PERFECT };
 constexpr const char* SECTIONS[] = {"Game", "Coach", "Perfect play"};
-constexpr float TABS_X = 260, TABS_Y = 78, TABS_W = 580, TABS_H = 56;
+constexpr float TABS_X = 260, TABS_Y = 78, TABS_W = 540, TABS_H = 56;
 
 // Perfect play: a row a rule set, its name and state on the left, its button on the right.
 constexpr float TABLE_ROW_Y = 200, TABLE_ROW_STEP = 210;

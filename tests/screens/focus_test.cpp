@@ -68,7 +68,7 @@ const FocusOrder FOCUS_ORDERS[] = {
      16},
     {"settings",
      Where::SETTINGS,
-     {row_box(260, 78, 580, 56),
+     {row_box(260, 78, 540, 56),
       row_box(900, 190, 260, 56),
       row_box(900, 274, 700, 56),
       row_box(900, 376, 260, 56),
@@ -270,7 +270,7 @@ TEST_F(Focusing, ArrowsChangeAFocusedOptionRow) {
     EXPECT_EQ(app().screen, SCREEN_SETTINGS);
     frame();
     EXPECT_EQ(ringed(FOCUS_ORDERS[2].order), 0);
-    EXPECT_TRUE(near(pixel(505 - 2, 78 + 28), COLOUR_HIGHLIGHT)) << "Perfect play is chosen";
+    EXPECT_TRUE(near(pixel(443 - 2, 78 + 28), COLOUR_HIGHLIGHT)) << "Coach is chosen";
 }
 
 // The name field is entered with Return; while typing, Return and Tab are the field's and end

@@ -31,7 +31,7 @@ class PerfectPlay : public ScreensTest {
         app().screen = SCREEN_SETTINGS;
         app().back_screen = SCREEN_TITLE;
         frame();
-        click(746, 106); // the "Perfect play" tab
+        click(713, 106); // the "Perfect play" tab
         frame();
     }
     std::string line(int variant) {

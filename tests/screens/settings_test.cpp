@@ -85,7 +85,7 @@ TEST_F(SettingsScreen, VolumeIsGreyWhileTheSoundIsOff) {
 // game's rows come back as they were.
 TEST_F(SettingsScreen, CoachSectionRowsChangeAndAreWritten) {
     constexpr Row COACH[2] = {{190, 260, 2}, {292, 700, 3}};
-    constexpr float TAB_GAME_X = 353, TAB_COACH_X = 550, TAB_Y = 78 + 28;
+    constexpr float TAB_GAME_X = 346, TAB_COACH_X = 530, TAB_Y = 78 + 28;
     frame();
     click(TAB_COACH_X, TAB_Y);
     frame();

@@ -32,8 +32,8 @@ load-empty|-|--screen saves
 load-rows|saves|--screen saves
 load-delete|saves|--screen saves --clicks '@1560,188'
 settings|-|--screen settings
-settings-perfect|-|--screen settings --clicks '@746,106'
-settings-coach|-|--screen settings --clicks '@550,106'
+settings-perfect|-|--screen settings --clicks '@713,106'
+settings-coach|-|--screen settings --clicks '@530,106'
 rules|-|--screen rules
 play-before-throw|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --screen play
 play-dice|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks t --anim 150
