@@ -114,6 +114,19 @@ TEST(Solver, EveryValueIsTheBestBackupOfItsMoves) {
     EXPECT_LT(worst, 1e-7);
 }
 
+// Each pair's values start from the layers solved before it, close to their fixed point, so
+// the sweeps are fewer than from 1/2 (which took 154 here). On one thread the count is the
+// same every run: a change that means to alter it updates the figure and says why.
+TEST(Solver, PairsStartNearTheirValuesFromTheLayersSolvedBefore) {
+    SolveIndex x;
+    ASSERT_TRUE(solve_index_init(x, VARIANT_ROYAL));
+    std::vector<float> table;
+    int sweeps = 0;
+    ASSERT_TRUE(
+        solve_table(x, table, 4, 1, 1e-8, [&](const SolveReport& r) { sweeps += r.sweeps; }));
+    EXPECT_LE(sweeps, 143);
+}
+
 // A hold taken between pairs of Twenty Squares, before two large enough for both threads: no
 // pair is finished while it lasts (one of these takes a fraction of a second), and once
 // released the solve ends with the values of one never held.
