@@ -986,8 +986,9 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
 // values of the moves out; the order's inverse lives in the pair's own stretch of the table,
 // and the finished values of the whole table stay beside it as floats. Royal measured 63.5.
 constexpr double PAIR_BYTES_PER_POSITION = 64;
-// Two cores of the machine the figures were taken on solve royal in about 180 s and Twenty
-// Squares in 50 s at the tool's tolerance; this allows for the game's finer one and a slower
+// Two cores of the machine the figures were taken on solved royal in about 180 s and Twenty
+// Squares in 50 s at the tool's tolerance (150-159 s and 45 s since pairs start from the
+// fuller layers' values); this allows for the game's finer one and a slower
 // machine: royal 220 s, twenty 66 s. (The Long Way Round's larger pairs cost more a position:
 // 974 s, 3.9e-6, before the moves were dropped and prefetched further; not measured since.)
 constexpr double CORE_SECONDS_PER_POSITION = 3.2e-6;
