@@ -181,7 +181,7 @@ TEST_F(SettingsFile, WriteThenReadGivesTheSameSettings) {
     g_settings = changed;
     settings_write(g_app);
     EXPECT_EQ(file_text(), "sound 0\nvolume 10\nundo 0\nhints 1\nai_delay 0\nfullscreen 1\n"
-                           "auto_throw 1\nai_threads 64\nwin_chance 1\ntutor 2\n");
+                           "auto_throw 1\nai_threads 64\nwin_chance 1\ntutor 2\nmotion 1\n");
     g_settings = SETTINGS_DEFAULTS;
     settings_read(g_app);
     EXPECT_EQ(g_settings, changed);
