@@ -316,7 +316,9 @@ int32_t loop_wait_ms(uint64_t now, uint64_t wake_at) {
 void draw_toast(App& app) {
     const float a = toast_alpha(app);
     if (a <= 0.0f) return;
-    frame_wake_at(app, app.toast_since + TOAST_FULL_MS); // then fades every frame, then goes
+    // Then it fades every frame and goes; with reduced motion it goes at once.
+    frame_wake_at(app, g_settings.motion == 1 ? app.toast_since + TOAST_MS + 1
+                                              : app.toast_since + TOAST_FULL_MS);
     const float w = measure_text(app.toast_text, TOAST_SCALE) + TOAST_PAD;
     fill_round_rect(app.renderer, (CANVAS_W - w) / 2.0f, TOAST_Y, w, TOAST_H, TOAST_RADIUS,
                     rgba_with_alpha(TOAST_BOX, uint8_t(240.0f * a)));

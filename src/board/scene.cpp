@@ -170,10 +170,14 @@ void draw_scene_over_board(const Frame& frame, const Table& table, const PlaySta
     const float p = piece_size(layout);
     const SlideClock clock = slide_clock(game, play, frame.now);
     const float pulse = scene_pulse(frame.now);
+    // The move's frames go on with reduced motion too, for its sounds and the turn after it,
+    // but the pieces are drawn where the move leaves them.
     if (clock.sliding || clock.flying) frame_wake_at(frame, 0);
+    const bool moving = g_settings.motion != 1;
+    const bool sliding = clock.sliding && moving, flying = clock.flying && moving;
 
     if (play.show_path) draw_route(renderer, layout, SIDE_LIGHT, 1, length);
-    if (!clock.sliding) last_move_marks(renderer, game, layout, p);
+    if (!sliding) last_move_marks(renderer, game, layout, p);
 
     int moves[MAX_LEGAL];
     int count = 0;
@@ -193,7 +197,7 @@ void draw_scene_over_board(const Frame& frame, const Table& table, const PlaySta
     for (int side = 0; side < 2; side++) {
         for (int s = 1; s <= length; s++) {
             if (game.squares[side][s] == 0) continue;
-            if (clock.sliding && side == game.last_move.side && s == game.last_move.to) continue;
+            if (sliding && side == game.last_move.side && s == game.last_move.to) continue;
             const BoardPoint at = square_point(layout, side, s);
             if (count > 0 && side == game.turn && listed(moves, count, s)) {
                 if (s == play.hover_from)
@@ -206,6 +210,6 @@ void draw_scene_over_board(const Frame& frame, const Table& table, const PlaySta
     }
 
     if (target >= 1) landing_preview(frame, table, layout, target, p, pulse);
-    if (clock.flying) taken_piece(renderer, table, layout, clock, p);
-    if (clock.sliding) moving_piece(renderer, table, layout, clock, p);
+    if (flying) taken_piece(renderer, table, layout, clock, p);
+    if (sliding) moving_piece(renderer, table, layout, clock, p);
 }

@@ -1,6 +1,7 @@
 // The record's own helpers: the one App, the toast's message and fade, the data folder's
 // files and the clock's stamps.
 #include "core/app.h"
+#include "core/settings.h"
 
 #include "core/paths.h"
 #include "core/utf8.h"
@@ -72,7 +73,7 @@ float toast_alpha(const App& app) {
     if (app.toast_since == 0) return 0.0f;
     const uint64_t age = app.now - app.toast_since; // a start in the future wraps: hidden
     if (age > TOAST_MS) return 0.0f;
-    if (age <= TOAST_FULL_MS) return 1.0f;
+    if (age <= TOAST_FULL_MS || g_settings.motion == 1) return 1.0f; // reduced motion: no fade
     return float(TOAST_MS - age) / float(TOAST_MS - TOAST_FULL_MS);
 }
 

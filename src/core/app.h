@@ -108,7 +108,11 @@ struct PlayState {
     uint64_t result_at;  // when a win is announced
     int win_sound_done;
     int show_path;
-    int hover_from; // from square of the legal move under the pointer, -1 none
+    int hover_from; // from square of the legal move offered: the keys' ring, else the pointer's;
+                    // -1 none
+    int key_pick;   // 1 + the from square the keys ring (arrows, digits), 0 none
+    float key_pointer_x, key_pointer_y; // the pointer when the keys last rang: its motion
+                                        // hands the choice back to it
     uint64_t thrown_at;
     float throw_button_y; // vertical centre of the Throw button as last drawn
     uint64_t slide_start; // 0 for no animation

@@ -2,6 +2,7 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +29,70 @@ constexpr SDL_FRect LIST_REACH = {0, LIST_TOP, CANVAS_W, LIST_HEIGHT};
 constexpr Rgba ODD_ROW = 0xFF422522;
 
 SaveList g_list = {true, 0, {}, "", 0};
+
+// The rows that count their buttons in the keyboard focus: those in the band and one beyond
+// each edge, where Tab and Shift+Tab lead out of it. Not every row: the focus keeps at most
+// FOCUS_PLACES places, and the Back button after the list must stay among them.
+struct CountedRows {
+    int first, last; // rows counted, first..last; none when last < first
+    int first_place; // the focus place of the first row's first button
+    int places;      // the places of all of them
+};
+CountedRows g_counted = {0, -1, 0, 0}; // as counted in the last frame
+bool g_focus_after = false;            // the focus was after the list (on Back) then
+
+// The buttons a row counts: Review, Load and Delete, or Yes and No while it asks.
+int row_places(int i) {
+    return std::strcmp(g_list.pending_delete, g_list.entries[i].file_name) == 0 ? 2 : 3;
+}
+
+CountedRows counted_rows(float scroll, int first_place) {
+    CountedRows rows = {std::max(0, int(std::ceil(scroll / ROW_H)) - 2),
+                        std::min(g_list.count - 1, int((scroll + LIST_HEIGHT) / ROW_H) + 1),
+                        first_place, 0};
+    for (int i = rows.first; i <= rows.last; i++) rows.places += row_places(i);
+    return rows;
+}
+
+// While the focus shows, the row of the focused button is scrolled fully into the band, and
+// the focus follows its button (or the control after the list) to its place among the rows
+// counted now.
+void follow_focus(Focus& focus, int first_place) {
+    const int place = focus_place(focus);
+    const CountedRows before = g_counted;
+    const bool was_after = g_focus_after;
+    g_focus_after = false;
+    if (place < before.first_place) return;
+    int row = -1, offset = place - before.first_place - before.places, p = before.first_place;
+    for (int i = before.first; i <= before.last && i < g_list.count; i++) {
+        if (place < p + row_places(i)) {
+            row = i;
+            offset = place - p;
+            break;
+        }
+        p += row_places(i);
+    }
+    // From Back, Tab wraps round to the list's first row and Shift+Tab goes to its last,
+    // wherever the rows counted begin and end.
+    if (row >= 0 && was_after && row == before.first && offset == 0) row = 0;
+    if (row >= 0 && was_after && row == before.last && offset == row_places(row) - 1) {
+        row = g_list.count - 1;
+        offset = row_places(row) - 1;
+    }
+    g_focus_after = row < 0;
+    if (row >= 0) {
+        g_list.scroll = std::min(g_list.scroll, ROW_H * float(row));
+        g_list.scroll = std::max(g_list.scroll, ROW_H * float(row + 1) - LIST_HEIGHT);
+    }
+    const CountedRows now = counted_rows(g_list.scroll, first_place);
+    int at = now.first_place + now.places; // after the list
+    if (row >= 0) {
+        at = now.first_place;
+        for (int i = now.first; i < row; i++) at += row_places(i);
+        offset = std::min(offset, row_places(row) - 1); // Delete became Yes and No: on No
+    }
+    focus.focused = at + offset + 1;
+}
 
 // Scratch for reading each file, so a file never reaches the game on the board from here.
 Game g_scratch_game;
@@ -66,7 +131,7 @@ void rebuild_list(App& app) {
 }
 
 // One row; false when it loaded a game and the frame must end.
-bool draw_entry(App& app, int i, float y) {
+bool draw_entry(App& app, int i, float y, bool main) {
     const Frame frame = frame_of(app);
     SaveEntry& e = g_list.entries[i];
     if (i % 2 == 1) fill_round_rect(app.renderer, 260, y, 1400, 98, 10, ODD_ROW);
@@ -102,6 +167,7 @@ bool draw_entry(App& app, int i, float y) {
             g_list.pending_delete[0] = '\0';
         return true;
     }
+    if (main) focus_main(frame);
     if (button_within(frame, 1120, y + 18, 160, 60, "Review", true, LIST_REACH)) {
         // Finished or not. A file that no longer reads says so, opens nothing, and leaves
         // the list when it is built again, as a failed load does.
@@ -149,12 +215,17 @@ void saves_screen(App& app) {
     g_list.scroll -= app.input.wheel * WHEEL_STEP;
     g_list.scroll = std::min(g_list.scroll, ROW_H * float(g_list.count) - LIST_HEIGHT);
     g_list.scroll = std::max(g_list.scroll, 0.0f);
+    const int first_place = app.focus.count;
+    follow_focus(app.focus, first_place);
+    g_counted = counted_rows(g_list.scroll, first_place);
 
     SDL_SetRenderClipRect(app.renderer, &LIST_CLIP);
-    for (int i = 0; i < g_list.count; i++) {
+    bool main = true; // the first key rings the first button of the first row wholly in view
+    for (int i = g_counted.first; i <= g_counted.last; i++) {
         const float y = LIST_TOP + ROW_H * float(i) - g_list.scroll;
-        if (y + ROW_H < LIST_TOP || y > LIST_BOTTOM) continue;
-        if (!draw_entry(app, i, y)) return;
+        const bool first_in_view = main && y >= LIST_TOP;
+        if (first_in_view) main = false;
+        if (!draw_entry(app, i, y, first_in_view)) return;
     }
     SDL_SetRenderClipRect(app.renderer, nullptr);
 

@@ -22,6 +22,7 @@ constexpr const char* OFF_ON[] = {"Off", "On"};
 constexpr const char* VOLUMES[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
 constexpr const char* TURN_TIMES[] = {"None", "0.5 s", "1 s", "2 s", "3 s", "5 s", "8 s"};
 constexpr const char* TUTOR_CHOICES[] = {"Off", "Mistakes", "Blunders"};
+constexpr const char* MOTIONS[] = {"Full", "Reduced"};
 
 struct SettingRow {
     const char* label;
@@ -50,12 +51,15 @@ constexpr SettingRow SETTING_ROWS[] = {
     {"Full screen", 794, "Also F11", 828, 784, 260, OFF_ON, 2, &Settings::fullscreen, 0},
 };
 
-// The coach's section: the same rows, from the panel's top.
+// The coach's section, which Motion shares (the game's has no room for an eighth row): the
+// same rows, from the panel's top.
 constexpr SettingRow COACH_ROWS[] = {
     {"Win chance", 200, "A bar beside the board with each side's chance to win", 234, 190, 260,
      OFF_ON, 2, &Settings::win_chance, 0},
     {"Tutor", 302, "Holds a poor move of yours and says what it gives away", 336, 292, 700,
      TUTOR_CHOICES, 3, &Settings::tutor, 0},
+    {"Motion", 404, "Reduced: the dice and pieces show where they land, no fades", 438, 394, 480,
+     MOTIONS, 2, &Settings::motion, 0},
 };
 
 constexpr float LABEL_X = 300, ROW_X = 900, ROW_H = 56;
@@ -63,7 +67,7 @@ constexpr float LABEL_X = 300, ROW_X = 900, ROW_H = 56;
 // The sections' tabs sit above the panel's left end, clear of the title: nine rows of the game
 // and the coach would not fit the panel at their size.
 enum SettingsSection { SECTION_GAME, SECTION_COACH, SECTION_PERFECT };
-constexpr const char* SECTIONS[] = {"Game", "Coach", "Perfect play"};
+constexpr const char* SECTIONS[] = {"Game", "Coach, motion", "Perfect play"};
 constexpr float TABS_X = 260, TABS_Y = 78, TABS_W = 540, TABS_H = 56;
 
 // Perfect play: a row a rule set, its name and state on the left, its button on the right.

@@ -268,6 +268,7 @@ void lesson_load(App& app, int variant, int index) {
     app.play.thrown_at = 0;
     app.play.slide_start = 0;
     app.play.hover_from = -1;
+    app.play.key_pick = 0;
 }
 
 float draw_wrapped(App& app, float y, float scale, Rgba colour, const char* text) {

@@ -126,6 +126,28 @@ TEST_F(Gamepad, PadAttachedMidRunWalksTheMenusAndPlays) {
     EXPECT_EQ(app().play.menu_open, 1);
 }
 
+// In a game the D-pad's left and right ring the pieces as the arrows do, and A plays the
+// ringed one.
+TEST_F(Gamepad, DPadRingsAPieceAndAPlaysIt) {
+    ASSERT_TRUE(game_setup(app().table.game, VARIANT_ROYAL, "4", "", SIDE_LIGHT, "2"));
+    app().table.players[0] = {"Ann", 0, 1, 0};
+    app().table.players[1] = {"Bel", 0, 2, 3};
+    resume_play(app());
+    frame();
+    attach();
+    tap(SDL_GAMEPAD_BUTTON_WEST); // X throws
+    ASSERT_EQ(app().table.game.roll, 2);
+    app().now += SETTLE_MS;
+    pump();
+    tap(SDL_GAMEPAD_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(app().play.hover_from, 0); // the waiting pile, first along the path
+    tap(SDL_GAMEPAD_BUTTON_DPAD_LEFT);
+    EXPECT_EQ(app().play.hover_from, 4);
+    tap(SDL_GAMEPAD_BUTTON_SOUTH);
+    ASSERT_EQ(app().table.game.moves_played, 1);
+    EXPECT_EQ(app().table.game.last_move.from, 4);
+}
+
 // Held down, the D-pad walks on by itself after its delay; let go, it stops. Only "at least
 // one repeat" is asked of the wall clock, so a slow machine passes too.
 TEST_F(Gamepad, AHeldDPadWalksOnUntilLetGo) {

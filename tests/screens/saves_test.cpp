@@ -1,5 +1,7 @@
 #include "screens_fixture.h"
 
+#include <cmath>
+
 namespace {
 
 class LoadScreen : public ScreensTest {
@@ -208,6 +210,79 @@ TEST_F(LoadScreen, ANamedSaveIsListedFirstAndLoads) {
     EXPECT_EQ(app().table.game.moves_played, saved.moves_played);
     EXPECT_STREQ(app().table.players[1].name, "Bea");
     EXPECT_TRUE(save_list().rescan);
+}
+
+// Tab walks every row's buttons in turn, the list scrolling to keep the focused one's row
+// whole in the band, and Return presses the button reached: the focus counts the rows in
+// view and the ones just beyond, not only those drawn.
+TEST_F(LoadScreen, TheFocusedRowScrollsIntoViewAndReturnPressesIt) {
+    const Game g = played_game(VARIANT_ROYAL, 2);
+    constexpr int ROWS = 15;
+    for (int i = 0; i < ROWS; i++) {
+        char name[64], light[32];
+        std::snprintf(name, sizeof(name), "save-20250101-%06d.json", i);
+        std::snprintf(light, sizeof(light), "Row %d", ROWS - 1 - i); // the row it is listed in
+        ASSERT_TRUE(write_save(name, g, light));
+    }
+    frame();
+    ASSERT_EQ(save_list().count, ROWS);
+    auto in_view = [&](int row) {
+        const float top = 140 + 104 * float(row) - save_list().scroll;
+        return top >= 140 && top + 104 <= 940;
+    };
+    press(SDLK_TAB); // shows the focus on row 0's Review, the first row in view
+    const int load_of_row_12 = 12 * 3 + 1;
+    for (int k = 1; k <= load_of_row_12; k++) {
+        press(SDLK_TAB);
+        frame();
+        ASSERT_TRUE(in_view(k / 3)) << "place " << k;
+    }
+    EXPECT_GT(save_list().scroll, 0);
+    press(SDLK_RETURN);
+    EXPECT_EQ(app().screen, SCREEN_PLAY);
+    EXPECT_STREQ(app().table.players[0].name, "Row 12");
+
+    // Back up from Back, which Shift+Tab wraps to: the last row's Delete, the list at its end.
+    frame(); // the game's screen
+    app().screen = SCREEN_SAVES;
+    frame();
+    // Scrolled, the first key rings the first row wholly in view: nothing moves.
+    const float scrolled = save_list().scroll;
+    EXPECT_GT(scrolled, 0);
+    press(SDLK_TAB);
+    frame();
+    EXPECT_EQ(save_list().scroll, scrolled);
+    // Shift+Tab on it leads to the row above, scrolled into view.
+    const int above = int(std::ceil(scrolled / 104)) - 1;
+    press(SDLK_TAB, SDL_KMOD_LSHIFT);
+    frame();
+    EXPECT_EQ(save_list().scroll, 104.0f * float(above));
+}
+
+// Round the ends: from Back, Shift+Tab leads to the last row's Delete and Tab to the first
+// row's Review, wherever the list was scrolled.
+TEST_F(LoadScreen, FromBackTheFocusLeadsToTheListsEnds) {
+    const Game g = played_game(VARIANT_ROYAL, 2);
+    constexpr int ROWS = 15;
+    for (int i = 0; i < ROWS; i++) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "save-20250101-%06d.json", i);
+        ASSERT_TRUE(write_save(name, g));
+    }
+    frame();
+    press(SDLK_TAB);                  // row 0's Review
+    press(SDLK_TAB, SDL_KMOD_LSHIFT); // Back
+    press(SDLK_TAB, SDL_KMOD_LSHIFT);
+    frame();
+    EXPECT_EQ(save_list().scroll, 104.0f * ROWS - 800);
+    press(SDLK_TAB); // Back
+    press(SDLK_TAB);
+    frame();
+    EXPECT_EQ(save_list().scroll, 0);
+    press(SDLK_TAB, SDL_KMOD_LSHIFT); // Back
+    press(SDLK_TAB, SDL_KMOD_LSHIFT);
+    press(SDLK_RETURN); // Delete asks first
+    EXPECT_STREQ(save_list().pending_delete, "save-20250101-000000.json");
 }
 
 // The screens that return to where they were opened from, by their button and by Escape.

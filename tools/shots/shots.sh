@@ -39,6 +39,7 @@ play-before-throw|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 -
 play-dice|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks t --anim 150
 play-hint|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks t
 play-hint-pointer|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks t --mouse 191,538
+play-keys-ring|-|--players hh --light '6 3 10' --rolls 2 --first 0 --mouse 1725,766 --clicks 't kr kr kr' --anim 1000
 play-slide|-|--players hh --light '5 10' --dark '6' --rolls 3 --first 0 --clicks 't 10' --anim 250
 play-capture|-|--light 5 --dark 7 --rolls 2 --first 0 --clicks 't 5' --anim 540
 play-captured|-|--light 5 --dark 7 --rolls 2 --first 0 --clicks 't 5'

@@ -196,6 +196,7 @@ void result_panel(App& app) {
               "All %d pieces home, to the other player's %d", variant.pieces,
               int(game.squares[loser][variant.path_length + 1]));
 
+    focus_main(frame);
     if (button(frame, 386, 601, 185, 64, "Rematch", true)) {
         app.setup_players[0] = app.table.players[0];
         app.setup_players[1] = app.table.players[1];

@@ -56,6 +56,7 @@ PieceRowCounts piece_row_counts(const App& app, int side) {
     PieceRowCounts counts = {game.squares[side][0], game.squares[side][length + 1]};
     const SlideClock clock = slide_clock(app.table.game, app.play, app.now);
     // A piece joins a row only when the board's animation has brought it there.
+    if (g_settings.motion == 1) return counts; // reduced motion: no piece on its way
     if (last.side == side && last.to > length && clock.sliding) counts.home--;
     if (last.side != side && clock.flying) counts.waiting--;
     return counts;

@@ -31,6 +31,7 @@ void open_play_screen(App& app) {
     app.play.result_at = 0;
     app.play.win_sound_done = 1;
     app.play.hover_from = -1;
+    app.play.key_pick = 0;
     coach_play_reset(app);
 }
 
@@ -230,20 +231,76 @@ void draw_backdrop(App& app) {
 
 } // namespace
 
+namespace {
+
+// The movable pieces' from squares in their order along the path, the waiting pile first.
+int moves_in_path_order(const Game& game, int* moves) {
+    const int count = legal_moves(game, moves);
+    std::sort(moves, moves + count);
+    return count;
+}
+
+// The place in `moves` a key puts the keys' ring on, from the place it is on now (-1 none):
+// the arrows step along the path, wrapping; a digit names a piece by its place. -1 when the
+// frame's key is neither, or names no piece.
+int key_pick_place(const Input& input, int count, int now) {
+    if (key_pressed(input, SDLK_RIGHT)) return now < 0 ? 0 : (now + 1) % count;
+    if (key_pressed(input, SDLK_LEFT)) return now < 0 ? count - 1 : (now + count - 1) % count;
+    for (int k = 0; k < 7; k++)
+        if ((key_pressed(input, SDLK_1 + k) || key_pressed(input, SDLK_KP_1 + k)) && k < count)
+            return k;
+    return -1;
+}
+
+} // namespace
+
 void board_hover(App& app, const BoardLayout* layout, bool may_choose) {
-    app.play.hover_from = may_choose && can_choose(app.table, app.play, app.now)
-                              ? piece_at_pointer(app.input, app.table.game, layout)
-                              : -1;
+    PlayState& play = app.play;
+    if (!may_choose || !can_choose(app.table, play, app.now)) {
+        play.key_pick = 0;
+        play.hover_from = -1;
+        return;
+    }
+    int moves[MAX_LEGAL];
+    const int count = moves_in_path_order(app.table.game, moves);
+    // The pointer's motion takes the choice back from the keys.
+    const Input& in = app.input;
+    const bool still = in.pointer_x == play.key_pointer_x && in.pointer_y == play.key_pointer_y;
+    int place = -1;
+    for (int i = 0; i < count && still; i++)
+        if (moves[i] == play.key_pick - 1) place = i;
+    const int picked = key_pick_place(in, count, place);
+    if (picked >= 0) {
+        place = picked;
+        app.input.key = 0; // spent on the pieces, and the controls' ring hidden: Return is theirs
+        app.focus.shown = 0;
+        play.key_pointer_x = in.pointer_x;
+        play.key_pointer_y = in.pointer_y;
+    }
+    play.key_pick = place >= 0 ? moves[place] + 1 : 0;
+    play.hover_from =
+        place >= 0 ? moves[place] : piece_at_pointer(app.input, app.table.game, layout);
 }
 
 int board_pick(App& app, const BoardLayout* layout) {
+    Input& in = app.input;
+    // Return plays the piece the keys ring.
+    if (app.play.key_pick > 0 && app.play.hover_from == app.play.key_pick - 1 &&
+        (key_pressed(in, SDLK_RETURN) || key_pressed(in, SDLK_KP_ENTER))) {
+        in.key = 0;
+        const int from = app.play.hover_from;
+        app.play.hover_from = -1;
+        app.play.key_pick = 0;
+        return from;
+    }
     // The piece moves only when the click's press began on it too.
-    if (app.play.hover_from < 0 || !app.input.released ||
-        piece_pressed(app.input, app.table.game, layout) != app.play.hover_from)
+    if (app.play.hover_from < 0 || !in.released ||
+        piece_pressed(in, app.table.game, layout) != app.play.hover_from)
         return -1;
-    app.input.released = 0;
+    in.released = 0;
     const int from = app.play.hover_from;
     app.play.hover_from = -1;
+    app.play.key_pick = 0;
     return from;
 }
 

@@ -82,8 +82,11 @@ void dice_tray(App& app, float top, float h, bool interactive) {
     const TrayMetrics size = tray_metrics(h);
     const float c = size.die, d = size.number_scale;
 
-    const bool tumbling = game.roll != -1 && app.now < app.play.thrown_at + SETTLE_MS;
+    const bool falling = game.roll != -1 && app.now < app.play.thrown_at + SETTLE_MS;
+    // Reduced motion shows the faces at once; the pause before a piece is picked stays.
+    const bool tumbling = falling && g_settings.motion != 1;
     if (tumbling) frame_wake_at(app, 0);
+    if (falling && !tumbling) frame_wake_at(app, app.play.thrown_at + SETTLE_MS);
     const TrayState shown = tray_shown(game);
 
     draw_panel(app.renderer, TRAY_X, top, TRAY_W, h, COLOUR_PANEL, COLOUR_FRAME);

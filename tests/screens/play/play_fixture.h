@@ -19,6 +19,7 @@ class PlayFixture : public ScreenHarness {
         a.play.slide_steps = 0;
         a.play.paused = a.play.menu_open = a.play.view_board = a.in_lesson = 0;
         a.play.hover_from = -1;
+        a.play.key_pick = 0;
         ASSERT_TRUE(game_setup(a.table.game, variant, light, dark, turn, throws));
         a.table.players[SIDE_LIGHT] = {"Ann", light_computer ? 1 : 0, 2, 2};
         a.table.players[SIDE_DARK] = {"Bel", dark_computer ? 1 : 0, 3, 1};

@@ -2,6 +2,7 @@
 #include "harness/screen_harness.h"
 #include "tutorial/tutorial.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -164,6 +165,25 @@ TEST_F(Tutor, WrongMoveIsTakenBackAndHinted) {
     learner_throw();
     EXPECT_GT(differing(no_throw, capture(58, 160, 900, 40)), 100) << "the hint";
     shot("tutorial-hint.png");
+}
+
+// A lesson's piece is chosen by keys as a game's: → rings the first movable piece along the
+// path, a digit names one, Return plays it and the lesson judges it.
+TEST_F(Tutor, KeysRingAndPlayALessonsPiece) {
+    open(R, 2);
+    jump(16);
+    learner_throw();
+    int moves[MAX_LEGAL];
+    const int count = legal_moves(game(), moves);
+    ASSERT_GE(count, 2);
+    std::sort(moves, moves + count);
+    press(SDLK_RIGHT);
+    EXPECT_EQ(app().play.hover_from, moves[0]);
+    press(SDLK_2);
+    EXPECT_EQ(app().play.hover_from, moves[1]);
+    press(SDLK_RETURN);
+    ASSERT_EQ(game().moves_played, 1);
+    EXPECT_EQ(game().last_move.from, moves[1]);
 }
 
 // Solving: the tick, the list's tick, Next ringed; a lesson of two moves says nothing
