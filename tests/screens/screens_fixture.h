@@ -40,8 +40,10 @@ class ScreensTest : public ScreenHarness {
     bool write_save(const char* file_name, const Game& game, const char* light = "Ann",
                     const char* dark = "Computer", const char* saved = "2025-01-01 10:00") {
         PlayerSetup players[2] = {{"", 0, 1, 0}, {"", 1, 2, 3}};
-        std::snprintf(players[0].name, sizeof(players[0].name), "%s", light);
-        std::snprintf(players[1].name, sizeof(players[1].name), "%s", dark);
+        // Names longer than a player's field are cut, as the setup screen would cut them.
+        const int most = int(sizeof(players[0].name)) - 1;
+        std::snprintf(players[0].name, sizeof(players[0].name), "%.*s", most, light);
+        std::snprintf(players[1].name, sizeof(players[1].name), "%.*s", most, dark);
         char error[128] = "";
         return save_write(data.file(file_name).c_str(), game, players, saved, error, sizeof(error));
     }
