@@ -64,10 +64,10 @@ constexpr SettingRow COACH_ROWS[] = {
 
 constexpr float LABEL_X = 300, ROW_X = 900, ROW_H = 56;
 
-// The sections' tabs sit above the panel's left end, clear of the title: nine rows of the game
-// and the coach would not fit the panel at their size.
+// The sections' tabs sit above the panel's left end, clear of the title: the game's rows, and
+// the assists (the coach's and Motion), would not fit one panel at their size.
 enum SettingsSection { SECTION_GAME, SECTION_COACH, SECTION_PERFECT };
-constexpr const char* SECTIONS[] = {"Game", "Coach, motion", "Perfect play"};
+constexpr const char* SECTIONS[] = {"Game", "Assists", "Perfect play"};
 constexpr float TABS_X = 260, TABS_Y = 78, TABS_W = 540, TABS_H = 56;
 
 // Perfect play: a row a rule set, its name and state on the left, its button on the right.

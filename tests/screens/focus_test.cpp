@@ -270,7 +270,7 @@ TEST_F(Focusing, ArrowsChangeAFocusedOptionRow) {
     EXPECT_EQ(app().screen, SCREEN_SETTINGS);
     frame();
     EXPECT_EQ(ringed(FOCUS_ORDERS[2].order), 0);
-    EXPECT_TRUE(near(pixel(443 - 2, 78 + 28), COLOUR_HIGHLIGHT)) << "Coach is chosen";
+    EXPECT_TRUE(near(pixel(443 - 2, 78 + 28), COLOUR_HIGHLIGHT)) << "Assists is chosen";
 }
 
 // The name field is entered with Return; while typing, Return and Tab are the field's and end
