@@ -13,24 +13,13 @@
 
 #include "ai/ai.h"
 #include "coach/coach.h"
+#include "harness/fullest_table.h"
 #include "solve/solve.h"
 
 namespace {
 
-constexpr int MIN_HOME = 3;
-
-// Twenty's table of its fullest layers, solved once for every test here.
 const TableView& twenty() {
-    static TableView* view = [] {
-        auto* index = new SolveIndex;
-        auto* values = new std::vector<float>;
-        auto* v = new TableView;
-        if (solve_index_init(*index, VARIANT_TWENTY) &&
-            solve_table(*index, *values, MIN_HOME, 2, 1e-9, nullptr))
-            table_view_of(*v, *index, values->data());
-        return v;
-    }();
-    return *view;
+    return twenty_fullest(); // the fullest layers: both sides with three or more home
 }
 
 double stored(const Game& game) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "coach/coach.h"
+#include "harness/fullest_table.h"
 #include "play_fixture.h"
 #include "saves/saves.h"
 #include "screens/play/play_internal.h"
@@ -15,18 +16,8 @@
 
 namespace {
 
-// Twenty's fullest layers, solved once for the binary.
 const TableView& twenty() {
-    static TableView* view = [] {
-        auto* index = new SolveIndex;
-        auto* values = new std::vector<float>;
-        auto* v = new TableView;
-        if (solve_index_init(*index, VARIANT_TWENTY) &&
-            solve_table(*index, *values, 3, 2, 1e-9, nullptr))
-            table_view_of(*v, *index, values->data());
-        return v;
-    }();
-    return *view;
+    return twenty_fullest();
 }
 
 // Light throws 4 with pieces on 11 and 5 while dark's last piece stands on 15: 11 -> 15 takes
