@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "core/settings.h"
+#include "core/utf8.h"
 #include "draw/button.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
@@ -116,6 +117,16 @@ void append_text(Input& input, const char* text) {
     input.text[len] = '\0';
 }
 
+// The composition replaces the one before whole; cut to its buffer, it keeps whole characters.
+// A caret the input method does not place (-1) stands at its end.
+void compose_from(Input& input, const char* text, int caret) {
+    SDL_strlcpy(input.composing, text ? text : "", sizeof input.composing);
+    text_drop_partial(input.composing);
+    int characters = 0;
+    for (const char* p = input.composing; *p; ++p) characters += (*p & 0xC0) != 0x80;
+    input.composing_caret = caret < 0 || caret > characters ? characters : caret;
+}
+
 void pointer_from(Input& input, float x, float y) {
     input.pointer_x = x;
     input.pointer_y = y;
@@ -223,6 +234,15 @@ void input_event(App& app, const SDL_Event& event) {
         break;
     case SDL_EVENT_TEXT_INPUT:
         if (event.text.text) append_text(in, event.text.text);
+        in.composing[0] = '\0'; // the composed text, committed, is typed now
+        in.composing_caret = 0;
+        break;
+    case SDL_EVENT_TEXT_EDITING:
+        compose_from(in, event.edit.text, event.edit.start);
+        break;
+    case SDL_EVENT_WINDOW_FOCUS_LOST:
+        // The input method lets its composition go with the keyboard.
+        compose_from(in, "", 0);
         break;
     case SDL_EVENT_MOUSE_MOTION:
     case SDL_EVENT_MOUSE_BUTTON_DOWN:

@@ -39,6 +39,7 @@ enum Screen : int {
 constexpr float CANVAS_W = 1920.0f; // logical canvas, letterboxed into the window
 constexpr float CANVAS_H = 1080.0f;
 constexpr int TEXT_INPUT_BYTES = 64; // typed text per frame, with its terminator
+constexpr int COMPOSE_BYTES = 128;   // an input method's text being composed, with its terminator
 constexpr int TOAST_BYTES = 128;     // toast message, with the terminator
 constexpr int STAMP_BYTES = 32;      // time_stamp output
 
@@ -63,6 +64,11 @@ struct Input {
                                  // never the focused control's press
     char text[TEXT_INPUT_BYTES]; // UTF-8 typed this frame, at most 63 bytes
     int backspaces;              // Backspace presses this frame
+
+    // What an input method is composing: not yet typed, shown at the caret; kept across frames
+    // until it is typed (it then comes in `text`) or cleared.
+    char composing[COMPOSE_BYTES]; // UTF-8, whole characters
+    int composing_caret;           // the caret within it, in characters
 };
 
 // A key acts once per press: a held key's repeats reach `key` but never this.

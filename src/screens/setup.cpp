@@ -32,15 +32,22 @@ constexpr Rgba FIELD_FILL = 0xFF1A0D0C;
 constexpr float PANEL_X[2] = {80, 1040}; // left edge of each side's panel content
 constexpr float FIELD_Y = 214, FIELD_W = 800, FIELD_H = 64;
 constexpr float NAME_SCALE = 2.6f;
-constexpr uint64_t CARET_MS = 500; // on, then off, for as long
+constexpr float FIELD_PAD = 20;     // the text's inset from the field's left and right edges
+constexpr float FIELD_CLIP = 8;     // nothing typed is drawn nearer the field's edges
+constexpr float FIELD_TEXT_Y = 234; // the name's line box
+constexpr float UNDERLINE_Y = 267, UNDERLINE_H = 3; // under a composition, clear of the letters
+constexpr uint64_t CARET_MS = 500;                  // on, then off, for as long
 
 bool is_utf8_continuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// Editing ends with whatever an input method was composing in it dropped, unused.
 void stop_editing(App& app) {
     if (app.name_edit == 0) return;
     app.name_edit = 0;
+    app.input.composing[0] = '\0';
+    SDL_ClearComposition(app.window);
     SDL_StopTextInput(app.window);
 }
 
@@ -49,25 +56,92 @@ bool ends_editing(const Input& in) {
            key_pressed(in, SDLK_TAB) || key_pressed(in, SDLK_ESCAPE);
 }
 
+// The first `characters` whole characters of text, in bytes.
+size_t prefix_bytes(const char* text, int characters) {
+    size_t n = 0;
+    for (int c = 0; c < characters && text[n]; ++c) {
+        ++n;
+        while (text[n] && is_utf8_continuation(text[n])) ++n;
+    }
+    return n;
+}
+
+// Tells SDL where the field and its caret are in the window, so that an input method's
+// candidates open beside the caret, wherever the canvas is scaled to. Only a change is
+// passed on: the input method moves its window for each.
+void place_input_area(App& app, float x0, float caret_x) {
+    float left = 0, top = 0, right = 0, bottom = 0, caret = 0, ignored = 0;
+    SDL_RenderCoordinatesToWindow(app.renderer, x0, FIELD_Y, &left, &top);
+    SDL_RenderCoordinatesToWindow(app.renderer, x0 + FIELD_W, FIELD_Y + FIELD_H, &right, &bottom);
+    SDL_RenderCoordinatesToWindow(app.renderer, caret_x, FIELD_Y, &caret, &ignored);
+    const SDL_Rect area = {int(SDL_floorf(left)), int(SDL_floorf(top)),
+                           int(SDL_ceilf(right - left)), int(SDL_ceilf(bottom - top))};
+    const int cursor = int(SDL_roundf(caret - float(area.x)));
+    SDL_Rect was{};
+    int was_cursor = -1;
+    if (SDL_GetTextInputArea(app.window, &was, &was_cursor) && SDL_RectsEqual(&was, &area) &&
+        was_cursor == cursor)
+        return;
+    SDL_SetTextInputArea(app.window, &area, cursor);
+}
+
+// The field being typed in: the name, then what an input method is composing at the caret,
+// underlined; a composition too long for the field scrolls it so that the caret shows, and
+// nothing is drawn past its edges.
+void draw_editing_field(App& app, const char* name, float x0) {
+    const Input& in = app.input;
+    fill_round_rect(app.renderer, x0 - 2, FIELD_Y - 2, FIELD_W + 4, FIELD_H + 4, 12,
+                    COLOUR_HIGHLIGHT);
+    fill_round_rect(app.renderer, x0, FIELD_Y, FIELD_W, FIELD_H, 10, FIELD_FILL);
+    char before[COMPOSE_BYTES]; // the composition before its caret
+    const size_t cut = prefix_bytes(in.composing, in.composing_caret);
+    SDL_memcpy(before, in.composing, cut);
+    before[cut] = '\0';
+    const float name_w = measure_text(name, NAME_SCALE);
+    const float composed_w = in.composing[0] ? measure_text(in.composing, NAME_SCALE) : 0;
+    const float caret = name_w + (before[0] ? measure_text(before, NAME_SCALE) : 0);
+    float scroll = SDL_max(0.0f, name_w + composed_w - (FIELD_W - 2 * FIELD_PAD));
+    if (caret < scroll) scroll = caret;
+    const float x = x0 + FIELD_PAD - scroll;
+    const SDL_Rect clip = {int(x0 + FIELD_CLIP), int(FIELD_Y), int(FIELD_W - 2 * FIELD_CLIP),
+                           int(FIELD_H)};
+    SDL_SetRenderClipRect(app.renderer, &clip);
+    draw_text(app.renderer, x, FIELD_TEXT_Y, NAME_SCALE, COLOUR_TEXT, "%s", name);
+    if (in.composing[0]) {
+        draw_text(app.renderer, x + name_w, FIELD_TEXT_Y, NAME_SCALE, COLOUR_TEXT, "%s",
+                  in.composing);
+        fill_rect(app.renderer, x + name_w, UNDERLINE_Y, composed_w, UNDERLINE_H, COLOUR_TEXT);
+    }
+    frame_wake_at(app, (app.now / CARET_MS + 1) * CARET_MS); // the caret blinks
+    if ((app.now / CARET_MS) % 2 == 0)
+        fill_rect(app.renderer, x + caret + 2, 228, 3, 36, COLOUR_TEXT);
+    SDL_SetRenderClipRect(app.renderer, nullptr);
+    place_input_area(app, x0, x + caret + 2);
+}
+
 void name_field(App& app, int side, float x0) {
     char* name = app.setup_players[side].name;
     const FocusTake focus = focus_take(
         frame_of(app), SDL_FRect{x0 - 2, FIELD_Y - 2, FIELD_W + 4, FIELD_H + 4}, 12, true, false);
     if (app.name_edit == side + 1) {
-        name_append(name, app.input.text);
-        for (int i = 0; i < app.input.backspaces; i++) name_backspace(name);
-        if (ends_editing(app.input)) {
-            app.input.key = 0;
+        Input& in = app.input;
+        name_append(name, in.text);
+        // While something is being composed, the keys are the input method's: Escape drops
+        // the composition, and the rest never edit the name behind it.
+        if (in.composing[0] != '\0') {
+            if (key_pressed(in, SDLK_ESCAPE)) {
+                in.composing[0] = '\0';
+                SDL_ClearComposition(app.window);
+            }
+            if (ends_editing(in)) in.key = 0;
+        } else {
+            for (int i = 0; i < in.backspaces; i++) name_backspace(name);
+        }
+        if (ends_editing(in)) {
+            in.key = 0;
             stop_editing(app);
         } else {
-            fill_round_rect(app.renderer, x0 - 2, FIELD_Y - 2, FIELD_W + 4, FIELD_H + 4, 12,
-                            COLOUR_HIGHLIGHT);
-            fill_round_rect(app.renderer, x0, FIELD_Y, FIELD_W, FIELD_H, 10, FIELD_FILL);
-            draw_text(app.renderer, x0 + 20, 234, NAME_SCALE, COLOUR_TEXT, "%s", name);
-            frame_wake_at(app, (app.now / CARET_MS + 1) * CARET_MS); // the caret blinks
-            if ((app.now / CARET_MS) % 2 == 0)
-                fill_rect(app.renderer, x0 + 22 + measure_text(name, NAME_SCALE), 228, 3, 36,
-                          COLOUR_TEXT);
+            draw_editing_field(app, name, x0);
             return;
         }
     }
@@ -75,9 +149,10 @@ void name_field(App& app, int side, float x0) {
     fill_round_rect(app.renderer, x0 - 2, FIELD_Y - 2, FIELD_W + 4, FIELD_H + 4, 12,
                     hover ? COLOUR_BUTTON_HOVER : COLOUR_FRAME);
     fill_round_rect(app.renderer, x0, FIELD_Y, FIELD_W, FIELD_H, 10, FIELD_FILL);
-    draw_text(app.renderer, x0 + 20, 234, NAME_SCALE, COLOUR_TEXT, "%s", name);
+    draw_text(app.renderer, x0 + FIELD_PAD, FIELD_TEXT_Y, NAME_SCALE, COLOUR_TEXT, "%s", name);
     if (name[0] == '\0')
-        draw_text(app.renderer, x0 + 20, 234, NAME_SCALE, COLOUR_TEXT_DIM, "Type a name");
+        draw_text(app.renderer, x0 + FIELD_PAD, FIELD_TEXT_Y, NAME_SCALE, COLOUR_TEXT_DIM,
+                  "Type a name");
     const bool clicked =
         control_active(app.input, control_id("name", x0, FIELD_Y, FIELD_W, FIELD_H), x0, FIELD_Y,
                        FIELD_W, FIELD_H) &&
@@ -88,6 +163,8 @@ void name_field(App& app, int side, float x0) {
         app.name_edit = side + 1;
         // A default name is replaced rather than extended; the player's own stays to edit.
         if (is_default_name(name)) name[0] = '\0';
+        app.input.composing[0] = '\0';
+        place_input_area(app, x0, x0 + FIELD_PAD + measure_text(name, NAME_SCALE) + 2);
         SDL_StartTextInput(app.window);
     }
 }

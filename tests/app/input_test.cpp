@@ -44,6 +44,14 @@ class InputTest : public Headless {
         e.button.y = y;
         ASSERT_TRUE(SDL_PushEvent(&e)) << SDL_GetError();
     }
+    void compose(const char* t, int start) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_TEXT_EDITING;
+        e.edit.windowID = SDL_GetWindowID(app->window);
+        e.edit.text = t;
+        e.edit.start = start;
+        ASSERT_TRUE(SDL_PushEvent(&e)) << SDL_GetError();
+    }
     void motion(float x, float y) {
         SDL_Event e{};
         e.type = SDL_EVENT_MOUSE_MOTION;
@@ -323,6 +331,52 @@ TEST_F(InputTest, TypedTextIsJoinedAndCutAt63Bytes) {
 
     input_gather(*app);
     EXPECT_STREQ(app->input.text, "");
+}
+
+// An input method's composition outlives the frame: each one replaces the one before, whole
+// characters kept, until typed text or the window's lost focus ends it.
+TEST_F(InputTest, ACompositionLastsUntilTypedOrTheFocusGoes) {
+    const std::string long_e = [] {
+        std::string t;
+        for (int i = 0; i < 70; ++i) t += "\xC3\xA9"; // 140 bytes
+        return t;
+    }();
+    const struct {
+        const char* text;
+        int start;
+        std::string composing;
+        int caret;
+    } cases[] = {
+        {"ka", 1, "ka", 1},
+        {"k\xC3\xA4", -1, "k\xC3\xA4", 2}, // no caret given: at its end
+        {"ab", 9, "ab", 2},                // nor beyond it
+        {long_e.c_str(), 70, long_e.substr(0, 126), 63},
+        {"", 0, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        compose("earlier", 3);
+        compose(c.text, c.start);
+        input_gather(*app);
+        EXPECT_EQ(std::string(app->input.composing), c.composing);
+        EXPECT_EQ(app->input.composing_caret, c.caret);
+        input_gather(*app);
+        EXPECT_EQ(std::string(app->input.composing), c.composing) << "kept across frames";
+    }
+
+    compose("ka", 2);
+    text("KA");
+    input_gather(*app);
+    EXPECT_STREQ(app->input.text, "KA");
+    EXPECT_STREQ(app->input.composing, "") << "typed, it is composed no longer";
+
+    compose("ka", 2);
+    SDL_Event e{};
+    e.type = SDL_EVENT_WINDOW_FOCUS_LOST;
+    e.window.windowID = SDL_GetWindowID(app->window);
+    ASSERT_TRUE(SDL_PushEvent(&e));
+    input_gather(*app);
+    EXPECT_STREQ(app->input.composing, "");
 }
 
 TEST_F(InputTest, ButtonsWheelAndQuit) {

@@ -255,6 +255,155 @@ TEST_F(SetupScreen, StartGameOpensANewGameThatTheComputerPlays) {
     EXPECT_TRUE(run_until([&] { return app().table.game.moves_played >= 2; }, 60000, 250));
 }
 
+// An input method's composition, as the window delivers it: pushed events, gathered and drawn
+// as the loop does.
+class Composing : public SetupScreen {
+  protected:
+    void push(SDL_Event e) {
+        e.common.timestamp = SDL_GetTicksNS();
+        ASSERT_TRUE(SDL_PushEvent(&e)) << SDL_GetError();
+        input_gather(app());
+        screen_frame(app());
+    }
+    void compose(const char* text, int caret) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_TEXT_EDITING;
+        e.edit.windowID = SDL_GetWindowID(app().window);
+        e.edit.text = text;
+        e.edit.start = caret;
+        e.edit.length = 0;
+        push(e);
+    }
+    void commit(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_TEXT_INPUT;
+        e.text.windowID = SDL_GetWindowID(app().window);
+        e.text.text = text;
+        push(e);
+    }
+    // Pixels of the text's own colour along the composition's underline in light's field.
+    static int underlined(const Drawn& drawn) {
+        return drawn.count(int(FIELD_X[0]), UNDERLINE_Y, 800, 1, COLOUR_TEXT);
+    }
+    static constexpr int UNDERLINE_Y = 268;
+};
+
+// The composed text shows at the caret, underlined, before it is part of the name; typed, it
+// replaces the composition in the name. The caret's place goes to SDL as it moves.
+TEST_F(Composing, ShowsAtTheCaretUnderlinedAndTypedJoinsTheName) {
+    click(FIELD_X[0] + 400, FIELD_CY);
+    type("Ann");
+    const Drawn plain(app().renderer);
+    EXPECT_EQ(underlined(plain), 0);
+    SDL_Rect area{};
+    int plain_cursor = -1;
+    ASSERT_TRUE(SDL_GetTextInputArea(app().window, &area, &plain_cursor));
+
+    compose("k\xC3\xA4k", 3);
+    EXPECT_STREQ(app().setup_players[0].name, "Ann") << "not yet part of the name";
+    const Drawn composed(app().renderer);
+    const int name_end = int(FIELD_X[0] + 20 + measure_text("Ann", 2.6f)) + 4;
+    EXPECT_GT(composed.differing(plain, name_end, 224, 880 - 8 - name_end, 40), 100)
+        << "the composition is drawn after the name";
+    const int underline = int(measure_text("k\xC3\xA4k", 2.6f));
+    EXPECT_GE(underlined(composed), underline - 2);
+    EXPECT_LE(underlined(composed), underline + 2);
+    int end_cursor = -1;
+    ASSERT_TRUE(SDL_GetTextInputArea(app().window, &area, &end_cursor));
+    EXPECT_GT(end_cursor, plain_cursor + underline / 2) << "the caret after the composition";
+
+    shot("setup-composing.png");
+
+    compose("k\xC3\xA4k", 1); // the input method moves its caret back
+    int moved_cursor = -1;
+    ASSERT_TRUE(SDL_GetTextInputArea(app().window, &area, &moved_cursor));
+    EXPECT_GT(moved_cursor, plain_cursor);
+    EXPECT_LT(moved_cursor, end_cursor);
+
+    commit("K\xC3\xA4k");
+    EXPECT_STREQ(app().setup_players[0].name, "AnnK\xC3\xA4k");
+    EXPECT_STREQ(app().input.composing, "");
+    EXPECT_EQ(underlined(Drawn(app().renderer)), 0);
+    shot("setup-composition-typed.png");
+}
+
+// SDL hears where the field is in the window, the canvas scaled and letterboxed into it.
+TEST_F(Composing, TheFieldsPlaceFollowsTheWindowsSize) {
+    const struct {
+        int w, h;
+        SDL_Rect field; // light's name field in window coordinates
+    } cases[] = {
+        {1920, 1080, {80, 214, 800, 64}},
+        {960, 540, {40, 107, 400, 32}},
+        {1920, 1280, {80, 314, 800, 64}}, // bands of 100 above and below
+        {2400, 1080, {320, 214, 800, 64}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        SDL_SetWindowSize(app().window, c.w, c.h);
+        SDL_SyncWindow(app().window);
+        SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
+        click(FIELD_X[0] + 400, FIELD_CY);
+        ASSERT_EQ(app().name_edit, 1);
+        compose("x", 1);
+        SDL_Rect area{};
+        int cursor = -1;
+        ASSERT_TRUE(SDL_GetTextInputArea(app().window, &area, &cursor));
+        EXPECT_NEAR(area.x, c.field.x, 1);
+        EXPECT_NEAR(area.y, c.field.y, 1);
+        EXPECT_NEAR(area.w, c.field.w, 1);
+        EXPECT_NEAR(area.h, c.field.h, 1);
+        const float scale = float(c.field.w) / 800.0f;
+        EXPECT_NEAR(cursor, (22 + measure_text("x", 2.6f)) * scale, 2);
+        press(SDLK_ESCAPE); // the composition goes,
+        press(SDLK_ESCAPE); // then the editing
+        ASSERT_EQ(app().name_edit, 0);
+    }
+}
+
+// However long the composition, nothing is drawn past the field: it scrolls, keeping its
+// end and the caret in view.
+TEST_F(Composing, ALongCompositionStaysInsideTheField) {
+    click(FIELD_X[0] + 400, FIELD_CY);
+    type("Ann");
+    const Drawn plain(app().renderer);
+    compose(std::string(60, 'W').c_str(), 60);
+    const Drawn composed(app().renderer);
+    shot("setup-composing-long.png");
+    // Beside and below the field, the panel is as it was.
+    EXPECT_EQ(composed.differing(plain, 880, 200, 30, 90), 0) << "right of the field";
+    EXPECT_EQ(composed.differing(plain, 50, 200, 28, 90), 0) << "left of the field";
+    EXPECT_EQ(composed.differing(plain, 80, 280, 800, 12), 0) << "below the field";
+    // The underline reaches the end of the field's text, where the caret is, and no further.
+    EXPECT_GE(composed.count(800, UNDERLINE_Y, 60, 1, COLOUR_TEXT), 58);
+    EXPECT_EQ(composed.count(872, UNDERLINE_Y, 8, 1, COLOUR_TEXT), 0);
+    SDL_Rect area{};
+    int cursor = -1;
+    ASSERT_TRUE(SDL_GetTextInputArea(app().window, &area, &cursor));
+    EXPECT_GT(cursor, 700);
+    EXPECT_LE(cursor, 800);
+}
+
+// Escape drops the composition and keeps the editing; a click away ends both.
+TEST_F(Composing, EscapeAndLeavingTheFieldDropIt) {
+    click(FIELD_X[0] + 400, FIELD_CY);
+    type("Ann");
+    compose("ka", 2);
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(app().name_edit, 1);
+    EXPECT_STREQ(app().input.composing, "");
+    EXPECT_EQ(underlined(Drawn(app().renderer)), 0);
+    compose("ka", 2);
+    type("", 1); // a Backspace is the input method's while it composes
+    EXPECT_STREQ(app().setup_players[0].name, "Ann");
+    click(960, 740);
+    EXPECT_EQ(app().name_edit, 0);
+    EXPECT_STREQ(app().input.composing, "");
+    EXPECT_STREQ(app().setup_players[0].name, "Ann");
+    click(FIELD_X[0] + 400, FIELD_CY);
+    EXPECT_EQ(underlined(Drawn(app().renderer)), 0);
+}
+
 TEST_F(SetupScreen, Screenshots) {
     frame();
     shot("setup.png");
