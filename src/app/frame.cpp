@@ -161,6 +161,7 @@ void input_event(App& app, const SDL_Event& event) {
         app.quit = 1;
         break;
     case SDL_EVENT_KEY_DOWN:
+        in.pad_used = 0;
         if (event.key.key == SDLK_F11 || is_alt_return(event.key)) {
             // Held down, the key would flip the window (and write the file) every repeat.
             if (!event.key.repeat) settings_toggle_fullscreen(app);
@@ -182,10 +183,12 @@ void input_event(App& app, const SDL_Event& event) {
         break;
     case SDL_EVENT_GAMEPAD_REMOVED:
         if (SDL_Gamepad* pad = SDL_GetGamepadFromID(event.gdevice.which)) SDL_CloseGamepad(pad);
+        if (in.pad_used == event.gdevice.which) in.pad_used = 0;
         g_pad_hold.key = 0; // a direction held on it is let go
         g_stick_pad = 0;
         break;
     case SDL_EVENT_GAMEPAD_BUTTON_DOWN: {
+        in.pad_used = event.gbutton.which;
         const int key = pad_button_key(event.gbutton.button, app.screen);
         if (key == 0) break;
         int direct = 0;
@@ -221,6 +224,7 @@ void input_event(App& app, const SDL_Event& event) {
         pad_key(in, key, 0, 0);
         hold_direction(key);
         g_stick_pad = event.gaxis.which;
+        in.pad_used = event.gaxis.which;
         break;
     }
     case SDL_EVENT_WINDOW_ENTER_FULLSCREEN:
@@ -252,10 +256,14 @@ void input_event(App& app, const SDL_Event& event) {
         if (app.renderer) SDL_ConvertEventToRenderCoordinates(app.renderer, &e);
         if (e.type == SDL_EVENT_MOUSE_MOTION) {
             // The pointer in use hides the focus ring until the next key.
-            if (e.motion.x != in.pointer_x || e.motion.y != in.pointer_y) app.focus.shown = 0;
+            if (e.motion.x != in.pointer_x || e.motion.y != in.pointer_y) {
+                app.focus.shown = 0;
+                in.pad_used = 0;
+            }
             pointer_from(in, e.motion.x, e.motion.y);
         } else if (e.type == SDL_EVENT_MOUSE_BUTTON_DOWN) {
             pointer_from(in, e.button.x, e.button.y);
+            in.pad_used = 0;
             if (e.button.button == SDL_BUTTON_LEFT) {
                 in.held = 1;
                 in.pressed = 1;
@@ -273,6 +281,7 @@ void input_event(App& app, const SDL_Event& event) {
             }
         } else {
             in.wheel += e.wheel.y;
+            in.pad_used = 0;
         }
         break;
     }

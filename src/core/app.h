@@ -69,6 +69,9 @@ struct Input {
     // until it is typed (it then comes in `text`) or cleared.
     char composing[COMPOSE_BYTES]; // UTF-8, whole characters
     int composing_caret;           // the caret within it, in characters
+
+    SDL_JoystickID pad_used; // the pad the last input came from, kept across frames; 0 when a
+                             // key or the pointer came after it: the screens name its buttons
 };
 
 // A key acts once per press: a held key's repeats reach `key` but never this.

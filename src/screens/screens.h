@@ -7,6 +7,7 @@
 // keeps its list of saved games, rebuilt on entry and after a deletion. The setup choices
 // and the review's game live in the App. Main thread only.
 
+#include <SDL3/SDL_joystick.h>
 #include <SDL3/SDL_rect.h>
 
 #include "coach/coach.h"
@@ -46,6 +47,13 @@ void perfect_play_line(App& app, int variant, char* out,
                        int size); // the settings' state line of a rule set's table
 const char* perfect_play_button(App& app, int variant,
                                 bool* enabled); // its button's label; null for none
+
+// ---- The hint line of the setup and settings screens ----
+// The keys that move, change, choose and go back, or while a pad is in use (Input.pad_used)
+// its buttons, by the labels SDL knows for it ("A: choose", "Cross: choose"), else A and B.
+void hint_line(const App& app, int screen, char* out, int size); // the line of that screen
+void draw_hint_line(App& app, float cx, float y);                // the screen's, centred on cx
+const char* pad_button_name(SDL_JoystickID pad, int button);     // its label: "A", "Cross", ...
 
 // ---- Typing a name (the setup choices themselves are core/setup.h) ----
 void name_append(char* name, const char* text); // whole UTF-8 characters while they fit 24 bytes

@@ -63,6 +63,7 @@ constexpr SettingRow COACH_ROWS[] = {
 };
 
 constexpr float LABEL_X = 300, ROW_X = 900, ROW_H = 56;
+constexpr float HINT_Y = 1054; // the keys' or the pad's hint line, below Done
 
 // The sections' tabs sit above the panel's left end, clear of the title: the game's rows, and
 // the assists (the coach's and Motion), would not fit one panel at their size.
@@ -212,6 +213,7 @@ void settings_screen(App& app) {
     else
         rows_section(app, SETTING_ROWS);
 
+    draw_hint_line(app, 960, HINT_Y);
     if (button(frame, 760, 970, 400, 70, "Done", true) || key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         app.screen = app.back_screen;

@@ -309,6 +309,7 @@ void setup_screen(App& app) {
         start_new_game(app);
         return;
     }
+    draw_hint_line(app, 1320 + 275, 1008);
     const bool escape = app.name_edit == 0 && key_pressed(app.input, SDLK_ESCAPE);
     if (button(frame, 1320, 920, 550, 70, "Back", true) || escape) {
         app.input.key = 0;

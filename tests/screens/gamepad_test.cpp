@@ -20,9 +20,11 @@ class Gamepad : public ScreensTest {
         detach();
         ScreensTest::TearDown();
     }
-    void attach() {
+    void attach(Uint16 vendor = 0, Uint16 product = 0) {
         SDL_VirtualJoystickDesc desc;
         SDL_INIT_INTERFACE(&desc);
+        desc.vendor_id = vendor;
+        desc.product_id = product;
         desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
         desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
         desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
@@ -177,6 +179,84 @@ TEST_F(Gamepad, AHeldDPadWalksOnUntilLetGo) {
     EXPECT_EQ(moved(), stopped);
     EXPECT_EQ(app().screen, SCREEN_SETUP) << "repeats never press";
     EXPECT_EQ(app().name_edit, 0);
+}
+
+// The settings' hint line names the keys, and after a pad's press that pad's buttons by the
+// labels on them, until a key, the pointer or the pad's unplugging hands it back to the keys.
+TEST_F(Gamepad, TheSettingsNameThePadsButtonsWhileItIsInUse) {
+    const struct {
+        const char* pad;
+        Uint16 vendor, product;
+        const char* choose;
+        const char* back;
+    } cases[] = {
+        {"a pad of no known make", 0, 0, "A: choose", "B: back"},
+        {"a PlayStation 4 pad", 0x054C, 0x05C4, "Cross: choose", "Circle: back"},
+        {"a Nintendo Switch Pro pad", 0x057E, 0x2009, "B: choose", "A: back"},
+    };
+    const auto line = [&] {
+        char text[160];
+        hint_line(app(), SCREEN_SETTINGS, text, sizeof text);
+        return std::string(text);
+    };
+    const auto hint = [&](const Drawn& d, const Drawn& other) {
+        return d.differing(other, 560, 1052, 800, 20); // below Done's ring
+    };
+    app().screen = SCREEN_SETTINGS;
+    app().back_screen = SCREEN_TITLE;
+    frame();
+    const Drawn keys(app().renderer);
+    EXPECT_NE(line().find("Return: choose"), std::string::npos) << line();
+    EXPECT_NE(line().find("Esc: back"), std::string::npos) << line();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pad);
+        attach(c.vendor, c.product);
+        EXPECT_NE(line().find("Return: choose"), std::string::npos) << "plugged in, unused";
+        tap(SDL_GAMEPAD_BUTTON_DPAD_DOWN);
+        EXPECT_NE(line().find(c.choose), std::string::npos) << line();
+        EXPECT_NE(line().find(c.back), std::string::npos) << line();
+        EXPECT_EQ(line().find("Return"), std::string::npos) << line();
+        const Drawn pad(app().renderer);
+        EXPECT_GT(hint(pad, keys), 100) << "the line drawn anew";
+        if (c.vendor == 0x054C) shot("settings-pad-hint.png");
+
+        SDL_Event e{};
+        e.type = SDL_EVENT_KEY_DOWN;
+        e.key.key = SDLK_UP;
+        e.key.down = true;
+        SDL_PushEvent(&e);
+        pump();
+        EXPECT_NE(line().find("Return: choose"), std::string::npos) << "after a key: " << line();
+        EXPECT_EQ(hint(Drawn(app().renderer), keys), 0);
+
+        tap(SDL_GAMEPAD_BUTTON_DPAD_UP);
+        EXPECT_NE(line().find(c.choose), std::string::npos) << line();
+        e = {};
+        e.type = SDL_EVENT_MOUSE_MOTION;
+        e.motion.x = app().input.pointer_x + 10; // a motion the pointer makes
+        e.motion.y = 300;
+        SDL_PushEvent(&e);
+        pump();
+        EXPECT_NE(line().find("Return: choose"), std::string::npos) << "after the pointer";
+
+        tap(SDL_GAMEPAD_BUTTON_DPAD_UP);
+        detach();
+        EXPECT_NE(line().find("Return: choose"), std::string::npos) << "unplugged: " << line();
+        EXPECT_EQ(hint(Drawn(app().renderer), keys), 0);
+    }
+    EXPECT_EQ(app().screen, SCREEN_SETTINGS);
+
+    // The setup's line too, with its own parts.
+    app().screen = SCREEN_SETUP;
+    frame();
+    char text[160];
+    hint_line(app(), SCREEN_SETUP, text, sizeof text);
+    EXPECT_STREQ(text, "Tab, arrows: move     Return: choose     Esc: back");
+    attach();
+    tap(SDL_GAMEPAD_BUTTON_DPAD_DOWN);
+    hint_line(app(), SCREEN_SETUP, text, sizeof text);
+    EXPECT_STREQ(text, "D-pad: move     A: choose     B: back");
+    shot("setup-pad-hint.png");
 }
 
 TEST_F(Gamepad, ButtonsStandForTheKeysOfEachScreen) {
