@@ -257,10 +257,12 @@ class Game:
         time.sleep(0.1)  # a frame sees the pointer over the piece before the button
         self.xdotool("click", "1")
 
-    def state(self):
+    def state(self, best=False):
         """The autosave as the game reads it: {"moves", "winner", "turn", "roll"} and the
-        legal moves as (from, x, y); None while it does not read."""
-        run = subprocess.run([self.save_check, self.autosave], capture_output=True, text=True)
+        legal moves as (from, x, y), and with best Hard's choice of them as "best"; None
+        while it does not read."""
+        run = subprocess.run([self.save_check, self.autosave] + (["best"] if best else []),
+                             capture_output=True, text=True)
         if run.returncode != 0:
             return None
         state = {"legal": []}
@@ -268,7 +270,6 @@ class Game:
             word, *values = line.split()
             if word == "move":
                 state["legal"].append((int(values[0]), float(values[1]), float(values[2])))
-                state.setdefault("effects", {})[int(values[0])] = [int(v) for v in values[3:]]
             else:
                 state[word] = int(values[0])
         return state
@@ -474,30 +475,32 @@ def keys(game):
             state = wait_for("the lost turn", lambda: (s := game.state()) and
                              s["moves"] > state["moves"] and s, 10)
             continue
-        # The dice settle before a piece can be chosen (750 ms from the throw, which the
-        # autosave showed no sooner than it was made); an arrow before then would move the
-        # controls' ring instead.
         squares = sorted(square for square, _, _ in state["legal"])
-        if len(squares) == 1:
-            time.sleep(max(0.0, thrown_at + 0.8 - time.monotonic()))
-        # The quickest win: a throw again, a capture, a piece out of the rival's reach, the
-        # piece furthest on.
-        effects = state["effects"]
-        square = max(squares, key=lambda s: (effects[s][1], effects[s][2], not effects[s][3], s))
+        # Hard's choice for the person: a game won well is a short one.
+        square = squares[0]
+        if len(squares) > 1:
+            advised = game.state(best=True)
+            check(advised and advised["moves"] == state["moves"] and "best" in advised,
+                  "no advice for %s" % state)
+            square = advised["best"]
+        # The dice settle before a piece can be chosen: 750 ms from the throw, which the
+        # autosave showed no sooner than it was made. An arrow before then would move the
+        # controls' ring instead; a digit would be ignored.
+        time.sleep(max(0.0, thrown_at + 0.76 - time.monotonic()))
         before = state
         # A digit names its piece, and → from none rings the only one: pressed again they
         # ring the same piece, so a key the window took together with the next one is simply
-        # pressed again; the digit's key is also harmless before the dice have settled.
+        # pressed again.
         pick = "Right" if len(squares) == 1 else str(squares.index(square) + 1)
 
         def played():
             s = game.state()
             if s and s["moves"] > before["moves"]:
                 return s
-            game.xdotool("windowfocus", "--sync", str(game.window))
-            game.xdotool("key", "--delay", "100", pick, "Return")
+            game.xdotool("windowfocus", "--sync", str(game.window), "key", "--delay", "40",
+                         pick, "Return")
             return None
-        state = wait_for("the move by keys", played, 10, 0.3)
+        state = wait_for("the move by keys", played, 10, 0.25)
         chosen[before["moves"]] = "%d/%d" % (before["roll"], square)
         by_arrow += pick == "Right"
         by_digit += pick != "Right"
