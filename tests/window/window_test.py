@@ -26,7 +26,7 @@ SKIP = 77
 CANVAS_W, WINDOW_W = 1920, 1600  # the window opens 1600x900 and shows the canvas scaled
 SCALE = WINDOW_W / CANVAS_W
 DEMO_LIMIT_S = 900  # a whole game of two computers takes three to six minutes
-KEYS_LIMIT_S = 420  # a quick game by keys takes one to two minutes
+KEYS_LIMIT_S = 600  # a game of Twenty Squares by keys takes three to five minutes
 
 
 class Failure(Exception):
