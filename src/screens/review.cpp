@@ -587,6 +587,11 @@ void review_screen(App& app) {
         if (key_pressed(app.input, SDLK_RIGHT)) show_turn(r, std::min(r.shown + 1, count - 1));
         if (key_pressed(app.input, SDLK_HOME)) show_turn(r, 0);
         if (key_pressed(app.input, SDLK_END)) show_turn(r, count - 1);
+        // The arrows are the turns' here, never the focus's: left to it, they would ring Back,
+        // and the next Space would leave.
+        const int key = app.input.key;
+        if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_HOME || key == SDLK_END)
+            app.input.key = 0;
     }
     r.shown = std::clamp(r.shown, 0, std::max(count - 1, 0));
 

@@ -118,7 +118,8 @@ void lesson_panel(App& app, const Lesson& lesson, int count) {
     }
 }
 
-// The rule-set tabs, the rule set's name and the lesson list; a click may choose a target.
+// The rule-set tabs, the rule set's name and the lesson list; a click or a key may choose a
+// target.
 void side_column(App& app, int count, Target& target) {
     const Tutorial& t = g_tutorial;
     SDL_Renderer* r = app.renderer;
@@ -137,6 +138,13 @@ void side_column(App& app, int count, Target& target) {
                             current ? COLOUR_HIGHLIGHT : COLOUR_FRAME);
         draw_board_preview(app.renderer, i, tx, TAB_Y, TAB_W);
         if (clicked && !current) target = {i, 0};
+    }
+    // The keys reach them too, their rings drawn over the tabs, whose highlights nearly touch.
+    const Frame frame = frame_of(app);
+    for (int i = 0; i < VARIANT_COUNT; ++i) {
+        const SDL_FRect box{TAB_X + TAB_STEP * float(i), TAB_Y, TAB_W, TAB_H};
+        if (focus_take(frame, box, 6, true, false).pressed && i != t.lesson_variant)
+            target = {i, 0};
     }
     draw_text(r, 1578, 132, 2.1f, COLOUR_HIGHLIGHT, "%s", VARIANTS[t.lesson_variant].name);
     for (int i = 0; i < count; ++i) {
@@ -157,6 +165,10 @@ void side_column(App& app, int count, Target& target) {
         if (t.lessons_done[t.lesson_variant][i])
             draw_tick(r, 1854, ly + 20, 1860, ly + 27, 1859, ly + 27, 1871, ly + 13);
         if (clicked) target = {t.lesson_variant, i};
+    }
+    for (int i = 0; i < count; ++i) {
+        const SDL_FRect box{LIST_X, LIST_Y + LIST_STEP * float(i), LIST_W, LIST_H};
+        if (focus_take(frame, box, 8, true, false).pressed) target = {t.lesson_variant, i};
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include "screens_fixture.h"
 
+#include "tutorial/lessons.h"
+#include "tutorial/tutorial.h"
+
 #include <vector>
 
 namespace {
@@ -13,12 +16,14 @@ namespace {
 // segment's frame, a tile's with its highlight). The ring lies 6 to 10 units outside it.
 struct Box {
     float x, y, w, h;
+    bool below = false; // looked for below the box: a long label may reach the left edge's
 };
-// Where the ring crosses the box's left edge's middle.
+// Where the ring crosses the box's left edge's middle, or its lower edge's.
 struct Sample {
     int x, y;
 };
 Sample ring_sample(const Box& b) {
+    if (b.below) return {int(b.x + b.w / 2), int(b.y + b.h + 8)};
     return {int(b.x - 8), int(b.y + b.h / 2)};
 }
 
@@ -29,7 +34,7 @@ constexpr Box row_box(float x, float y, float w, float h) {
     return {x - 4, y - 4, w + 8, h + 8};
 }
 
-enum class Where { TITLE, SETUP, SETTINGS, RULES, SAVES };
+enum class Where { TITLE, SETUP, SETTINGS, RULES, SAVES, TUTORIAL };
 
 struct FocusOrder {
     const char* what;
@@ -37,6 +42,20 @@ struct FocusOrder {
     std::vector<Box> order; // every enabled control, in reading order
     int first;              // the one the first Tab focuses: the main action, else the first
 };
+
+// The first lesson of the royal rule set: the rule sets' tabs and the lessons down the side
+// column, the tray's Throw, then below it Next, Show me and Main menu (Back is disabled; the
+// fallback font's "Main menu" reaches out to the left of its button).
+std::vector<Box> tutorial_order() {
+    std::vector<Box> order;
+    for (int i = 0; i < VARIANT_COUNT; ++i) order.push_back({1578 + 101.0f * float(i), 80, 92, 36});
+    for (int i = 0; i < lesson_count(VARIANT_ROYAL); ++i)
+        order.push_back({1570, 164 + 46.0f * float(i), 310, 42});
+    for (const Box b : {Box{1584, 778, 282, 80}, Box{1732, 900, 158, 64}, Box{1560, 980, 158, 64},
+                        Box{1732, 980, 158, 64, true}})
+        order.push_back(b);
+    return order;
+}
 
 const FocusOrder FOCUS_ORDERS[] = {
     {"title",
@@ -83,6 +102,7 @@ const FocusOrder FOCUS_ORDERS[] = {
      Where::SAVES,
      {{1120, 158, 160, 60}, {1300, 158, 160, 60}, {1480, 158, 160, 60}, {760, 990, 400, 70}},
      0},
+    {"tutorial", Where::TUTORIAL, tutorial_order(), 0},
 };
 
 class Focusing : public ScreensTest {
@@ -125,6 +145,9 @@ class Focusing : public ScreensTest {
         case Where::SAVES:
             ASSERT_TRUE(write_save("save-20250101-100000.json", played_game(VARIANT_ROYAL, 6)));
             a.screen = SCREEN_SAVES;
+            break;
+        case Where::TUTORIAL:
+            tutorial_start(a, VARIANT_ROYAL, 0);
             break;
         }
         frame();
@@ -323,6 +346,27 @@ TEST_F(Focusing, APressGoesToTheFocusedControlNotTheScreen) {
     move_pointer(300, 300);
     key(SDLK_SPACE);
     EXPECT_GE(app().table.game.roll, 0) << "with the ring hidden, Space throws";
+}
+
+// The tutorial's rule sets and lessons open by keys as by clicks: Return on a tab opens that
+// rule set's first lesson, on a lesson row that lesson.
+TEST_F(Focusing, TheTutorialsRuleSetsAndLessonsOpenByKeys) {
+    const std::vector<Box> order = tutorial_order();
+    enter(Where::TUTORIAL);
+    key(SDLK_TAB);
+    key(SDLK_TAB); // the second rule set's tab
+    EXPECT_EQ(ringed(order), 1);
+    key(SDLK_RETURN);
+    EXPECT_EQ(tutorial_state().lesson_variant, VARIANT_MASTERS);
+    EXPECT_EQ(tutorial_state().lesson_index, 0);
+    key(SDLK_TAB);
+    key(SDLK_TAB);
+    key(SDLK_TAB); // its second lesson: the third tab and the first lesson before it
+    key(SDLK_SPACE);
+    EXPECT_EQ(tutorial_state().lesson_variant, VARIANT_MASTERS);
+    EXPECT_EQ(tutorial_state().lesson_index, 1);
+    EXPECT_EQ(app().screen, SCREEN_TUTORIAL);
+    EXPECT_EQ(app().table.game.roll, -1) << "Space pressed the lesson row, not Throw";
 }
 
 } // namespace

@@ -135,6 +135,12 @@ TEST_F(ReviewScreen, ArrowsStepTheBoardAndARowShowsItsTurn) {
     EXPECT_GT(r.scroll, 0.0f) << "the list follows the turn shown";
     press(SDLK_RIGHT);
     EXPECT_EQ(r.shown, game.moves_played - 1) << "no turn after the last";
+    // The arrows are the turns' alone: they ring nothing, so Space after them presses nothing.
+    press(SDLK_LEFT);
+    press(SDLK_HOME);
+    press(SDLK_SPACE);
+    EXPECT_EQ(app().screen, SCREEN_REVIEW);
+    EXPECT_EQ(r.shown, 0);
 }
 
 // A whole game estimated takes a while: Escape or Back while it is being computed cancels

@@ -3,17 +3,22 @@
 // side to move where on the 1920x1080 canvas its piece is clicked.
 //
 //   save_check FILE  ->  "moves N", "winner W", "turn T", "roll R", "move FROM X Y"...
+//   save_check FILE best  ->  the same, then "best FROM": Hard's choice for the side to move,
+//                             for a test that wants its person's game over soon
 // Exit code 0 when the file reads, else 1 with the reader's message on stderr.
 
+#include "ai/ai.h"
 #include "app/shot.h"
 #include "rules/rules.h"
 #include "saves/saves.h"
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: save_check FILE\n");
+    const bool best = argc == 3 && std::strcmp(argv[2], "best") == 0;
+    if (argc != 2 && !best) {
+        std::fprintf(stderr, "usage: save_check FILE [best]\n");
         return 2;
     }
     static Game game;
@@ -31,5 +36,6 @@ int main(int argc, char** argv) {
         const BoardPoint at = square_click_point(game, moves[i]);
         std::printf("move %d %.0f %.0f\n", moves[i], at.x, at.y);
     }
+    if (best && count > 0) std::printf("best %d\n", choose_move(game, 2, 1, nullptr, 1));
     return 0;
 }

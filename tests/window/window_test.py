@@ -6,6 +6,8 @@ home, so no player's files are touched.
     window_test.py play PELLANI SAVE_CHECK   a person against the computer: a throw, a click
                                              on a piece, the menu, Ctrl+S, closing the window
     window_test.py demo PELLANI SAVE_CHECK   two computers without delay play a whole game
+    window_test.py keys PELLANI SAVE_CHECK   a whole game against the computer by keys alone:
+                                             the settings, the setup, every throw and move
 
 Exit code 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
 """
@@ -24,6 +26,7 @@ SKIP = 77
 CANVAS_W, WINDOW_W = 1920, 1600  # the window opens 1600x900 and shows the canvas scaled
 SCALE = WINDOW_W / CANVAS_W
 DEMO_LIMIT_S = 900  # a whole game of two computers takes three to six minutes
+KEYS_LIMIT_S = 600  # a game of Twenty Squares by keys takes three to five minutes
 
 
 class Failure(Exception):
@@ -96,6 +99,72 @@ class ClientMessage(ctypes.Structure):
 
 class XEvent(ctypes.Union):
     _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+class Pixels:
+    """What the window shows, a few pixels at a time: the screens' focus ring and choices leave
+    no trace in a file, so a test driving them by keys looks where they are drawn."""
+
+    def __init__(self, display, window):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                       ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                       ctypes.c_ulong, ctypes.c_int]
+        self.x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.connection = self.x11.XOpenDisplay(display.encode())
+        check(self.connection, "cannot open display " + display)
+        self.window = window
+
+    def near(self, canvas_x, canvas_y, colour, tolerance=40):
+        """Whether a pixel within one of the canvas point, as the window shows it scaled, has
+        the colour (r, g, b)."""
+        x, y = round(canvas_x * SCALE) - 1, round(canvas_y * SCALE) - 1
+        image = self.x11.XGetImage(self.connection, self.window, x, y, 3, 3, 0xFFFFFFFF,
+                                   2)  # ZPixmap
+        check(image, "cannot read the window's pixels at %d,%d" % (x, y))
+        found = False
+        try:
+            picture = image.contents
+            check(picture.bits_per_pixel == 32, "a window of %d bits a pixel" %
+                  picture.bits_per_pixel)
+            for row in range(3):
+                for column in range(3):
+                    at = row * picture.bytes_per_line + 4 * column
+                    blue, green, red = picture.data[at], picture.data[at + 1], picture.data[at + 2]
+                    found = found or all(abs(a - b) <= tolerance
+                                         for a, b in zip((red, green, blue), colour))
+        finally:
+            self.x11.XDestroyImage(image)
+        return found
+
+    def ring_around(self, box):
+        """Whether the focus ring is drawn around the control's box (x, y, w, h): it lies 6 to
+        10 canvas units outside, 4 thick; looked at on all four sides."""
+        x, y, w, h = box
+        return all(self.near(px, py, FOCUS) for px, py in
+                   ((x + w / 4, y - 8), (x + 3 * w / 4, y - 8), (x + w / 2, y + h + 8),
+                    (x - 8, y + h / 2), (x + w + 8, y + h / 2)))
+
+    def close(self):
+        self.x11.XCloseDisplay(self.connection)
+
+
+FOCUS = (0xF6, 0xF0, 0xDE)      # the ring, in the text's colour
+HIGHLIGHT = (0xF6, 0xBE, 0x50)  # a chosen tile's or choice's frame
+BUTTON = (0x2C, 0x42, 0x8A)     # a button's face
 
 
 def request_close(display, window):
@@ -188,10 +257,12 @@ class Game:
         time.sleep(0.1)  # a frame sees the pointer over the piece before the button
         self.xdotool("click", "1")
 
-    def state(self):
+    def state(self, best=False):
         """The autosave as the game reads it: {"moves", "winner", "turn", "roll"} and the
-        legal moves as (from, x, y); None while it does not read."""
-        run = subprocess.run([self.save_check, self.autosave], capture_output=True, text=True)
+        legal moves as (from, x, y), and with best Hard's choice of them as "best"; None
+        while it does not read."""
+        run = subprocess.run([self.save_check, self.autosave] + (["best"] if best else []),
+                             capture_output=True, text=True)
         if run.returncode != 0:
             return None
         state = {"legal": []}
@@ -288,7 +359,168 @@ def demo(game):
     print("demo: %d moves, winner %d" % (state["moves"], state["winner"]))
 
 
-CASES = {"play": (play, ["--players", "hc"]), "demo": (demo, ["--demo", "1"])}
+# The controls the keys walk, as boxes of the canvas (x, y, w, h): a button's own box, an
+# option row's with its frame 4 around it, a tile's highlight.
+TITLE_BUTTONS = {label: (1395, 220 + 92 * i, 460, 74) for i, label in enumerate(
+    ("New game", "Tutorial", "Load game", "Settings", "How to play", "Quit"))}
+SETTINGS_TABS = (256, 74, 548, 64)
+ASSISTS_ROWS = [(896, 186, 268, 64), (896, 288, 708, 64), (896, 390, 488, 64)]
+ASSISTS_SHOWN = (1370, 422)  # Motion's row reaches here; the game's rows do not
+SETUP_START = (1320, 780, 550, 110)
+SETUP_VARIANT_TILES = [(50 + 404 * i - 7, 769, 394, 162) for i in range(3)]
+SETUP_LOOKS_DARK = [(1040 + 205 * i - 4, 462, 193, 240) for i in range(4)]
+SETUP_LEVEL_DARK = (1226, 368, 618, 64)
+SETUP_EASY_CHOSEN = (1300, 370)  # the chosen segment's frame, above the Easy face
+TWENTY = 2
+
+
+class Keys:
+    """Keys as a person presses them, each one waited for where the window shows it took."""
+
+    def __init__(self, game):
+        self.game = game
+        self.pixels = Pixels(game.server.display, game.window)
+
+    def ring(self, key, box, what):
+        """A key that moves (or first shows) the ring onto the box."""
+        self.game.key(key)
+        wait_for(what, lambda: self.pixels.ring_around(box), 10)
+
+    def leave(self, key, box, what):
+        """A key that switches the screen: the ring on the box goes with the screen."""
+        self.game.key(key)
+        wait_for(what, lambda: not self.pixels.ring_around(box), 10)
+
+    def shows(self, key, point, colour, what):
+        self.game.key(key)
+        wait_for(what, lambda: self.pixels.near(point[0], point[1], colour), 10)
+
+
+def settings_text(game):
+    try:
+        with open(os.path.join(game.saves, "settings.txt")) as f:
+            return f.read().split()
+    except OSError:
+        return []
+
+
+def keys(game):
+    """The person plays light against the quickest computer from the title on, by keys
+    alone: the pointer never moves. Every throw is Space; a piece is chosen by its digit (or
+    by → when it is the only one) and played by Return; the autosave must replay the game to
+    a winner, every move the one the keys chose."""
+    keys = Keys(game)
+    # The title: the first key rings New game; Settings is three below.
+    keys.ring("Return", TITLE_BUTTONS["New game"], "the ring on New game")
+    for label in ("Tutorial", "Load game", "Settings"):
+        keys.ring("Down", TITLE_BUTTONS[label], "the ring on " + label)
+    keys.leave("Return", TITLE_BUTTONS["Settings"], "the settings screen")
+    # The settings: the sections' tabs first, → to the assists, Motion their third row.
+    keys.ring("Down", SETTINGS_TABS, "the ring on the sections")
+    keys.shows("Right", ASSISTS_SHOWN, BUTTON, "the assists' section")
+    for box in ASSISTS_ROWS:
+        keys.ring("Down", box, "the ring on the assists' next row")
+    game.key("Right")
+    wait_for("Motion reduced in the settings file",
+             lambda: "motion" in (words := settings_text(game)) and
+             words[words.index("motion") + 1] == "1", 10)
+    keys.leave("Escape", ASSISTS_ROWS[2], "the title again")
+    # The setup: Start game is rung first; Twenty Squares and the computer's Easy lie behind.
+    keys.ring("Return", TITLE_BUTTONS["New game"], "the ring on New game")
+    keys.leave("Return", TITLE_BUTTONS["New game"], "the setup screen")
+    keys.ring("Tab", SETUP_START, "the ring on Start game")
+    keys.ring("shift+Tab", SETUP_VARIANT_TILES[TWENTY], "the ring on Twenty Squares")
+    tile = SETUP_VARIANT_TILES[TWENTY]
+    keys.shows("Return", (tile[0] + tile[2] / 2, tile[1] + 3), HIGHLIGHT,
+               "Twenty Squares chosen")
+    for box in SETUP_VARIANT_TILES[1::-1] + SETUP_LOOKS_DARK[::-1] + [SETUP_LEVEL_DARK]:
+        keys.ring("shift+Tab", box, "the ring a control back")
+    keys.shows("Left", SETUP_EASY_CHOSEN, HIGHLIGHT, "Easy chosen")
+    for box in SETUP_LOOKS_DARK + SETUP_VARIANT_TILES + [SETUP_START]:
+        keys.ring("Tab", box, "the ring a control on")
+    game.key("Return")
+    wait_for("the new game's autosave", lambda: (s := game.state()) and s["moves"] == 0, 10)
+    with open(game.autosave) as f:
+        saved = json.load(f)
+    check(saved["variant"] == "twenty", "the variant: %s" % saved["variant"])
+    players = saved["players"]
+    check(not players[0]["computer"] and players[1]["computer"] and
+          players[1]["level"] == "Easy", "players: %s" % players)
+
+    # The game: light's every turn by keys, the computer's waited for.
+    chosen = {}  # move index -> the move the keys played
+    by_arrow = by_digit = 0
+    deadline = time.monotonic() + KEYS_LIMIT_S
+    thrown_at = time.monotonic()
+    state = game.state()
+    while state["winner"] < 0:
+        check(time.monotonic() < deadline, "no winner after %d s: %s" % (KEYS_LIMIT_S, state))
+        if state["turn"] != 0:
+            state = wait_for("the computer's turn", lambda: (s := game.state()) and
+                             (s["moves"] > state["moves"] or s["roll"] != state["roll"]) and s, 20)
+            continue
+        if state["roll"] < 0:
+            before = state
+            # Space counts only once the slide before is done: pressed until it took.
+            def thrown():
+                s = game.state()
+                if s and s["roll"] >= 0 and s["moves"] == before["moves"]:
+                    return s
+                game.key("space")
+                return None
+            state = wait_for("the throw", thrown, 10, 0.1)
+            thrown_at = time.monotonic()
+            continue
+        if not state["legal"]:
+            state = wait_for("the lost turn", lambda: (s := game.state()) and
+                             s["moves"] > state["moves"] and s, 10)
+            continue
+        squares = sorted(square for square, _, _ in state["legal"])
+        # Hard's choice for the person: a game won well is a short one.
+        square = squares[0]
+        if len(squares) > 1:
+            advised = game.state(best=True)
+            check(advised and advised["moves"] == state["moves"] and "best" in advised,
+                  "no advice for %s" % state)
+            square = advised["best"]
+        # The dice settle before a piece can be chosen: 750 ms from the throw, which the
+        # autosave showed no sooner than it was made. An arrow before then would move the
+        # controls' ring instead; a digit would be ignored.
+        time.sleep(max(0.0, thrown_at + 0.76 - time.monotonic()))
+        before = state
+        # A digit names its piece, and → from none rings the only one: pressed again they
+        # ring the same piece, so a key the window took together with the next one is simply
+        # pressed again.
+        pick = "Right" if len(squares) == 1 else str(squares.index(square) + 1)
+
+        def played():
+            s = game.state()
+            if s and s["moves"] > before["moves"]:
+                return s
+            game.xdotool("windowfocus", "--sync", str(game.window), "key", "--delay", "40",
+                         pick, "Return")
+            return None
+        state = wait_for("the move by keys", played, 10, 0.25)
+        chosen[before["moves"]] = "%d/%d" % (before["roll"], square)
+        by_arrow += pick == "Right"
+        by_digit += pick != "Right"
+
+    moves = game.moves()
+    check(state["moves"] == len(moves),
+          "%d moves in the file, %d replayed" % (len(moves), state["moves"]))
+    wrong = {i: (moves[i], text) for i, text in chosen.items() if moves[i] != text}
+    check(not wrong, "moves not the keys' choice (made, chosen): %s" % wrong)
+    keys.pixels.close()
+    code = game.close()
+    check(code == 0, "exit code %s\n%s" % (code, game.output()))
+    state = game.state()
+    check(state is not None and state["winner"] >= 0, "the autosave holds no winner: %s" % state)
+    print("keys: %d moves, winner %d, light's by digit %d and by arrow %d" %
+          (state["moves"], state["winner"], by_digit, by_arrow))
+
+
+CASES = {"play": (play, ["--players", "hc"]), "demo": (demo, ["--demo", "1"]),
+         "keys": (keys, [])}
 
 
 def main():
