@@ -390,7 +390,9 @@ int choose_in(const Game& game, const int* moves, int count, int level, uint64_t
     }
 }
 
+#ifdef __linux__
 constexpr size_t HUGE_PAGE = size_t(2) << 20;
+#endif
 
 // Zeroed memory of `bytes`, or null. On Linux it is asked for in huge pages: a probe lands
 // anywhere in several megabytes, and with small pages most probes would also miss the address
