@@ -123,7 +123,7 @@ struct Search {
     int32_t shared_bits;
     int32_t shared_deep_bits;
     uint32_t shared_stamp; // the words of this call carry it: 1..SHARED_STAMPS - 1
-    // Called, when set, where the flag is read (every CHECK_EVERY_MASK + 1 nodes) on the
+    // Called, when set, where the flag is read (some thousands of nodes apart), on the
     // searching thread: the caller's turn between slices of a search it runs cooperatively.
     // It returns the seconds it held the search, which the deadline does not count.
     SearchYield yield;

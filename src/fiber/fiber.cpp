@@ -6,7 +6,6 @@
 #include "fiber/fiber.h"
 
 #include <cassert>
-#include <cstdint>
 #include <cstdlib>
 
 #ifdef __EMSCRIPTEN__
