@@ -9,7 +9,9 @@
 # cancelling them); the pictures decoded on threads at start-up; and a perfect-play table
 # computed, cancelled and shut down on its own thread; the coach's jobs (a position and a
 # review answered, a review dropped mid-way) and its estimate on two searchers; the play
-# screen's asks of the coach (hints, the tutor, the bar, each dropped as its position goes). Any race
+# screen's asks of the coach (hints, the tutor, the bar, each dropped as its position goes); the
+# search in slices on a fiber of the main thread (the same move as on a thread, a deep search,
+# undo and a new game during it), the search's hook and the fibers themselves. Any race
 # report fails the
 # run, and so does a test named below that no longer exists. The tests draw with the fallback
 # font and shapes: no assets are built.
@@ -30,6 +32,7 @@ WORKER_TESTS=(
     TheComputerThinksOnTheSettingsThreads*
 )
 PLAY_WORKER_TESTS=Menu.EveryEntry*:UndoMoments.*:Pause.TwoComputersUndo*:Pause.WhilePaused*:CoachPlayTest.*
+PLAY_WORKER_TESTS+=:Slices.TheSameMove*:Slices.ADeepSearch*:Slices.UndoOrANewGame*
 # A test binary on a filter of ':'-separated patterns. A pattern that names no test fails the
 # step: gtest runs a filter that matches nothing and passes, so a renamed test would drop out
 # of this check unseen.
@@ -51,10 +54,11 @@ run_filtered() {
         "$binary" --gtest_filter="$filter"
 }
 cmake --build "$build" -j "$jobs" --target test_play test_ai test_board test_tables \
-    test_coach
+    test_coach test_fiber
 cd "$build"
 run_filtered ./tests/test_play "$(printf 'Turns.%s:' "${WORKER_TESTS[@]}")$PLAY_WORKER_TESTS"
-run_filtered ./tests/test_ai 'Threads.*:Search.CancelEndsAtTheNextCheckedNode'
+run_filtered ./tests/test_ai 'Threads.*:Search.CancelEndsAtTheNextCheckedNode:Yield.*'
+run_filtered ./tests/test_fiber 'Fiber.*'
 run_filtered ./tests/test_board 'Objects.*'
 run_filtered ./tests/test_tables 'GameTables.*'
 run_filtered ./tests/test_coach 'CoachJob.*:Review.ClassesThePlantedBlunderAndBestMove'

@@ -81,6 +81,12 @@ constexpr uint32_t SHARED_STAMPS = 64; // a word's stamp is 6 bits; 0 marks it e
 // depend on the table, only node counts do.
 constexpr int DEEP_TABLE_BITS = 20;
 
+// A hook the search calls every so often (Search.yield); null `call`: none.
+struct SearchYield {
+    double (*call)(void* data); // returns the seconds it kept the search waiting
+    void* data;
+};
+
 enum LeafPath { LEAF_PORTABLE, LEAF_AVX2, LEAF_AVX512 }; // ways to value leaves, narrowest first
 
 struct Search {
@@ -117,6 +123,11 @@ struct Search {
     int32_t shared_bits;
     int32_t shared_deep_bits;
     uint32_t shared_stamp; // the words of this call carry it: 1..SHARED_STAMPS - 1
+    // Called, when set, where the flag is read (some thousands of nodes apart), on the
+    // searching thread: the caller's turn between slices of a search it runs cooperatively.
+    // It returns the seconds it held the search, which the deadline does not count.
+    SearchYield yield;
+    double held; // seconds the hook has held the search so far
 };
 
 void search_init(Search& search, int variant, TableEntry* table, const int* cancel,
@@ -130,6 +141,7 @@ void search_shared_table(Search& search, uint64_t* words, int bits, int deep_bit
                                           // bits from SHARED_MIN_BITS to SHARED_MAX_BITS
 size_t shared_table_words(int bits, int deep_bits); // the words such a table takes
 double search_clock();                              // the deadline's clock, in seconds
+double search_time(const Search& search); // search_clock less the seconds the hook held it
 
 int search_move(const Search& search, const Position& p, int side, int from, int roll,
                 Position& out); // square reached by the side's piece on `from`, with `out`
@@ -176,17 +188,20 @@ struct SearchTrace {
 };
 
 struct ChooseOptions {
-    bool use_clock;     // the level's time budget; without it, runs to the level's depth
-    int max_depth;      // 1 or more: no deeper pass than this
-    int threads;        // searching threads for Expert, the caller's included; 0: one a usable
-                        // core (usable_cores)
-    bool skip_hopeless; // with the clock: start no pass foreseen not to finish in time
-    int table_bits;     // Expert's split table of 2^n buckets when n > 0; 0: the split table
-                        // of DEEP_TABLE_BITS on the clock, else one small table (the node
-                        // counts of the plain recursion)
-    bool pipeline;      // one searcher with the one small table and no clock, Expert: a
-                        // second thread values the last pass while the caller's counts the
-                        // passes, then helps it; the same values and node counts
+    bool use_clock;         // the level's time budget; without it, runs to the level's depth
+    int max_depth;          // 1 or more: no deeper pass than this
+    int threads;            // searching threads for Expert, the caller's included; 0: one a usable
+                            // core (usable_cores)
+    bool skip_hopeless;     // with the clock: start no pass foreseen not to finish in time
+    int table_bits;         // Expert's split table of 2^n buckets when n > 0; 0: the split table
+                            // of DEEP_TABLE_BITS on the clock, else one small table (the node
+                            // counts of the plain recursion)
+    bool pipeline;          // one searcher with the one small table and no clock, Expert: a
+                            // second thread values the last pass while the caller's counts the
+                            // passes, then helps it; the same values and node counts
+    SearchYield yield = {}; // the hook of a search run in slices: then the caller's thread alone
+                            // searches (threads and pipeline ignored) and the time the hook holds
+                            // it is not counted against the level's budget
 };
 
 int choose_move(const Game& game, int level, uint64_t seed, const int* cancel,

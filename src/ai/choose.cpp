@@ -323,7 +323,7 @@ int choose_in(const Game& game, const int* moves, int count, int level, uint64_t
     pass->count = count;
 
     uint64_t nodes_before = 0, last_nodes = 0;
-    double pass_start = search_clock();
+    double pass_start = search_time(S);
     for (;;) {
         float values[MAX_LEGAL];
         if (threads > 1 && d >= 1) {
@@ -370,7 +370,7 @@ int choose_in(const Game& game, const int* moves, int count, int level, uint64_t
         uint64_t nodes = 0;
         for (int h = 0; h < threads; ++h) nodes += searchers[h].nodes;
         const uint64_t this_nodes = nodes - nodes_before;
-        const double now = search_clock();
+        const double now = search_time(S);
         if (o.skip_hopeless && S.deadline < INFINITY && last_nodes >= SKIP_MIN_NODES) {
             const double growth = double(this_nodes) / double(last_nodes);
             const double foreseen = (now - pass_start) * growth;
@@ -390,7 +390,9 @@ int choose_in(const Game& game, const int* moves, int count, int level, uint64_t
     }
 }
 
+#ifdef __linux__
 constexpr size_t HUGE_PAGE = size_t(2) << 20;
+#endif
 
 // Zeroed memory of `bytes`, or null. On Linux it is asked for in huge pages: a probe lands
 // anywhere in several megabytes, and with small pages most probes would also miss the address
@@ -434,6 +436,7 @@ void tables_free(TableEntry* tables, size_t count) {
 
 int thread_count(int level, const ChooseOptions& o) {
     if (LEVELS[level].depth < 2) return 1; // a pass of depth 1 is too small to share
+    if (o.yield.call != nullptr) return 1; // its slices run on the caller's thread alone
     int n = o.threads;
     if (n <= 0) n = usable_cores();
     return n < 1 ? 1 : n > MAX_THREADS ? MAX_THREADS : n;
@@ -631,9 +634,11 @@ int choose_move_with(const Game& game, int level, uint64_t seed, const int* canc
             search_deep_table(searchers[h], tables + size_t(h) * slots,
                               tables + size_t(h) * slots + TABLE_SLOTS, deep_bits);
     }
+    searchers[0].yield = options.yield;
     // Without noise: the pair values only the last pass, and noise would draw for every pass.
-    const bool paired = options.pipeline && threads == 1 && deep_bits == 0 && !options.use_clock &&
-                        LEVELS[level].depth >= 2 && LEVELS[level].noise == 0.0f;
+    const bool paired = options.pipeline && options.yield.call == nullptr && threads == 1 &&
+                        deep_bits == 0 && !options.use_clock && LEVELS[level].depth >= 2 &&
+                        LEVELS[level].noise == 0.0f;
     const int best = with_variant(game.variant, [&](auto v) {
         constexpr int V = decltype(v)::value;
         int chosen;

@@ -102,8 +102,9 @@ inline const void* entry_at(const Search& S, uint64_t key, int d) {
 
 void check_stop(Search& S) {
     if (S.aborted) return;
+    if (S.yield.call != nullptr) S.held += S.yield.call(S.yield.data);
     const bool cancelled = S.cancel != nullptr && __atomic_load_n(S.cancel, __ATOMIC_RELAXED) != 0;
-    if (cancelled || (S.deadline < INFINITY && search_clock() > S.deadline)) {
+    if (cancelled || (S.deadline < INFINITY && search_clock() - S.held > S.deadline)) {
         S.aborted = 1;
         S.aborted_at = S.nodes;
     }
@@ -488,6 +489,10 @@ using namespace search_detail;
 double search_clock() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return double(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count()) * 1e-9;
+}
+
+double search_time(const Search& search) {
+    return search_clock() - search.held;
 }
 
 void search_init(Search& search, int variant, TableEntry* table, const int* cancel,

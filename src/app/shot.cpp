@@ -109,6 +109,8 @@ BoardPoint click_point(const App& app, const Click& click) {
 // whether they are taken at a moment of the clock must not hang on the machine's speed or load.
 void shot_frame(App& app) {
     const uint64_t waited_from = SDL_GetTicks();
+    while (think_slice(app, 1000)) { // a search in slices, to its end
+    }
     while (((app.ai.thread && SDL_GetAtomicInt(&app.ai.done) == 0) || coach_play_thinking(app)) &&
            SDL_GetTicks() - waited_from < WORKER_WAIT_MS)
         SDL_Delay(1);

@@ -130,10 +130,19 @@ struct PlayState {
     int take_sound_done;
 };
 
+struct Fiber;
+
 // The computer player's worker: it reads only `game` and writes only `move`, handing over
-// through `done`; `cancel` asks it to stop. Everything else is the main thread's.
+// through `done`; `cancel` asks it to stop. Everything else is the main thread's. Where no
+// thread is to be had the search runs in a fiber instead, resumed for a slice each frame.
 struct Worker {
     SDL_Thread* thread; // the worker, or null
+    Fiber* fiber;       // the search run in slices on the main thread, or null
+    int cooperative;    // 1: always in slices, never on a thread (tests, benches)
+    int max_depth;      // 1 or more: the level searched to this depth without its clock, so
+                        // that a test's answer does not hang on the machine; 0: as in play
+    double slice_end;   // search_clock() at which the slice running gives the frame back
+    int slices;         // slices the search in the fiber has taken so far
     SDL_AtomicInt done;
     SDL_AtomicInt cancel;
     int move;

@@ -12,7 +12,7 @@ endif()
 
 # "module=layer"; a module inside another's folder comes first, so the longest name matches.
 set(LAYERS
-    rules=0
+    rules=0 fiber=0
     ai=1 saves=1 solve=1
     tables=2 coach=2
     core=3

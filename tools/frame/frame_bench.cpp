@@ -1,7 +1,8 @@
 // CPU time of drawing: whole play-screen frames of a game between two computers and the
-// parts a frame is made of, on a hidden 1920 x 1080 window with the software renderer (as a
-// screenshot run and the tests draw). Run from anywhere: the built assets are found through
-// the build folder. SDL's headless drivers are chosen here unless the caller set others.
+// parts a frame is made of, the computer's search in slices between frames, on a hidden 1920 x 1080
+// window with the software renderer (as a screenshot run and the tests draw). Run from anywhere:
+// the built assets are found through the build folder. SDL's headless drivers are chosen here
+// unless the caller set others.
 //   bench_frame [--benchmark_filter=...] [--window WxH]
 
 #include "ai/ai.h"
@@ -161,6 +162,91 @@ void BM_ExpertCancelLatency(benchmark::State& state) {
     state.counters["worst_ms"] = ms.back();
 }
 BENCHMARK(BM_ExpertCancelLatency)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A whole game of Expert against Expert on its real clock, each search in slices of 8 ms as
+// where no thread is to be had: the longest slice, the slices' median, and the searches'
+// time, the game's own moves played by the rules without drawing.
+void BM_ExpertGameSlices(benchmark::State& state) {
+    App& app = *g_bench_app;
+    app.ai.cooperative = 1;
+    std::vector<double> ms;
+    int searches = 0;
+    double longest_search_s = 0;
+    for (auto _ : state) {
+        Game& g = app.table.game;
+        game_new(g, VARIANT_ROYAL, 12345);
+        while (g.winner < 0) {
+            game_throw(g);
+            int moves[MAX_LEGAL];
+            if (legal_moves(g, moves) < 2) {
+                game_play(g, legal_moves(g, moves) ? moves[0] : -1);
+                continue;
+            }
+            const uint64_t began = SDL_GetTicksNS();
+            start_thinking(app, 3, uint64_t(g.moves_played) + 1);
+            for (;;) {
+                const uint64_t start = SDL_GetTicksNS();
+                const bool more = think_slice(app, 8);
+                ms.push_back(double(SDL_GetTicksNS() - start) / 1e6);
+                if (!more) break;
+            }
+            longest_search_s = std::max(longest_search_s, double(SDL_GetTicksNS() - began) / 1e9);
+            ++searches;
+            join_thinking(app);
+            SDL_SetAtomicInt(&app.ai.done, 0);
+            game_play(g, app.ai.move);
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["searches"] = searches;
+    state.counters["slices"] = double(ms.size());
+    state.counters["median_slice_ms"] = ms[ms.size() / 2];
+    state.counters["p99_slice_ms"] = ms[ms.size() * 99 / 100];
+    state.counters["longest_slice_ms"] = ms.back();
+    state.counters["longest_search_s"] = longest_search_s;
+    app.ai.cooperative = 0;
+}
+BENCHMARK(BM_ExpertGameSlices)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Every frame of a game of Expert against Expert with the search in slices, 16 ms apart, no
+// delay between turns: the frames that ran a slice (drawing and slice), their median and the
+// worst, the worst of the others.
+void BM_ExpertGameFramesInSlices(benchmark::State& state) {
+    App& app = *g_bench_app;
+    g_settings.ai_delay = 0;
+    app.ai.cooperative = 1;
+    for (auto _ : state) {
+        app.setup_players[0] = {"Computer 1", 1, 3, 0};
+        app.setup_players[1] = {"Computer 2", 1, 3, 0};
+        start_new_game(app);
+        std::vector<double> thinking_ms;
+        double other_worst = 0;
+        while (app.table.game.winner < 0 || app.now < app.play.result_at + 500) {
+            app.now += 16;
+            const int slices = app.ai.slices;
+            const bool searching = app.ai.fiber != nullptr;
+            const uint64_t start = SDL_GetTicksNS();
+            SDL_SetRenderDrawColor(app.renderer, 0, 0, 0, 255);
+            SDL_RenderClear(app.renderer);
+            screen_frame(app);
+            SDL_FlushRenderer(app.renderer);
+            const double ms = double(SDL_GetTicksNS() - start) / 1e6;
+            if (searching && app.ai.slices != slices)
+                thinking_ms.push_back(ms);
+            else
+                other_worst = std::max(other_worst, ms);
+        }
+        std::sort(thinking_ms.begin(), thinking_ms.end());
+        state.counters["thinking_frames"] = double(thinking_ms.size());
+        state.counters["thinking_median_ms"] = thinking_ms[thinking_ms.size() / 2];
+        state.counters["thinking_worst_ms"] = thinking_ms.back();
+        state.counters["other_worst_ms"] = other_worst;
+    }
+    stop_thinking(app);
+    app.ai.cooperative = 0;
+    g_settings.ai_delay = SETTINGS_DEFAULTS.ai_delay;
+}
+BENCHMARK(BM_ExpertGameFramesInSlices)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_PlayFrame(benchmark::State& s) {
     frames(s, whole_frame);

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr float STEP_SOUND_LEAD_MS = 30; // a step's sound comes just before the piece lands
+// A search in slices runs this long at the end of a frame: with the drawing, well inside the
+// 20 ms a frame may take.
+constexpr double SLICE_MS = 8;
 
 // Reset of the screen's timers shared by a new game and a resumed one.
 void open_play_screen(App& app) {
@@ -38,10 +41,7 @@ void open_play_screen(App& app) {
 // The answer of a finished worker (or of the search made in place) is taken once; a stale
 // one, for a game that has moved on since, is dropped.
 void take_answer(App& app) {
-    if (app.ai.thread) {
-        SDL_WaitThread(app.ai.thread, nullptr);
-        app.ai.thread = nullptr;
-    }
+    join_thinking(app);
     SDL_SetAtomicInt(&app.ai.done, 0);
     if (app.table.game.moves_played == app.ai.moves_played) play_move(app, app.ai.move);
 }
@@ -170,6 +170,9 @@ void resume_play(App& app) {
 // ---- The computer's turn --------------------------------------------------------------------
 
 void drive_computer(App& app) {
+    // A search in slices takes its share of every frame of the screen, menu or pause or not,
+    // as a thread would run on meanwhile.
+    if (think_slice(app, SLICE_MS)) frame_wake_at(app, 0);
     Game& game = app.table.game;
     const int side = game.turn;
     if (app.screen != SCREEN_PLAY || !app.table.game_on || game.winner != -1 || side < 0 ||
@@ -185,15 +188,19 @@ void drive_computer(App& app) {
         return;
     }
     if (lost_turn_pending(app)) return;
-    if (!app.ai.thread) {
+    if (!thinking(app)) {
         // From SDL's generator, as the game's seed is: a screenshot run fixes both.
         const uint64_t bits = uint64_t(SDL_rand_bits()) << 32 | SDL_rand_bits();
         const uint64_t seed = bits ^ (uint64_t(game.moves_played) << 40);
         start_thinking(app, app.table.players[side].level, seed);
-        if (!app.ai.thread) take_answer(app); // searched here already
+        if (!thinking(app))
+            take_answer(app); // searched here already
+        else if (app.ai.fiber)
+            frame_wake_at(app, 0); // its first slice
         return;
     }
-    // Until the answer is in, the worker's own event wakes the loop.
+    // Until the answer is in, the worker's own event wakes the loop (a search in slices asks
+    // for the next frame itself).
     if (SDL_GetAtomicInt(&app.ai.done) != 1 || app.play.menu_open) return;
     frame_wake_at(app, app.play.thrown_at + wait + SETTLE_MS);
     if (app.now >= app.play.thrown_at + wait + SETTLE_MS) take_answer(app);

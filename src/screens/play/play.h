@@ -5,8 +5,9 @@
 // winner, side to move, last move) and from the App's time stamps against `now`. The
 // operations here are the only ones that change the game on the screen; the tutorial uses
 // the same throw, move, timing and sound steps on its lesson games. The computer player's
-// search runs on at most one worker thread, which owns a copy of the game without its seed;
-// everything that replaces or rewinds the game stops the worker first. Main thread only.
+// search runs on at most one worker thread, which owns a copy of the game without its seed,
+// or without threads in slices between frames; everything that replaces or rewinds the game
+// stops the worker first. Main thread only.
 
 #include <cstdint>
 
@@ -58,8 +59,15 @@ void drive_computer(App& app);       // the computer player's turn; at the end o
 // ---- The computer's worker ------------------------------------------------------------------
 
 void start_thinking(App& app, int level, uint64_t seed); // search a seedless copy on
-                                                         // "pellani-ai", or at once here
-void stop_thinking(App& app); // cancel and join a running worker; drop an untaken answer
+                                                         // "pellani-ai", else in slices here
+                                                         // (think_slice), else at once here
+bool think_slice(App& app, double ms); // resumes a search in slices for about `ms`: true while
+                                       // it has more to do; false at once for any other
+bool thinking(const App& app);         // a search is on, on its thread or in slices, its
+                                       // answer perhaps in and not yet taken
+void join_thinking(App& app);          // a search whose answer is in: its thread joined or
+                                       // its fiber freed
+void stop_thinking(App& app);          // cancel and join a running worker; drop an untaken answer
 
 // ---- The coach: hint, win-chance bar, tutor ------------------------------------------------
 
