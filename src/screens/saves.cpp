@@ -159,7 +159,8 @@ bool draw_entry(App& app, int i, float y, bool main) {
         if (button_within(frame, 1390, y + 18, 120, 60, "Yes", true, LIST_REACH)) {
             char path[FILE_PATH_BYTES];
             // A file that stays simply shows again in the rebuilt list.
-            if (data_file(app, e.file_name, path, int(sizeof(path)))) SDL_RemovePath(path);
+            if (data_file(app, e.file_name, path, int(sizeof(path))) && SDL_RemovePath(path))
+                data_folder_flush();
             g_list.pending_delete[0] = '\0';
             g_list.rescan = true;
         }
