@@ -249,6 +249,43 @@ build_page() {
     say "page ready in $build: $((total / 1024)) KB to download, compressed"
 }
 
+# serve PORT: build-web/ on 127.0.0.1 until stopped; the server prints its address.
+serve() {
+    say "serving $build (Ctrl-C stops it)"
+    exec python3 "$root/web/serve.py" "$build" "$1"
+}
+
+# The rules, computer player and save tests under node, then the page in headless Chromium
+# from a server of its own on a free port; each folder they write is a temporary one.
+run_tests() {
+    local start=$SECONDS
+    say "the tests under node"
+    (cd "$build" && ctest -j "$jobs" --output-on-failure) || fail "the tests under node (above)"
+    local shots server_log port=""
+    shots=$(mktemp -d)
+    server_log=$(mktemp)
+    python3 "$root/web/serve.py" "$build" 0 >"$server_log" 2>&1 &
+    web_server=$!
+    web_server_log=$server_log
+    trap 'kill "$web_server" 2>/dev/null || true; rm -f "$web_server_log"' EXIT
+    local i
+    for i in $(seq 100); do
+        port=$(sed -n 's|^http://127.0.0.1:\([0-9]*\)/$|\1|p' "$server_log")
+        [ -n "$port" ] && break
+        sleep 0.1
+    done
+    [ -n "$port" ] || fail "the page's server did not start: $(cat "$server_log")"
+    say "the page in headless Chromium (its pictures go to $shots)"
+    node --experimental-websocket "$root/web/browser_test.mjs" "http://127.0.0.1:$port/" "$shots" ||
+        fail "the page's test in Chromium (above; its pictures are in $shots)"
+    say "tests passed in $((SECONDS - start)) s"
+}
+
+case $mode in
+build | --serve | --test) ;;
+*) fail "unknown mode $mode" "use no argument, --serve or --test" ;;
+esac
+
 packages=("${HOST_PACKAGES[@]}")
 if [ "$mode" = --test ]; then packages+=("${TEST_PACKAGES[@]}"); fi
 bash "$root/scripts/setup.sh" --packages "${packages[@]}"
@@ -256,3 +293,7 @@ toolchain
 libraries
 native_assets
 build_page
+case $mode in
+--serve) serve "${PELLANI_WEB_PORT:-8031}" ;;
+--test) run_tests ;;
+esac

@@ -70,6 +70,7 @@ void web_frame(void* arg) {
     App& app = *static_cast<App*>(arg);
     static bool shown = false;
     static int32_t rest_ms = 0;
+    if (live_clicks_step(app)) rest_ms = 0; // a scripted run draws every frame
     if (shown && rest_ms != 0 && !SDL_HasEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST) &&
         loop_wait_ms(SDL_GetTicks(), app.wake_at) != 0)
         return;
@@ -129,6 +130,10 @@ void note_first_frame() {
     noted = true;
     SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "first frame after %llu ms",
                  (unsigned long long)SDL_GetTicks());
+#ifdef __EMSCRIPTEN__
+    // On the page's own clock, from its opening: the browser test reads it.
+    EM_ASM(Module.firstFrameMs = performance.now());
+#endif
 }
 
 int app_main(int argc, char** argv, const char* asset_fallback) {
@@ -205,9 +210,12 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
     if (shot) {
         code = screenshot_run(app, options);
     } else {
-        main_loop(app);
 #ifdef __EMSCRIPTEN__
+        live_clicks_begin(app, options);
+        main_loop(app);
         return 0; // the page runs the loop from here on, and shuts it down at its end
+#else
+        main_loop(app);
 #endif
     }
     shutdown(app, !shot);
