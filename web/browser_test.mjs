@@ -193,6 +193,16 @@ try {
     check(isButtonFace(title.pixel(x, y)), `title: a button's face at ${x},${y} (${title.pixel(x, y)})`);
   }
   check(!isButtonFace(title.pixel(BUTTON_X - 60, FIRST_Y + BUTTON_H / 2)), "title: no face beside the column");
+  // The canvas follows the page: at two thirds of the size, the same button at two thirds.
+  await send("Emulation.setDeviceMetricsOverride",
+    { width: WIDTH * 2 / 3, height: HEIGHT * 2 / 3, deviceScaleFactor: 1, mobile: false });
+  await new Promise((r) => setTimeout(r, 1000));
+  const small = await screenshot("title_small");
+  const sx = Math.round((BUTTON_X + 30) * 2 / 3), sy = Math.round((FIRST_Y + BUTTON_H / 2) * 2 / 3);
+  check(small.width === WIDTH * 2 / 3 && isButtonFace(small.pixel(sx, sy)),
+    `title in a smaller page: the first button's face at ${sx},${sy} (${small.pixel(sx, sy)})`);
+  await send("Emulation.setDeviceMetricsOverride",
+    { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, mobile: false });
 
   // 2. Light (a person) against the computer: each side has one piece left before home.
   // Light throws 1 (12 to 13), the computer throws 1 (11 to 12), light throws 2 and bears
@@ -207,8 +217,9 @@ try {
   check(ended.screen === 2 && ended.winner === 0 && ended.moves === 3,
     `a game against the computer played to the end (${JSON.stringify(ended)})`);
 
-  // 3. A game from the start: light throws 2 and enters a piece; the computer answers.
-  await open({ "--players": "hc", "--rolls": "2", "--first": "0", "--clicks": "t 0" });
+  // 3. A game from the start: light throws 2, asks for a hint (the coach answers within
+  // the frame: no threads here) and enters a piece; the computer answers.
+  await open({ "--players": "hc", "--rolls": "2", "--first": "0", "--clicks": "t h 0" });
   const begun = await clicksDone();
   check(begun.screen === 2 && begun.winner === -1 && begun.moves >= 1,
     `a game begun by clicks (${JSON.stringify(begun)})`);
