@@ -127,6 +127,7 @@ CACHE = '$tc/cache'
 FROZEN_CACHE = False
 EOF
     run_logged "a first emcc run" "$r/usr/share/emscripten/emcc" --version
+    rm -f "$web"/apt/cache/archives/*.deb # unpacked: 390 MB that a new set-up fetches again
     date -u '+%Y-%m-%dT%H:%M:%SZ' >"$tc/.complete"
     say "toolchain ready in $((SECONDS - start)) s"
 }
