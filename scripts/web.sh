@@ -227,6 +227,35 @@ native_assets() {
         fail "making the assets in $root/build (the messages are above)"
 }
 
+# The page's own copy of the assets: the pictures drawn again from the desktop build's
+# drawings at the sizes a browser window shows (boards 1600 pixels wide, not 3000; pieces 256,
+# dice 160, the table 1280), a download of half the size. Made again when a drawing changes.
+web_assets() {
+    local from=$root/build/assets svg=$root/build/art-svg out=$build/assets parts=(fonts sfx icons boards pieces)
+    if [ -f "$out/.made" ] && [ -z "$(cd "$from" && find "${parts[@]}" "$svg" -newer "$out/.made" -print -quit)" ]; then
+        return
+    fi
+    say "drawing the page's pictures into $out"
+    rm -rf "$out.part"
+    mkdir -p "$out.part"
+    local part
+    for part in "${parts[@]}"; do cp -r "$from/$part" "$out.part/"; done
+    local key name
+    for key in royal masters twenty; do
+        rsvg-convert -w 1600 -o "$out.part/boards/$key.png" "$svg/$key.svg"
+    done
+    rsvg-convert -w 1280 -o "$out.part/boards/table.png" "$svg/table.svg"
+    for name in light_1 light_2 light_3 light_4 dark_1 dark_2 dark_3 dark_4; do
+        rsvg-convert -w 256 -o "$out.part/pieces/$name.png" "$svg/$name.svg"
+    done
+    for name in die_down_1 die_down_2 die_up_1 die_up_2; do
+        rsvg-convert -w 160 -o "$out.part/pieces/$name.png" "$svg/$name.svg"
+    done
+    rm -rf "$out"
+    mv "$out.part" "$out"
+    date -u '+%Y-%m-%dT%H:%M:%SZ' >"$out/.made" # the page's link depends on it
+}
+
 build_page() {
     local tests=OFF
     if [ "$mode" = --test ]; then tests=ON; fi
@@ -238,7 +267,7 @@ build_page() {
     # archives in any order).
     run_logged "configuring $build" em emcmake cmake -S "$root" -B "$build" -G Ninja \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$libs" -DCMAKE_FIND_ROOT_PATH="$libs" \
-        -DPELLANI_WEB_ASSETS="$root/build/assets" -DBUILD_TESTING=$tests \
+        -DPELLANI_WEB_ASSETS="$build/assets" -DBUILD_TESTING=$tests \
         -DCMAKE_EXE_LINKER_FLAGS="$libs/lib/libz.a $libs/lib/libvorbis.a $libs/lib/libogg.a"
     say "building the page in $build"
     cmake --build "$build" -j "$jobs" >&2 || fail "compiling for the browser (the messages are above)"
@@ -293,6 +322,8 @@ bash "$root/scripts/setup.sh" --packages "${packages[@]}"
 toolchain
 libraries
 native_assets
+mkdir -p "$build"
+web_assets
 build_page
 case $mode in
 --serve) serve "${PELLANI_WEB_PORT:-8031}" ;;
