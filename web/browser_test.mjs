@@ -173,8 +173,8 @@ function isButtonFace([r, g, b]) {
 async function clicksDone() {
   const line = await until("the scripted clicks", () =>
     consoleLines.find((l) => l.includes("clicks: all")));
-  const m = line.match(/screen (-?\d+), moves (-?\d+), winner (-?\d+)/);
-  return m ? { screen: +m[1], moves: +m[2], winner: +m[3] } : {};
+  const m = line.match(/screen (-?\d+), moves (-?\d+), winner (-?\d+), coach (\d+)/);
+  return m ? { screen: +m[1], moves: +m[2], winner: +m[3], coach: +m[4] } : {};
 }
 
 // The title's buttons: their column's left edge and width, the first's top, the step.
@@ -217,9 +217,15 @@ try {
   check(ended.screen === 2 && ended.winner === 0 && ended.moves === 3,
     `a game against the computer played to the end (${JSON.stringify(ended)})`);
 
-  // 3. A game from the start: light throws 2, asks for a hint (the coach answers within
-  // the frame: no threads here) and enters a piece; the computer answers.
-  await open({ "--players": "hc", "--rolls": "2", "--first": "0", "--clicks": "t h 0" });
+  // A hint after the throw: the coach answers within the frame (no threads here).
+  const COACH_ANSWERED = 2;
+  await open({ "--players": "hc", "--rolls": "2", "--first": "0", "--clicks": "t h" });
+  const hinted = await clicksDone();
+  await screenshot("hint");
+  check(hinted.coach === COACH_ANSWERED, `the coach answers a hint (${JSON.stringify(hinted)})`);
+
+  // 3. A game from the start: light throws 2 and enters a piece; the computer answers.
+  await open({ "--players": "hc", "--rolls": "2", "--first": "0", "--clicks": "t 0" });
   const begun = await clicksDone();
   check(begun.screen === 2 && begun.winner === -1 && begun.moves >= 1,
     `a game begun by clicks (${JSON.stringify(begun)})`);

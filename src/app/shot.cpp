@@ -279,8 +279,9 @@ bool live_clicks_step(App& app) {
     if (now < g_live.due) return true;
     if (g_live.next == g_live.count) {
         // The last click has settled: where it left the game, for the script that ran it.
-        SDL_Log("clicks: all %d pressed; screen %d, moves %d, winner %d", g_live.count, app.screen,
-                app.table.game.moves_played, app.table.game.winner);
+        SDL_Log("clicks: all %d pressed; screen %d, moves %d, winner %d, coach %d", g_live.count,
+                app.screen, app.table.game.moves_played, app.table.game.winner,
+                coach_state(app.coach.moves));
         g_live.count = 0;
         return false;
     }
