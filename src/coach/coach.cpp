@@ -430,7 +430,7 @@ CoachJob* job_new(const TableView* view, const Game& game, void (*woken)()) {
 }
 
 // Starts the job's thread; without one the question fails at once. The browser build has
-// no threads (making one would abort it): the question is answered in place.
+// no threads: there the question is answered in place, within the frame.
 template <typename Work> void job_start(CoachJob* job, Work work) {
 #ifdef __EMSCRIPTEN__
     work();

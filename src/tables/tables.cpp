@@ -234,8 +234,6 @@ bool tables_start(Tables& tables, int variant, char* why, int why_size) {
         return false;
     };
 #ifdef __EMSCRIPTEN__
-    (void)tables;
-    (void)variant;
     return refuse(TABLES_NOT_IN_BROWSER);
 #endif
     if (variant < 0 || variant >= VARIANT_COUNT) return refuse("No such rule set");
