@@ -7,9 +7,10 @@
 // 1. The title is drawn: its buttons' faces at their places, and the time to the first frame.
 // 2. A game against the computer, from a position near its end, played to the end by clicks.
 // 3. A game begun by clicks, the page reloaded: "Continue" brings it back from the storage.
+// 4. A save downloaded from the load screen, and a file from the disk loaded into its list.
 
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { inflateSync } from "node:zlib";
@@ -66,6 +67,7 @@ const page = targets.find((t) => t.type === "page");
 const socket = new WebSocket(page.webSocketDebuggerUrl);
 await new Promise((resolve) => socket.addEventListener("open", resolve));
 
+let chooserHandler = null; // answers the page's file chooser, once the test opens one
 let nextId = 1;
 const pending = new Map();
 const consoleLines = [];
@@ -76,6 +78,8 @@ socket.addEventListener("message", (event) => {
     pending.delete(message.id);
     if (message.error) reject(new Error(JSON.stringify(message.error)));
     else resolve(message.result);
+  } else if (message.method === "Page.fileChooserOpened" && chooserHandler) {
+    chooserHandler(message.params);
   } else if (message.method === "Runtime.consoleAPICalled") {
     consoleLines.push(message.params.args.map((a) => a.value ?? "").join(" "));
   }
@@ -241,6 +245,37 @@ try {
   await screenshot("continued");
   check(continued.screen === 2 && continued.moves === begun.moves && continued.winner === -1,
     `Continue after a reload brings the game back (${JSON.stringify(continued)})`);
+
+  // 4. A named save (the Save button) is downloaded from the load screen, and loaded back
+  // from the disk under another name: the list then shows both.
+  await open({ "--players": "hc", "--rolls": "2", "--first": "0", "--clicks": `t 0 ${pass} @1725,931` });
+  await clicksDone();
+  const downloads = mkdtempSync(join(tmpdir(), "pellani-downloads-"));
+  await send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  await open({ "--screen": "saves", "--clicks": "@1020,188" }); // the first row's Download
+  const downloaded = await until("the download", () =>
+    readdirSync(downloads).find((f) => f.startsWith("save-") && f.endsWith(".json")));
+  const text = readFileSync(join(downloads, downloaded), "utf8");
+  let parsed = null;
+  try { parsed = JSON.parse(text); } catch { parsed = null; }
+  check(parsed !== null && typeof parsed === "object", `a save downloaded as ${downloaded}, JSON`);
+  const upload = join(downloads, "save-20000101-000000.json");
+  writeFileSync(upload, text);
+  await send("DOM.enable");
+  await send("Page.setInterceptFileChooserDialog", { enabled: true });
+  chooserHandler = (params) => send("DOM.setFileInputFiles", { files: [upload], backendNodeId: params.backendNodeId });
+  // A real click: a browser opens its file chooser only for a person's gesture.
+  await open({ "--screen": "saves" });
+  await new Promise((r) => setTimeout(r, 1500));
+  for (const type of ["mouseMoved", "mousePressed", "mouseReleased"]) {
+    await send("Input.dispatchMouseEvent",
+      { type, x: 1180, y: 1025, button: type === "mouseMoved" ? "none" : "left", clickCount: 1 });
+  }
+  await new Promise((r) => setTimeout(r, 3000));
+  const list = await screenshot("saves_after_upload");
+  check(isButtonFace(list.pixel(950, 188)) && isButtonFace(list.pixel(950, 292)),
+    "the file loaded from the disk shows as a second row");
+  rmSync(downloads, { recursive: true, force: true });
 } catch (error) {
   check(false, `the run: ${error.message}`);
   console.log(consoleLines.slice(-20).join("\n"));
