@@ -305,6 +305,9 @@ run_tests() {
         sleep 0.1
     done
     [ -n "$port" ] || fail "the page's server did not start: $(cat "$server_log")"
+    # The test speaks to Chromium over a WebSocket: node 20.10 or newer has one.
+    node --experimental-websocket -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' 2>/dev/null ||
+        fail "node $(node --version) has no WebSocket for the page's test" "install node 20.10 or newer"
     say "the page in headless Chromium (its pictures go to $shots)"
     node --experimental-websocket "$root/web/browser_test.mjs" "http://127.0.0.1:$port/" "$shots" ||
         fail "the page's test in Chromium (above; its pictures are in $shots)"
