@@ -33,6 +33,18 @@ function(pellani_tests name)
     add_executable(test_${name} ${srcs})
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+    if(EMSCRIPTEN)
+        # Under node, with the machine's own files (fixtures, temporary folders).
+        target_link_options(test_${name} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+        # web_skip_NAME: the caller's cases left out there, as a gtest filter's list.
+        set(filter "")
+        if(web_skip_${name})
+            set(filter "--gtest_filter=-${web_skip_${name}}")
+        endif()
+        add_test(NAME test_${name} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR}
+                 $<TARGET_FILE:test_${name}> ${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+        return()
+    endif()
     # The environment goes in front of the command: a list given as the ENVIRONMENT property
     # of discovered tests keeps only its first entry.
     set_property(TARGET test_${name} PROPERTY CROSSCOMPILING_EMULATOR

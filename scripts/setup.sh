@@ -6,6 +6,7 @@
 # Messages go to stderr. With --print-env, stdout gets shell assignments for the build
 # scripts, read with  eval "$(scripts/setup.sh --print-env)":
 # PELLANI_SDL_PREFIX (empty when the system's SDL is used) and PELLANI_FONT_DIR.
+# With --packages NAME..., it only installs those Debian packages where missing.
 # A plain `cmake -S . -B build` finds both in the cache too, without them.
 #
 # Environment: PELLANI_CACHE   cache folder (default ${XDG_CACHE_HOME:-$HOME/.cache}/pellani)
@@ -495,6 +496,15 @@ get_fonts() {
 }
 
 # ---------------------------------------------------------------------------------------
+
+# --packages NAME...: only the Debian packages named, installed as above when missing (for
+# scripts that need more than the desktop build, such as scripts/web.sh).
+if [ "${1:-}" = --packages ]; then
+    shift
+    PACKAGES=("$@")
+    install_packages
+    exit 0
+fi
 
 install_packages
 mkdir -p "$cache" || fail "cannot create the cache folder $cache" "set PELLANI_CACHE to a folder you can write"

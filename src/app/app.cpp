@@ -13,6 +13,9 @@
 #include "sound/sound.h"
 
 #include <SDL3_image/SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -31,34 +34,67 @@ void load_icon(App& app) {
     SDL_DestroySurface(icon);
 }
 
+#ifndef __EMSCRIPTEN__
 float display_refresh_hz(SDL_Window* window) {
     const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(window));
     return mode ? mode->refresh_rate : 0.0f;
 }
+#endif
+
+// One pass of the loop: the events, the frame, its picture; the first one opens the sound.
+// The rest until the next frame, as loop_wait_ms gives it.
+int32_t loop_frame(App& app, bool& shown) {
+    const bool events = input_gather(app);
+    app.now = SDL_GetTicks();
+    const int screen = app.screen;
+    screen_frame(app);
+    SDL_RenderPresent(app.renderer);
+    // What a click or key changed, or a new screen, shows from the frame after.
+    if (events || app.screen != screen) frame_wake_at(app, 0);
+    if (!shown) {
+        // Nothing sounds before the first frame: opening the device and decoding the
+        // clips wait until the window shows something.
+        note_first_frame();
+        sound_open(app.asset_root);
+        shown = true;
+    }
+    return loop_wait_ms(SDL_GetTicks(), app.wake_at);
+}
+
+#ifdef __EMSCRIPTEN__
+void shutdown(App& app, bool sound_was_opened);
+
+// The browser calls this for every frame it shows and must get control back; a picture
+// that stands still is not drawn again until an event or its wake_at.
+void web_frame(void* arg) {
+    App& app = *static_cast<App*>(arg);
+    static bool shown = false;
+    static int32_t rest_ms = 0;
+    if (live_clicks_step(app)) rest_ms = 0; // a scripted run draws every frame
+    if (shown && rest_ms != 0 && !SDL_HasEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST) &&
+        loop_wait_ms(SDL_GetTicks(), app.wake_at) != 0)
+        return;
+    rest_ms = loop_frame(app, shown);
+    if (app.quit) {
+        emscripten_cancel_main_loop();
+        shutdown(app, true);
+    }
+}
+#endif
 
 // Frames run while the picture moves, paced to the display; between them, and whenever it
 // stands still, the loop sleeps in the event wait until an event or the frame's wake_at.
+// In the browser the page's own frames run it, and this returns at once.
 void main_loop(App& app) {
+#ifdef __EMSCRIPTEN__
+    emscripten_set_main_loop_arg(web_frame, &app, 0, false);
+#else
     int interval = 0;
     const bool vsync = SDL_GetRenderVSync(app.renderer, &interval) && interval != 0;
     bool shown = false;
     while (!app.quit) {
         const uint64_t start_ns = SDL_GetTicksNS();
-        const bool events = input_gather(app);
-        app.now = SDL_GetTicks();
-        const int screen = app.screen;
-        screen_frame(app);
-        SDL_RenderPresent(app.renderer);
-        // What a click or key changed, or a new screen, shows from the frame after.
-        if (events || app.screen != screen) frame_wake_at(app, 0);
-        if (!shown) {
-            // Nothing sounds before the first frame: opening the device and decoding the
-            // clips wait until the window shows something.
-            note_first_frame();
-            sound_open(app.asset_root);
-            shown = true;
-        }
-        const int32_t rest_ms = loop_wait_ms(SDL_GetTicks(), app.wake_at);
+        const int32_t rest_ms = loop_frame(app, shown);
         if (rest_ms != 0) {
             SDL_WaitEventTimeout(nullptr, rest_ms); // the event stays queued for the frame
             continue;
@@ -67,6 +103,7 @@ void main_loop(App& app) {
             frame_delay_ns(vsync, SDL_GetTicksNS() - start_ns, display_refresh_hz(app.window));
         if (delay_ns) SDL_DelayNS(delay_ns);
     }
+#endif
 }
 
 void shutdown(App& app, bool sound_was_opened) {
@@ -93,6 +130,10 @@ void note_first_frame() {
     noted = true;
     SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "first frame after %llu ms",
                  (unsigned long long)SDL_GetTicks());
+#ifdef __EMSCRIPTEN__
+    // On the page's own clock, from its opening: the browser test reads it.
+    EM_ASM(Module.firstFrameMs = performance.now());
+#endif
 }
 
 int app_main(int argc, char** argv, const char* asset_fallback) {
@@ -166,10 +207,17 @@ int app_main(int argc, char** argv, const char* asset_fallback) {
     prepare_from_options(app, options);
 
     int code = 0;
-    if (shot)
+    if (shot) {
         code = screenshot_run(app, options);
-    else
+    } else {
+#ifdef __EMSCRIPTEN__
+        live_clicks_begin(app, options);
         main_loop(app);
+        return 0; // the page runs the loop from here on, and shuts it down at its end
+#else
+        main_loop(app);
+#endif
+    }
     shutdown(app, !shot);
     return code;
 }

@@ -211,3 +211,87 @@ int screenshot_run(App& app, const Options& options) {
     shot_frame(app);
     return write_frame_png(app, options.shot) ? 0 : 1;
 }
+
+// ---- Scripted clicks in a live run ---------------------------------------------------------
+
+namespace {
+
+constexpr uint64_t LIVE_FIRST_MS = 2000; // before the first click: start-up has settled
+
+struct LiveClicks {
+    Click list[MAX_CLICKS];
+    int count;
+    int next;
+    uint64_t due; // the next click's time on the run's clock
+};
+LiveClicks g_live;
+
+// The click as a person's: the pointer moves there, presses and lets go, all through SDL's
+// queue in window coordinates, so that the frame reads it as any other.
+void push_click(App& app, BoardPoint at) {
+    float x = 0, y = 0;
+    SDL_RenderCoordinatesToWindow(app.renderer, at.x, at.y, &x, &y);
+    const SDL_WindowID window = SDL_GetWindowID(app.window);
+    SDL_Event e{};
+    e.motion.type = SDL_EVENT_MOUSE_MOTION;
+    e.motion.windowID = window;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    for (const SDL_EventType type : {SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_BUTTON_UP}) {
+        e = SDL_Event{};
+        e.button.type = type;
+        e.button.windowID = window;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.down = type == SDL_EVENT_MOUSE_BUTTON_DOWN;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+}
+
+void push_key(App& app, int key, int key_mod) {
+    SDL_Event e{};
+    e.key.type = SDL_EVENT_KEY_DOWN;
+    e.key.windowID = SDL_GetWindowID(app.window);
+    e.key.key = SDL_Keycode(key);
+    e.key.mod = SDL_Keymod(key_mod);
+    e.key.down = true;
+    SDL_PushEvent(&e);
+    e.key.type = SDL_EVENT_KEY_UP;
+    e.key.down = false;
+    SDL_PushEvent(&e);
+}
+
+} // namespace
+
+void live_clicks_begin(App& app, const Options& options) {
+    g_live.count =
+        options.clicks
+            ? read_clicks(options.clicks, VARIANTS[app.table.game.variant].path_length, g_live.list)
+            : 0;
+    g_live.next = 0;
+    g_live.due = SDL_GetTicks() + (options.wait_ms > 0 ? uint64_t(options.wait_ms) : LIVE_FIRST_MS);
+}
+
+bool live_clicks_step(App& app) {
+    if (g_live.count == 0) return false;
+    const uint64_t now = SDL_GetTicks();
+    if (now < g_live.due) return true;
+    if (g_live.next == g_live.count) {
+        // The last click has settled: where it left the game, for the script that ran it.
+        SDL_Log("clicks: all %d pressed; screen %d, moves %d, winner %d, coach %d", g_live.count,
+                app.screen, app.table.game.moves_played, app.table.game.winner,
+                coach_state(app.coach.moves));
+        g_live.count = 0;
+        return false;
+    }
+    const Click& click = g_live.list[g_live.next++];
+    if (click.kind == CLICK_KEY)
+        push_key(app, click.key, click.key_mod);
+    else
+        push_click(app, click_point(app, click));
+    g_live.due = now + CLICK_GAP_MS;
+    return true;
+}

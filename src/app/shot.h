@@ -21,3 +21,10 @@ bool write_frame_png(App& app, const char* path);            // read the rendere
 BoardPoint square_click_point(const Game& game, int square); // where a click on square n of the
                                                              // side to move lands on the play
                                                              // screen; 0 its first waiting piece
+
+// The browser build's scripted run: --clicks without --shot, from the page's address. The
+// same list, pressed in the live run through SDL's event queue, one every few seconds of
+// the real clock (the throw or move before has settled).
+void live_clicks_begin(App& app, const Options& options); // after the game is prepared
+bool live_clicks_step(App& app); // before a frame: the next click or key when due; false
+                                 // once every one was pressed

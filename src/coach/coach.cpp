@@ -100,11 +100,15 @@ bool estimate_throws(Searchers& s, const Game& game, int depth, ThrowValues& t) 
         for (int roll : {1, 3, 4}) estimate_throw(s.search[1], game, roll, depth, t);
     };
     std::thread helper;
+#ifdef __EMSCRIPTEN__
+    others(); // the browser build has no threads: the same values, on this one
+#else
     try {
         helper = std::thread(others);
     } catch (...) {
         others(); // no thread to be had: the same values, on this one
     }
+#endif
     for (int roll : {2, 0}) estimate_throw(s.search[0], game, roll, depth, t);
     if (helper.joinable()) helper.join();
     return !s.search[0].aborted && !s.search[1].aborted;
@@ -425,8 +429,13 @@ CoachJob* job_new(const TableView* view, const Game& game, void (*woken)()) {
     return job;
 }
 
-// Starts the job's thread; without one the question fails at once.
+// Starts the job's thread; without one the question fails at once. The browser build has
+// no threads: there the question is answered in place, within the frame.
 template <typename Work> void job_start(CoachJob* job, Work work) {
+#ifdef __EMSCRIPTEN__
+    work();
+    return;
+#endif
     try {
         job->thread = std::thread(work);
     } catch (...) {

@@ -123,6 +123,9 @@ bool choose_data_dir(App& app, const char* saves) {
         if (!SDL_CreateDirectory(saves)) SDL_Log("cannot create %s: %s", saves, SDL_GetError());
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    return path_format(app.data_dir, sizeof(app.data_dir), "%s", WEB_DATA_DIR);
+#endif
     // An empty --saves would make the data folder "/", the root of the file system.
     char* pref = SDL_GetPrefPath("Pellani", "Pellani");
     const bool fits = path_format(app.data_dir, sizeof(app.data_dir), "%s", pref ? pref : "");

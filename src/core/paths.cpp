@@ -3,6 +3,9 @@
 #include <SDL3/SDL.h>
 
 #include <cstdarg>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 bool path_format(char* out, size_t size, const char* format, ...) {
     if (size == 0) return false;
@@ -13,4 +16,16 @@ bool path_format(char* out, size_t size, const char* format, ...) {
     if (length >= 0 && size_t(length) < size) return true;
     out[0] = '\0';
     return false;
+}
+
+void data_folder_flush() {
+#ifdef __EMSCRIPTEN__
+    // A page can close at any moment: what was written goes to IndexedDB now, not at exit.
+    EM_ASM({
+        FS.syncfs(
+            false, function(error) {
+                if (error) console.warn("pellani: the saved data could not be stored: " + error);
+            });
+    });
+#endif
 }

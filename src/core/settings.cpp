@@ -109,6 +109,8 @@ void settings_write(App& app) {
     // As the save files: a full disk or a crash mid-write leaves the earlier file whole.
     if (!file_write_whole(path, text, size_t(length)))
         SDL_Log("cannot write %s: %s", path, std::strerror(errno));
+    else
+        data_folder_flush();
 }
 
 void settings_apply(App& app) {

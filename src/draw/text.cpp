@@ -30,9 +30,11 @@ constexpr float MIN_OUTPUT_SCALE = 0.5f;
 constexpr std::uint64_t HASH_BASIS = 0x14650FB0739D0383ull;
 constexpr std::uint64_t HASH_PRIME = 0x100000001B3ull; // FNV-1a, 64 bits
 constexpr std::uint64_t DISPLAY_HASH_OFFSET = 131;
+#ifdef PELLANI_HAVE_FONTCONFIG
 // Letters of the scripts neither face has, which the system font should cover: Greek alpha
 // and omega, Cyrillic a and ya (the body face has Cyrillic; a system font with it is better).
 constexpr unsigned SYSTEM_FONT_SAMPLE[] = {0x3B1, 0x3C9, 0x430, 0x44F};
+#endif
 
 struct TextCacheEntry {
     std::uint64_t hash;

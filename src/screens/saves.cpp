@@ -1,5 +1,8 @@
 // The load game screen: the named saves in the data folder, newest first, to load or delete.
 #include <SDL3/SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +33,52 @@ constexpr Rgba ODD_ROW = 0xFF422522;
 
 SaveList g_list = {true, 0, {}, "", 0};
 
+#ifdef __EMSCRIPTEN__
+// In the browser the files live in the page's storage: a row can also be downloaded, and a
+// file from the player's disk added to the list.
+constexpr int ROW_BUTTONS = 4; // Download, Review, Load, Delete
+constexpr float ROW_TEXT_W = 510;
+
+// clang-format off
+// The save as a download the browser offers, under its own name.
+EM_JS(void, download_save, (const char* path, const char* name), {
+    var blob = new Blob([FS.readFile(UTF8ToString(path))], {type: "application/json"});
+    var link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = UTF8ToString(name);
+    link.click();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+});
+
+// The browser's file chooser. The file picked is copied into the data folder under its own
+// name when that is a save's (save-*.json), else under a new one stamped as a named save is,
+// and the list is read again; a file that is no save stays out of it, as any that does not read.
+EM_JS(void, pick_save, (const char* data_dir), {
+    var folder = UTF8ToString(data_dir);
+    var input = document.createElement("input");
+    input.type = "file";
+    input.accept = ".json,application/json";
+    input.onchange = function () {
+        var file = input.files[0];
+        if (!file) return;
+        file.arrayBuffer().then(function (bytes) {
+            var d = new Date();
+            var two = function (n) { return String(n).padStart(2, "0"); };
+            var stamp = "" + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + "-" +
+                two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds());
+            var own = file.name.startsWith("save-") && file.name.endsWith(".json");
+            FS.writeFile(folder + (own ? file.name : "save-" + stamp + ".json"), new Uint8Array(bytes));
+            _pellani_saves_added();
+        });
+    };
+    input.click();
+});
+// clang-format on
+#else
+constexpr int ROW_BUTTONS = 3; // Review, Load, Delete
+constexpr float ROW_TEXT_W = 690;
+#endif
+
 // The rows that count their buttons in the keyboard focus: those in the band and one beyond
 // each edge, where Tab and Shift+Tab lead out of it. Not every row: the focus keeps at most
 // FOCUS_PLACES places, and the Back button after the list must stay among them.
@@ -41,9 +90,9 @@ struct CountedRows {
 CountedRows g_counted = {0, -1, 0, 0}; // as counted in the last frame
 bool g_focus_after = false;            // the focus was after the list (on Back) then
 
-// The buttons a row counts: Review, Load and Delete, or Yes and No while it asks.
+// The buttons a row counts: its ROW_BUTTONS, or Yes and No while it asks.
 int row_places(int i) {
-    return std::strcmp(g_list.pending_delete, g_list.entries[i].file_name) == 0 ? 2 : 3;
+    return std::strcmp(g_list.pending_delete, g_list.entries[i].file_name) == 0 ? 2 : ROW_BUTTONS;
 }
 
 CountedRows counted_rows(float scroll, int first_place) {
@@ -140,7 +189,8 @@ bool draw_entry(App& app, int i, float y, bool main) {
 
     char title[128];
     std::snprintf(title, sizeof(title), "%s  vs  %s", e.players[0].name, e.players[1].name);
-    draw_text(app.renderer, 410, y + 16, 2.6f, COLOUR_TEXT, "%s", fit_text(title, 2.6f, 690));
+    draw_text(app.renderer, 410, y + 16, 2.6f, COLOUR_TEXT, "%s",
+              fit_text(title, 2.6f, ROW_TEXT_W));
 
     char result[64];
     if (e.winner == 0 || e.winner == 1)
@@ -152,14 +202,16 @@ bool draw_entry(App& app, int i, float y, bool main) {
     char line[192];
     std::snprintf(line, sizeof(line), "%s  \xC2\xB7  throws: %d  \xC2\xB7  saved %s  \xC2\xB7  %s",
                   rule_set, e.moves, e.saved, result);
-    draw_text(app.renderer, 410, y + 62, 1.6f, COLOUR_TEXT_DIM, "%s", fit_text(line, 1.6f, 690));
+    draw_text(app.renderer, 410, y + 62, 1.6f, COLOUR_TEXT_DIM, "%s",
+              fit_text(line, 1.6f, ROW_TEXT_W));
 
     if (std::strcmp(g_list.pending_delete, e.file_name) == 0) {
         draw_text(app.renderer, 1270, y + 30, 2.0f, COLOUR_HIGHLIGHT, "Delete?");
         if (button_within(frame, 1390, y + 18, 120, 60, "Yes", true, LIST_REACH)) {
             char path[FILE_PATH_BYTES];
             // A file that stays simply shows again in the rebuilt list.
-            if (data_file(app, e.file_name, path, int(sizeof(path)))) SDL_RemovePath(path);
+            if (data_file(app, e.file_name, path, int(sizeof(path))) && SDL_RemovePath(path))
+                data_folder_flush();
             g_list.pending_delete[0] = '\0';
             g_list.rescan = true;
         }
@@ -168,6 +220,12 @@ bool draw_entry(App& app, int i, float y, bool main) {
         return true;
     }
     if (main) focus_main(frame);
+#ifdef __EMSCRIPTEN__
+    if (button_within(frame, 940, y + 18, 160, 60, "Download", true, LIST_REACH)) {
+        char path[FILE_PATH_BYTES];
+        if (data_file(app, e.file_name, path, int(sizeof(path)))) download_save(path, e.file_name);
+    }
+#endif
     if (button_within(frame, 1120, y + 18, 160, 60, "Review", true, LIST_REACH)) {
         // Finished or not. A file that no longer reads says so, opens nothing, and leaves
         // the list when it is built again, as a failed load does.
@@ -190,6 +248,16 @@ bool draw_entry(App& app, int i, float y, bool main) {
 }
 
 } // namespace
+
+#ifdef __EMSCRIPTEN__
+// A file from the player's disk was added to the data folder (pick_save): kept in the
+// page's storage, and the list shows it from the next frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void pellani_saves_added() {
+    data_folder_flush();
+    g_list.rescan = true;
+    wake_loop();
+}
+#endif
 
 const SaveList& save_list() {
     return g_list;
@@ -229,7 +297,13 @@ void saves_screen(App& app) {
     }
     SDL_SetRenderClipRect(app.renderer, nullptr);
 
-    if (button(frame, 760, 990, 400, 70, "Back", true) || key_pressed(app.input, SDLK_ESCAPE)) {
+#ifdef __EMSCRIPTEN__
+    constexpr float BACK_X = 540;
+    if (button(frame, 980, 990, 400, 70, "Load from disk", true)) pick_save(app.data_dir);
+#else
+    constexpr float BACK_X = 760;
+#endif
+    if (button(frame, BACK_X, 990, 400, 70, "Back", true) || key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         g_list.pending_delete[0] = '\0';
         g_list.rescan = true;

@@ -157,6 +157,10 @@ void perfect_play_line(App& app, int variant, char* out, int size) {
         std::snprintf(out, size_t(size), "%s", "Ready: the Perfect level plays by it");
         return;
     }
+#ifdef __EMSCRIPTEN__
+    std::snprintf(out, size_t(size), "%s", TABLES_NOT_IN_BROWSER);
+    return;
+#endif
     if (rule.state == TABLE_COMPUTING) {
         const int percent = int(share_of(t) * 100);
         if (t.cancelling)
@@ -183,6 +187,9 @@ const char* perfect_play_button(App& app, int variant, bool* enabled) {
     const int state = t.rules[variant].state;
     *enabled = false;
     if (state == TABLE_READY) return nullptr;
+#ifdef __EMSCRIPTEN__
+    return nullptr; // nothing to compute with
+#endif
     if (state == TABLE_COMPUTING) {
         *enabled = !t.cancelling;
         return "Cancel";

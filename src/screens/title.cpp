@@ -112,9 +112,11 @@ void title_screen(App& app) {
         }
         y += BUTTON_STEP;
     }
+#ifndef __EMSCRIPTEN__ // a page is left by closing its tab
     if (button(frame, BUTTON_X, y, BUTTON_W, BUTTON_H, "Quit", true) ||
         key_pressed(app.input, SDLK_ESCAPE))
         app.quit = 1;
+#endif
 
     draw_text(app.renderer, 20, 1046, 1.6f, COLOUR_TEXT_DIM, "Version %s", PELLANI_VERSION);
 }

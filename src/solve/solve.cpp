@@ -591,14 +591,15 @@ bool build_order(const SolveIndex& x, PairWork& w, int threads, const Gate& gate
 constexpr double FIXED_UNIT = 0x1p-32;
 constexpr double FIXED_TOP = 4294967295.0;
 
+// Relaxed atomic access through the builtins: the browser build's C++ library has no
+// std::atomic_ref.
 inline double load(const Values& v, uint32_t slot) {
-    return double(std::atomic_ref<const uint32_t>(v.at[slot]).load(std::memory_order_relaxed)) *
-           FIXED_UNIT;
+    return double(__atomic_load_n(&v.at[slot], __ATOMIC_RELAXED)) * FIXED_UNIT;
 }
 
 inline void put(Values& v, uint32_t slot, double value) {
     const double scaled = std::clamp(value * 4294967296.0 + 0.5, 0.0, FIXED_TOP);
-    std::atomic_ref<uint32_t>(v.at[slot]).store(uint32_t(scaled), std::memory_order_relaxed);
+    __atomic_store_n(&v.at[slot], uint32_t(scaled), __ATOMIC_RELAXED);
 }
 
 constexpr uint64_t NOWHERE = ~uint64_t(0), WON = NOWHERE - 1; // where a move out of the pair leads

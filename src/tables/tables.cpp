@@ -233,6 +233,9 @@ bool tables_start(Tables& tables, int variant, char* why, int why_size) {
         std::snprintf(why, size_t(why_size), "%s", text);
         return false;
     };
+#ifdef __EMSCRIPTEN__
+    return refuse(TABLES_NOT_IN_BROWSER);
+#endif
     if (variant < 0 || variant >= VARIANT_COUNT) return refuse("No such rule set");
     if (job_of(tables)) return refuse("Another table is being computed");
     RuleTable& rule = tables.rules[variant];

@@ -21,6 +21,9 @@ struct TableView;
 
 constexpr int TABLES_PATH_BYTES = 1100; // a folder or a file of tables, with the terminator
 constexpr int TABLES_REASON_BYTES = 160;
+// Why the browser build computes no table (it has no threads, and a page little memory).
+constexpr const char* TABLES_NOT_IN_BROWSER =
+    "Not offered in the browser: computing needs threads and gigabytes of memory";
 
 enum TableState : int {
     TABLE_MISSING = 0, // no file found: it can be computed

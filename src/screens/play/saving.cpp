@@ -21,8 +21,11 @@ bool write_game(App& app, const char* file_name, char* error) {
     }
     char saved[STAMP_BYTES];
     time_stamp(saved, 0);
-    return save_write(path, app.table.game, app.table.players, saved, error, ERROR_BYTES,
-                      &app.table.start, app.table.hints);
+    if (!save_write(path, app.table.game, app.table.players, saved, error, ERROR_BYTES,
+                    &app.table.start, app.table.hints))
+        return false;
+    data_folder_flush();
+    return true;
 }
 
 } // namespace

@@ -1,0 +1,283 @@
+// The page in headless Chromium, driven through its DevTools protocol:
+//   node --experimental-websocket web/browser_test.mjs ADDRESS SHOTS-FOLDER
+// ADDRESS serves build-web/ (scripts/web.sh --test starts a server). Chromium runs with a
+// profile of its own in a temporary folder, so the page's storage starts empty and the
+// player's browser is never touched. Exits 0 when every check passed.
+//
+// 1. The title is drawn: its buttons' faces at their places, and the time to the first frame.
+// 2. A game against the computer, from a position near its end, played to the end by clicks.
+// 3. A game begun by clicks, the page reloaded: "Continue" brings it back from the storage.
+// 4. A save downloaded from the load screen, and a file from the disk loaded into its list.
+
+import { spawn } from "node:child_process";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { inflateSync } from "node:zlib";
+
+const [address, shots] = process.argv.slice(2);
+if (!address || !shots) {
+  console.error("usage: browser_test.mjs ADDRESS SHOTS-FOLDER");
+  process.exit(2);
+}
+// The page's canvas is 1920 x 1080 units; a window of that size makes them pixels.
+const WIDTH = 1920, HEIGHT = 1080;
+const WAIT_MS = 120000; // at most, for anything the page is asked to do
+
+let failures = 0, passes = 0;
+function check(ok, what) {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+  if (ok) passes++;
+  else failures++;
+}
+
+// ---- Chromium and its protocol -------------------------------------------------------------
+
+const profile = mkdtempSync(join(tmpdir(), "pellani-chromium-"));
+const chromium = spawn("chromium", [
+  "--headless", "--no-sandbox", "--enable-unsafe-swiftshader", "--remote-debugging-port=0",
+  `--user-data-dir=${profile}`, `--window-size=${WIDTH},${HEIGHT}`, "--no-first-run",
+  "--autoplay-policy=no-user-gesture-required", "about:blank",
+], { stdio: ["ignore", "ignore", "pipe"] });
+
+async function finish(code) {
+  // Chromium writes its profile until it has ended: the folder goes after that.
+  const ended = new Promise((resolve) => chromium.once("exit", resolve));
+  chromium.kill();
+  await ended;
+  rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+  console.log(`browser: ${passes} passed, ${failures} failed`);
+  process.exit(code);
+}
+setTimeout(() => { check(false, "the whole run within 10 minutes"); finish(1); }, 600000).unref();
+
+const browserUrl = await new Promise((resolve, reject) => {
+  let text = "";
+  chromium.stderr.on("data", (chunk) => {
+    text += chunk;
+    const m = text.match(/DevTools listening on (ws:\/\/\S+)/);
+    if (m) resolve(m[1]);
+  });
+  chromium.on("exit", () => reject(new Error("chromium ended before it listened")));
+});
+
+const port = new URL(browserUrl).port;
+const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
+const page = targets.find((t) => t.type === "page");
+const socket = new WebSocket(page.webSocketDebuggerUrl);
+await new Promise((resolve) => socket.addEventListener("open", resolve));
+
+let chooserHandler = null; // answers the page's file chooser, once the test opens one
+let nextId = 1;
+const pending = new Map();
+const consoleLines = [];
+socket.addEventListener("message", (event) => {
+  const message = JSON.parse(event.data);
+  if (message.id && pending.has(message.id)) {
+    const { resolve, reject } = pending.get(message.id);
+    pending.delete(message.id);
+    if (message.error) reject(new Error(JSON.stringify(message.error)));
+    else resolve(message.result);
+  } else if (message.method === "Page.fileChooserOpened" && chooserHandler) {
+    chooserHandler(message.params);
+  } else if (message.method === "Runtime.consoleAPICalled") {
+    consoleLines.push(message.params.args.map((a) => a.value ?? "").join(" "));
+  }
+});
+function send(method, params = {}) {
+  const id = nextId++;
+  socket.send(JSON.stringify({ id, method, params }));
+  return new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
+}
+async function evaluate(expression) {
+  const r = await send("Runtime.evaluate", { expression, returnByValue: true });
+  return r.result.value;
+}
+async function until(what, test) {
+  const start = Date.now();
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() - start > WAIT_MS) throw new Error(`waited too long for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+await send("Runtime.enable");
+await send("Page.enable");
+await send("Emulation.setDeviceMetricsOverride",
+  { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, mobile: false });
+
+// Opens the page with these command-line pairs and waits for its first frame: its time.
+async function open(pairs = {}) {
+  const query = new URLSearchParams(pairs).toString();
+  consoleLines.length = 0;
+  await send("Page.navigate", { url: address + (query ? `?${query}` : "") });
+  return until("the first frame", () => evaluate("window.Module && Module.firstFrameMs"));
+}
+
+// The page as PNG, saved, and decoded to RGBA rows.
+async function screenshot(name) {
+  const { data } = await send("Page.captureScreenshot", { format: "png" });
+  const bytes = Buffer.from(data, "base64");
+  writeFileSync(join(shots, `${name}.png`), bytes);
+  return decodePng(bytes);
+}
+
+function decodePng(bytes) {
+  let pos = 8, width = 0, height = 0, colourType = 0;
+  const idat = [];
+  while (pos < bytes.length) {
+    const length = bytes.readUInt32BE(pos);
+    const type = bytes.toString("latin1", pos + 4, pos + 8);
+    const body = bytes.subarray(pos + 8, pos + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      colourType = body[9];
+    } else if (type === "IDAT") idat.push(body);
+    pos += 12 + length;
+  }
+  const channels = colourType === 6 ? 4 : 3;
+  const raw = inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const out = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0, b = prev[i];
+      const c = i >= channels ? prev[i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = a;
+      else if (filter === 2) add = b;
+      else if (filter === 3) add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + add) & 255;
+    }
+    for (let x = 0; x < width; x++) {
+      for (let k = 0; k < 3; k++) out[(y * width + x) * 4 + k] = line[x * channels + k];
+      out[(y * width + x) * 4 + 3] = 255;
+    }
+    prev = line;
+  }
+  return { width, height, pixel: (x, y) => [...out.subarray((y * width + x) * 4, (y * width + x) * 4 + 3)] };
+}
+
+// The button face's colour (COLOUR_BUTTON, 0x2C428A), give or take the drawing's shading.
+function isButtonFace([r, g, b]) {
+  return Math.abs(r - 0x2c) < 40 && Math.abs(g - 0x42) < 40 && Math.abs(b - 0x8a) < 40;
+}
+
+// The line the scripted clicks log once the last one has settled.
+async function clicksDone() {
+  const line = await until("the scripted clicks", () =>
+    consoleLines.find((l) => l.includes("clicks: all")));
+  const m = line.match(/screen (-?\d+), moves (-?\d+), winner (-?\d+), coach (\d+)/);
+  return m ? { screen: +m[1], moves: +m[2], winner: +m[3], coach: +m[4] } : {};
+}
+
+// The title's buttons: their column's left edge and width, the first's top, the step.
+const BUTTON_X = 1395, BUTTON_W = 460, BUTTON_H = 74, FIRST_Y = 220, STEP = 92;
+const CONTINUE = `@${BUTTON_X + BUTTON_W / 2},${FIRST_Y + BUTTON_H / 2}`;
+
+try {
+  // 1. The title, on a fresh storage: New game, Tutorial and the menu's buttons.
+  const firstFrame = await open();
+  console.log(`browser: first frame ${Math.round(firstFrame)} ms after the page opened`);
+  await new Promise((r) => setTimeout(r, 1500)); // the title's entrance has settled
+  const title = await screenshot("title");
+  for (let i = 0; i < 4; i++) {
+    // Left of the label's middle, where the face shows between the rounded ends.
+    const x = BUTTON_X + 30, y = FIRST_Y + i * STEP + BUTTON_H / 2;
+    check(isButtonFace(title.pixel(x, y)), `title: a button's face at ${x},${y} (${title.pixel(x, y)})`);
+  }
+  check(!isButtonFace(title.pixel(BUTTON_X - 60, FIRST_Y + BUTTON_H / 2)), "title: no face beside the column");
+  // The canvas follows the page: at two thirds of the size, the same button at two thirds.
+  await send("Emulation.setDeviceMetricsOverride",
+    { width: WIDTH * 2 / 3, height: HEIGHT * 2 / 3, deviceScaleFactor: 1, mobile: false });
+  await new Promise((r) => setTimeout(r, 1000));
+  const small = await screenshot("title_small");
+  const sx = Math.round((BUTTON_X + 30) * 2 / 3), sy = Math.round((FIRST_Y + BUTTON_H / 2) * 2 / 3);
+  check(small.width === WIDTH * 2 / 3 && isButtonFace(small.pixel(sx, sy)),
+    `title in a smaller page: the first button's face at ${sx},${sy} (${small.pixel(sx, sy)})`);
+  await send("Emulation.setDeviceMetricsOverride",
+    { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, mobile: false });
+
+  // 2. Light (a person) against the computer: each side has one piece left before home.
+  // Light throws 1 (12 to 13), the computer throws 1 (11 to 12), light throws 2 and bears
+  // off. The clicks beside the board only let the computer's turn pass.
+  const pass = "@5,540 @5,540 @5,540 @5,540";
+  await open({
+    "--light": "15 15 15 15 15 15 12", "--dark": "15 15 15 15 15 15 11",
+    "--rolls": "112", "--first": "0", "--players": "hc", "--clicks": `t 12 ${pass} t 13`,
+  });
+  const ended = await clicksDone();
+  await screenshot("game_end");
+  check(ended.screen === 2 && ended.winner === 0 && ended.moves === 3,
+    `a game against the computer played to the end (${JSON.stringify(ended)})`);
+
+  // A hint after the throw: the coach answers within the frame (no threads here).
+  const COACH_ANSWERED = 2;
+  await open({ "--players": "hc", "--rolls": "2", "--first": "0", "--clicks": "t h" });
+  const hinted = await clicksDone();
+  await screenshot("hint");
+  check(hinted.coach === COACH_ANSWERED, `the coach answers a hint (${JSON.stringify(hinted)})`);
+
+  // 3. A game from the start: light throws 2 and enters a piece; the computer answers.
+  await open({ "--players": "hc", "--rolls": "2", "--first": "0", "--clicks": "t 0" });
+  const begun = await clicksDone();
+  check(begun.screen === 2 && begun.winner === -1 && begun.moves >= 1,
+    `a game begun by clicks (${JSON.stringify(begun)})`);
+  // The page opened again, plain: the autosave comes from the page's storage, and the
+  // title offers Continue above its five other buttons.
+  await open();
+  await new Promise((r) => setTimeout(r, 1500));
+  const reloadTitle = await screenshot("reload_title");
+  check(isButtonFace(reloadTitle.pixel(BUTTON_X + 30, FIRST_Y + 5 * STEP + BUTTON_H / 2)),
+    "after the reload the title has a sixth button (Continue)");
+  await open({ "--clicks": CONTINUE });
+  const continued = await clicksDone();
+  await screenshot("continued");
+  check(continued.screen === 2 && continued.moves === begun.moves && continued.winner === -1,
+    `Continue after a reload brings the game back (${JSON.stringify(continued)})`);
+
+  // 4. A named save (the Save button) is downloaded from the load screen, and loaded back
+  // from the disk under another name: the list then shows both.
+  await open({ "--players": "hc", "--rolls": "2", "--first": "0", "--clicks": `t 0 ${pass} @1725,931` });
+  await clicksDone();
+  const downloads = mkdtempSync(join(tmpdir(), "pellani-downloads-"));
+  await send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  await open({ "--screen": "saves", "--clicks": "@1020,188" }); // the first row's Download
+  const downloaded = await until("the download", () =>
+    readdirSync(downloads).find((f) => f.startsWith("save-") && f.endsWith(".json")));
+  const text = readFileSync(join(downloads, downloaded), "utf8");
+  let parsed = null;
+  try { parsed = JSON.parse(text); } catch { parsed = null; }
+  check(parsed !== null && typeof parsed === "object", `a save downloaded as ${downloaded}, JSON`);
+  const upload = join(downloads, "save-20000101-000000.json");
+  writeFileSync(upload, text);
+  await send("DOM.enable");
+  await send("Page.setInterceptFileChooserDialog", { enabled: true });
+  chooserHandler = (params) => send("DOM.setFileInputFiles", { files: [upload], backendNodeId: params.backendNodeId });
+  // A real click: a browser opens its file chooser only for a person's gesture.
+  await open({ "--screen": "saves" });
+  await new Promise((r) => setTimeout(r, 1500));
+  for (const type of ["mouseMoved", "mousePressed", "mouseReleased"]) {
+    await send("Input.dispatchMouseEvent",
+      { type, x: 1180, y: 1025, button: type === "mouseMoved" ? "none" : "left", clickCount: 1 });
+  }
+  await new Promise((r) => setTimeout(r, 3000));
+  const list = await screenshot("saves_after_upload");
+  check(isButtonFace(list.pixel(950, 188)) && isButtonFace(list.pixel(950, 292)),
+    "the file loaded from the disk shows as a second row");
+  rmSync(downloads, { recursive: true, force: true });
+} catch (error) {
+  check(false, `the run: ${error.message}`);
+  console.log(consoleLines.slice(-20).join("\n"));
+}
+finish(failures === 0 ? 0 : 1);

@@ -1,0 +1,13 @@
+// Before the program starts: the data folder (settings, saves) lives in the page's
+// IndexedDB; it is mounted and read in first, so that the program finds its settings and
+// the autosave. The program writes it back after every write (data_folder_flush).
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  FS.mkdir('/pellani');
+  FS.mount(IDBFS, {}, '/pellani');
+  addRunDependency('pellani-data');
+  FS.syncfs(true, function (error) {
+    if (error) console.warn('pellani: the saved data could not be read: ' + error);
+    removeRunDependency('pellani-data');
+  });
+});
