@@ -839,10 +839,14 @@ template <bool FULL> inline Backed back_up(const Values& value, uint32_t& head, 
 // the pair); every value then lies about change * r / (1 - r) short of the fixed point, and
 // a leap there spares the sweeps it would take. The fixed point is the same; the next
 // policy sweep and the full sweep after it put right what the leap overshot.
-constexpr int POLICY_SWEEPS = 4;     // after each full sweep; the last but one may leap
-constexpr double CHANGE_STEPS = 127; // a kept change, in steps of its sweep's unit either way
-constexpr double LEAP_LEAST = 0.2;   // factors outside these: no leap (too little to gain,
-constexpr double LEAP_MOST = 0.95;   // or too far to trust)
+constexpr int POLICY_SWEEPS = 4;      // after each full sweep; the last but one may leap
+constexpr int MOST_POLICY_SWEEPS = 8; // between full sweeps once the moves have settled
+constexpr double CHANGE_STEPS = 127;  // a kept change, in steps of its sweep's unit either way
+constexpr double LEAP_LEAST = 0.2;    // factors outside these: no leap (too little to gain,
+constexpr double LEAP_MOST = 0.95;    // or too far to trust)
+// Changes of a few steps of the values' fixed point are their rounding, which a leap would
+// only magnify: none below this many steps.
+constexpr double LEAP_ABOVE = 16;
 
 // What a sweep of a chunk found: its largest change, and the sums of this sweep's changes
 // times the last sweep's and of the last sweep's squared.
@@ -947,7 +951,8 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
         // next changes smaller than the sweeps alone would: the rate is never taken below
         // the slowest factor the policy sweeps showed.
         double last_full = 0, rate = 1, slowest = 0, last_change = 1, last_unit = 1;
-        int sweeps = 0, fulls = 0, last_full_at = 0, next_full = 0;
+        int sweeps = 0, fulls = 0, last_full_at = 0, next_full = 0, gap = POLICY_SWEEPS;
+        double last_policy = 0; // the last policy sweep's change
         std::vector<SweepSums> sums(static_cast<size_t>(used));
         const auto changes = std::make_unique<int8_t[]>(w.n);
         auto over_chunks = [&](const auto& body) {
@@ -1005,7 +1010,7 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
             if (!full) {
                 const double factor = may_leap && all.last > 0 ? all.cross / all.last : 0;
                 if (factor > 0 && factor < 1) slowest = std::max(slowest, factor);
-                if (factor > LEAP_LEAST && factor < LEAP_MOST) {
+                if (factor > LEAP_LEAST && factor < LEAP_MOST && change > LEAP_ABOVE * FIXED_UNIT) {
                     const double times = factor / (1 - factor);
                     over_chunks([&](int, StreamChunk& ch) {
                         leap_chunk(w.value, ch, changes.get(), times, unit);
@@ -1013,6 +1018,7 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
                     if (cancelled()) return false;
                     continue;
                 }
+                last_policy = change;
                 if (fulls >= 3 && rate < 1 && change * rate / (1 - rate) <= tolerance)
                     next_full = sweeps;
                 continue;
@@ -1027,7 +1033,10 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
             if (change <= 4 * FIXED_UNIT ||
                 (fulls >= 3 && rate < 1 && change * rate / (1 - rate) <= tolerance))
                 break;
-            next_full = sweeps + POLICY_SWEEPS;
+            // A full sweep that changed the values no more than the policy sweep before it
+            // found the moves settled: the next one can wait longer.
+            gap = change <= last_policy ? std::min(2 * gap, MOST_POLICY_SWEEPS) : POLICY_SWEEPS;
+            next_full = sweeps + gap;
             tell(pair.home_a, pair.home_b,
                  (double(finished) +
                   double(w.n) * std::min(0.95, double(sweeps) / expected_sweeps)) /
