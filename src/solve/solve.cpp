@@ -1070,9 +1070,10 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
 constexpr double PAIR_BYTES_PER_POSITION = 65;
 // Two cores of the machine the figures were taken on solved royal in about 180 s and Twenty
 // Squares in 50 s at the tool's tolerance (150-159 s and 45 s since pairs start from the
-// fuller layers' values); this allows for the game's finer one and a slower
-// machine: royal 220 s, twenty 66 s. (The Long Way Round's larger pairs cost more a position:
-// 974 s, 3.9e-6, before the moves were dropped and prefetched further; not measured since.)
+// fuller layers' values, 146 s and 36 s since late sweeps leap); this allows for the game's
+// finer one and a slower machine: royal 220 s, twenty 66 s. (The Long Way Round's larger pairs cost
+// more a position: 974 s, 3.9e-6, before the moves were dropped and prefetched further; not
+// measured since.)
 constexpr double CORE_SECONDS_PER_POSITION = 3.2e-6;
 
 uint64_t solve_peak_bytes(const SolveIndex& x) {
