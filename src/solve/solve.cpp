@@ -768,7 +768,6 @@ struct Backed {
 // sweep head for those moves' fixed point, and the next full sweep puts right what they got
 // wrong.
 constexpr uint32_t OUT_CHOSEN = 1u << 20; // << roll - 1: a move leaving the pair is the best
-constexpr int POLICY_SWEEPS = 4;          // after each full sweep
 // A move whose value falls short of its throw's best by more than this many times the values'
 // distance to the fixed point can never be the best (each value it compares is off by at most
 // that distance), so a full sweep drops it for good; the factor is the estimate's margin.
@@ -835,15 +834,46 @@ template <bool FULL> inline Backed back_up(const Values& value, uint32_t& head, 
     return b;
 }
 
-// One sweep over a chunk; returns the largest change. A full sweep drops the moves `drop`
-// below their throw's best.
-template <bool FULL> double sweep_chunk(Values& value, StreamChunk& ch, double drop) {
+// Late in a pair the moves hardly change and the values close in on their fixed point by
+// about the same factor each policy sweep, mostly along one direction. Two policy sweeps
+// that keep each position's change tell that factor r (this change against the last, over
+// the pair); every value then lies about change * r / (1 - r) short of the fixed point, and
+// a leap there spares the sweeps it would take. The fixed point is the same; the next
+// policy sweep and the full sweep after it put right what the leap overshot.
+constexpr int POLICY_SWEEPS = 4;      // after each full sweep; the last but one may leap
+constexpr int MOST_POLICY_SWEEPS = 8; // between full sweeps once the moves have settled
+constexpr double CHANGE_STEPS = 127;  // a kept change, in steps of its sweep's unit either way
+constexpr double LEAP_LEAST = 0.2;    // factors outside these: no leap (too little to gain,
+constexpr double LEAP_MOST = 0.95;    // or too far to trust)
+// Changes of a few steps of the values' fixed point are their rounding, which a leap would
+// only magnify: none below this many steps.
+constexpr double LEAP_ABOVE = 16;
+
+// What a sweep of a chunk found: its largest change, and the sums of this sweep's changes
+// times the last sweep's and of the last sweep's squared.
+struct SweepSums {
+    double worst = 0, cross = 0, last = 0;
+};
+
+// One sweep over a chunk. A full sweep drops the moves `drop` below their throw's best. Each
+// change is kept in steps of `unit`; `last_unit` reads the steps the sweep before kept.
+template <bool FULL, bool RECORD>
+SweepSums sweep_chunk(Values& value, StreamChunk& ch, int8_t* changes, double drop, double unit,
+                      double last_unit) {
     Cursor<FULL> c{ch.primary.data(), ch.secondary.data(), ch.outside.data(), ch.secondary.data(),
                    drop};
-    double worst = 0;
+    SweepSums sums;
+    const double per_step = 1 / unit;
     auto store = [&](uint32_t o, double v) {
-        worst = std::max(worst, std::fabs(v - load(value, o)));
+        const double d = v - load(value, o);
         put(value, o, v);
+        sums.worst = std::max(sums.worst, std::fabs(d));
+        if constexpr (!RECORD) return;
+        const double before = double(changes[o]) * last_unit;
+        sums.cross += d * before;
+        sums.last += before * before;
+        const double steps = std::clamp(d * per_step, -CHANGE_STEPS, CHANGE_STEPS);
+        changes[o] = int8_t(steps + (steps < 0 ? -0.5 : 0.5));
     };
     for (uint32_t o = ch.begin; o < ch.end; ++o) {
         uint32_t& head = ch.head[o - ch.begin];
@@ -864,7 +894,14 @@ template <bool FULL> double sweep_chunk(Values& value, StreamChunk& ch, double d
             store(o, s.pass * (1 - load(value, o - 1)) + s.moved);
         }
     }
-    return worst;
+    return sums;
+}
+
+// The leap: each value moved on by `times` its last change.
+void leap_chunk(Values& value, const StreamChunk& ch, const int8_t* changes, double times,
+                double unit) {
+    for (uint32_t o = ch.begin; o < ch.end; ++o)
+        put(value, o, load(value, o) + times * unit * double(changes[o]));
 }
 
 } // namespace
@@ -911,52 +948,96 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
         // The largest change of a sweep shrinks by about the same factor each sweep; the
         // distance to the fixed point is then at most change * rate / (1 - rate). Only a full
         // sweep can tell, since a policy sweep does not look at every move; a policy sweep
-        // that finds the values that close has the next sweep check it.
-        double last_full = 0, rate = 1;
-        int sweeps = 0, fulls = 0, last_full_at = 0, next_full = 0;
-        std::vector<double> worst(static_cast<size_t>(used));
-        for (;;) {
-            const bool full = sweeps == next_full;
-            const double drop =
-                fulls >= 3 && rate < 1 ? DROP_DISTANCES * last_full * rate / (1 - rate) : HUGE_VAL;
-            std::fill(worst.begin(), worst.end(), 0.0);
+        // that finds the values that close has the next sweep check it. A leap makes the
+        // next changes smaller than the sweeps alone would: the rate is never taken below
+        // the slowest factor the policy sweeps showed.
+        double last_full = 0, rate = 1, slowest = 0, last_change = 1, last_unit = 1;
+        int sweeps = 0, fulls = 0, last_full_at = 0, next_full = 0, gap = POLICY_SWEEPS;
+        double last_policy = 0; // the last policy sweep's change
+        std::vector<SweepSums> sums(static_cast<size_t>(used));
+        const auto changes = std::make_unique<int8_t[]>(w.n);
+        auto over_chunks = [&](const auto& body) {
             std::atomic<size_t> next{0};
             auto worker = [&](int t) {
                 for (;;) {
                     if (!gate_open(gate)) return;
                     const size_t c = next.fetch_add(1, std::memory_order_relaxed);
                     if (c >= w.chunks.size()) return;
-                    const double change = full ? sweep_chunk<true>(w.value, w.chunks[c], drop)
-                                               : sweep_chunk<false>(w.value, w.chunks[c], drop);
-                    worst[size_t(t)] = std::max(worst[size_t(t)], change);
+                    body(t, w.chunks[c]);
                 }
             };
             if (pair_threads <= 1 || w.chunks.size() <= 1) {
                 worker(0);
-            } else {
-                std::vector<std::thread> pool;
-                for (int t = 1; t < pair_threads; ++t) pool.emplace_back(worker, t);
-                worker(0);
-                for (auto& th : pool) th.join();
+                return;
             }
+            std::vector<std::thread> pool;
+            for (int t = 1; t < pair_threads; ++t) pool.emplace_back(worker, t);
+            worker(0);
+            for (auto& th : pool) th.join();
+        };
+        for (;;) {
+            const bool full = sweeps == next_full;
+            // The two policy sweeps before the last one keep their changes; the second leaps.
+            const bool keep =
+                !full && fulls >= 2 && sweeps + 3 >= next_full && sweeps + 1 < next_full;
+            const bool may_leap = keep && sweeps + 2 == next_full;
+            const double drop =
+                fulls >= 3 && rate < 1 ? DROP_DISTANCES * last_full * rate / (1 - rate) : HUGE_VAL;
+            // Changes shrink: twice the last sweep's largest covers this one's.
+            const double unit = std::max(2 * last_change, FIXED_UNIT) / CHANGE_STEPS;
+            std::fill(sums.begin(), sums.end(), SweepSums{});
+            over_chunks([&](int t, StreamChunk& ch) {
+                const SweepSums got =
+                    full   ? sweep_chunk<true, false>(w.value, ch, nullptr, drop, unit, last_unit)
+                    : keep ? sweep_chunk<false, true>(w.value, ch, changes.get(), drop, unit,
+                                                      last_unit)
+                           : sweep_chunk<false, false>(w.value, ch, nullptr, drop, unit, last_unit);
+                SweepSums& to = sums[size_t(t)];
+                to.worst = std::max(to.worst, got.worst);
+                to.cross += got.cross;
+                to.last += got.last;
+            });
             ++sweeps;
             if (cancelled()) return false;
-            const double change = *std::max_element(worst.begin(), worst.end());
+            SweepSums all;
+            for (const SweepSums& t : sums) {
+                all.worst = std::max(all.worst, t.worst);
+                all.cross += t.cross;
+                all.last += t.last;
+            }
+            const double change = all.worst;
+            last_change = change;
+            last_unit = unit;
             if (!full) {
+                const double factor = may_leap && all.last > 0 ? all.cross / all.last : 0;
+                if (factor > 0 && factor < 1) slowest = std::max(slowest, factor);
+                if (factor > LEAP_LEAST && factor < LEAP_MOST && change > LEAP_ABOVE * FIXED_UNIT) {
+                    const double times = factor / (1 - factor);
+                    over_chunks([&](int, StreamChunk& ch) {
+                        leap_chunk(w.value, ch, changes.get(), times, unit);
+                    });
+                    if (cancelled()) return false;
+                    continue;
+                }
+                last_policy = change;
                 if (fulls >= 3 && rate < 1 && change * rate / (1 - rate) <= tolerance)
                     next_full = sweeps;
                 continue;
             }
             ++fulls;
             if (fulls >= 2 && last_full > 0)
-                rate = std::pow(change / last_full, 1.0 / (sweeps - last_full_at));
+                rate =
+                    std::max(slowest, std::pow(change / last_full, 1.0 / (sweeps - last_full_at)));
             last_full = change;
             last_full_at = sweeps;
             // A change of a few steps of the fixed point is its rounding, not a distance.
             if (change <= 4 * FIXED_UNIT ||
                 (fulls >= 3 && rate < 1 && change * rate / (1 - rate) <= tolerance))
                 break;
-            next_full = sweeps + POLICY_SWEEPS;
+            // A full sweep that changed the values no more than the policy sweep before it
+            // found the moves settled: the next one can wait longer.
+            gap = change <= last_policy ? std::min(2 * gap, MOST_POLICY_SWEEPS) : POLICY_SWEEPS;
+            next_full = sweeps + gap;
             tell(pair.home_a, pair.home_b,
                  (double(finished) +
                   double(w.n) * std::min(0.95, double(sweeps) / expected_sweeps)) /
@@ -984,14 +1065,16 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
 
 // Measured on royal and Twenty Squares: a pair's working set is its values (holding the order
 // while the moves are worked out), heads, moves (about 12.5 a position, 4 bytes each) and the
-// values of the moves out; the order's inverse lives in the pair's own stretch of the table,
-// and the finished values of the whole table stay beside it as floats. Royal measured 63.5.
-constexpr double PAIR_BYTES_PER_POSITION = 64;
+// values of the moves out, and a byte for the change a policy sweep keeps; the order's inverse
+// lives in the pair's own stretch of the table, and the finished values of the whole table
+// stay beside it as floats. Royal measured 64.5.
+constexpr double PAIR_BYTES_PER_POSITION = 65;
 // Two cores of the machine the figures were taken on solved royal in about 180 s and Twenty
 // Squares in 50 s at the tool's tolerance (150-159 s and 45 s since pairs start from the
-// fuller layers' values); this allows for the game's finer one and a slower
-// machine: royal 220 s, twenty 66 s. (The Long Way Round's larger pairs cost more a position:
-// 974 s, 3.9e-6, before the moves were dropped and prefetched further; not measured since.)
+// fuller layers' values, 146 s and 36 s since late sweeps leap); this allows for the game's
+// finer one and a slower machine: royal 220 s, twenty 66 s. (The Long Way Round's larger pairs cost
+// more a position: 974 s, 3.9e-6, before the moves were dropped and prefetched further; not
+// measured since.)
 constexpr double CORE_SECONDS_PER_POSITION = 3.2e-6;
 
 uint64_t solve_peak_bytes(const SolveIndex& x) {

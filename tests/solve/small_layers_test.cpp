@@ -127,6 +127,29 @@ TEST(Solver, PairsStartNearTheirValuesFromTheLayersSolvedBefore) {
     EXPECT_LE(sweeps, 143);
 }
 
+// Late in a larger pair the values close in by the same factor each policy sweep; a sweep
+// that leaps by that factor to where they are heading spares the sweeps that would crawl
+// there (these pairs took 301 without it). One thread: the count is the same every run.
+TEST(Solver, LeapsSpareTheSweepsOfTheLargerPairs) {
+    SolveIndex x;
+    ASSERT_TRUE(solve_index_init(x, VARIANT_ROYAL));
+    std::vector<float> table;
+    int sweeps = 0;
+    ASSERT_TRUE(
+        solve_table(x, table, 3, 1, 1e-8, [&](const SolveReport& r) { sweeps += r.sweeps; }));
+    EXPECT_LE(sweeps, 280);
+    // Still the fixed point: each value the best backup of its moves.
+    auto value = [&](uint64_t i) { return double(table[i]); };
+    double worst = 0;
+    for (const LayerPair& pair : solve_pairs(x)) {
+        if (pair.home_a < 3) continue;
+        for (uint64_t i = pair.start; i < pair.end; i += 7)
+            worst = std::max(
+                worst, std::fabs(spot_backup(x, spot_unrank(x, i), value, nullptr) - value(i)));
+    }
+    EXPECT_LT(worst, 1e-7);
+}
+
 // A hold taken between pairs of Twenty Squares, before two large enough for both threads: no
 // pair is finished while it lasts (one of these takes a fraction of a second), and once
 // released the solve ends with the values of one never held.
