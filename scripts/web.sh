@@ -25,9 +25,9 @@ TOOLCHAIN_KEY=emscripten-3.1.69
 # The libraries' Debian 13 source packages (the SDL ones in setup.sh's versions).
 LIB_SOURCES=(libsdl3 libsdl3-ttf libsdl3-image zlib freetype harfbuzz libogg libvorbis cjson googletest)
 # What the host needs beyond the desktop build: patchelf for the toolchain's programs,
-# node to run the tests, pngquant and Pillow for the page's smaller pictures, chromium for
-# the page's test.
-HOST_PACKAGES=(patchelf nodejs dpkg-dev pngquant python3-pil)
+# node to run the tests, pngquant and Pillow for the page's smaller pictures, fontTools and
+# DejaVu for its letters font, chromium for the page's test.
+HOST_PACKAGES=(patchelf nodejs dpkg-dev pngquant python3-pil python3-fonttools fonts-dejavu-core)
 TEST_PACKAGES=(chromium python3)
 
 web=$cache/web
@@ -267,6 +267,13 @@ Image.open(sys.argv[1]).convert("RGB").save(sys.argv[2], quality=90, optimize=Tr
     for name in die_down_1 die_down_2 die_up_1 die_up_2; do
         rsvg-convert -w 160 -o "$out.part/pieces/$name.png" "$svg/$name.svg"
     done
+    # The page has no system font: the letters the game's texts use and its two faces lack
+    # (the arrows of the key hints and moves) come from a cut of the font fontconfig gives
+    # the desktop build on Debian, so they look the same.
+    local dejavu=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+    /usr/bin/python3 -m fontTools.subset "$dejavu" --unicodes=U+2190-2193 \
+        --output-file="$out.part/fonts/DejaVuSans-Bold-letters.ttf" 2>/dev/null
+    cp /usr/share/doc/fonts-dejavu-core/copyright "$out.part/fonts/DejaVuSans-Bold-letters-LICENSE.txt"
     rm -rf "$out"
     mv "$out.part" "$out"
     date -u '+%Y-%m-%dT%H:%M:%SZ' >"$out/.made" # the page's link depends on it
