@@ -25,8 +25,9 @@ TOOLCHAIN_KEY=emscripten-3.1.69
 # The libraries' Debian 13 source packages (the SDL ones in setup.sh's versions).
 LIB_SOURCES=(libsdl3 libsdl3-ttf libsdl3-image zlib freetype harfbuzz libogg libvorbis cjson googletest)
 # What the host needs beyond the desktop build: patchelf for the toolchain's programs,
-# node to run the tests, chromium for the page's test.
-HOST_PACKAGES=(patchelf nodejs dpkg-dev)
+# node to run the tests, pngquant and Pillow for the page's smaller pictures, fontTools and
+# DejaVu for its letters font, chromium for the page's test.
+HOST_PACKAGES=(patchelf nodejs dpkg-dev pngquant python3-pil python3-fonttools fonts-dejavu-core)
 TEST_PACKAGES=(chromium python3)
 
 web=$cache/web
@@ -232,7 +233,7 @@ native_assets() {
 # dice 160, the table 1280), a download of half the size. Made again when a drawing changes.
 web_assets() {
     local from=$root/build/assets svg=$root/build/art-svg out=$build/assets parts=(fonts sfx icons boards pieces)
-    if [ -f "$out/.made" ] && [ -z "$(cd "$from" && find "${parts[@]}" "$svg" -newer "$out/.made" -print -quit)" ]; then
+    if [ -f "$out/.made" ] && [ -z "$(cd "$from" && find "${parts[@]}" "$svg" "$root/scripts/web.sh" -newer "$out/.made" -print -quit)" ]; then
         return
     fi
     say "drawing the page's pictures into $out"
@@ -244,13 +245,35 @@ web_assets() {
     for key in royal masters twenty; do
         rsvg-convert -w 1600 -o "$out.part/boards/$key.png" "$svg/$key.svg"
     done
-    rsvg-convert -w 1280 -o "$out.part/boards/table.png" "$svg/table.svg"
+    # The table is opaque noise: as JPEG a tenth of its PNG, the same on screen (the
+    # loader looks for table.jpg in the browser build). Debian's own Python has Pillow.
+    rsvg-convert -w 1280 -o "$out.part/table.png" "$svg/table.svg"
+    rm -f "$out.part/boards/table.png"
+    /usr/bin/python3 -c 'import sys; from PIL import Image
+Image.open(sys.argv[1]).convert("RGB").save(sys.argv[2], quality=90, optimize=True, progressive=True)' \
+        "$out.part/table.png" "$out.part/boards/table.jpg"
+    rm "$out.part/table.png"
+    # The boards keep their rounded corners' alpha: a palette of 256 colours, dithered,
+    # is a third of the size and looks the same at the canvas's sizes.
+    for key in royal masters twenty; do
+        for name in "$key" "${key}_small"; do
+            pngquant --speed 1 --quality 80-95 --force --output "$out.part/boards/$name.png" \
+                "$out.part/boards/$name.png"
+        done
+    done
     for name in light_1 light_2 light_3 light_4 dark_1 dark_2 dark_3 dark_4; do
         rsvg-convert -w 256 -o "$out.part/pieces/$name.png" "$svg/$name.svg"
     done
     for name in die_down_1 die_down_2 die_up_1 die_up_2; do
         rsvg-convert -w 160 -o "$out.part/pieces/$name.png" "$svg/$name.svg"
     done
+    # The page has no system font: the letters the game's texts use and its two faces lack
+    # (the arrows of the key hints and moves) come from a cut of the font fontconfig gives
+    # the desktop build on Debian, so they look the same.
+    local dejavu=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+    /usr/bin/python3 -m fontTools.subset "$dejavu" --unicodes=U+2190-2193 \
+        --output-file="$out.part/fonts/DejaVuSans-Bold-letters.ttf" 2>/dev/null
+    cp /usr/share/doc/fonts-dejavu-core/copyright "$out.part/fonts/DejaVuSans-Bold-letters-LICENSE.txt"
     rm -rf "$out"
     mv "$out.part" "$out"
     date -u '+%Y-%m-%dT%H:%M:%SZ' >"$out/.made" # the page's link depends on it

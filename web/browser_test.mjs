@@ -227,6 +227,14 @@ try {
   const hinted = await clicksDone();
   await screenshot("hint");
   check(hinted.coach === COACH_ANSWERED, `the coach answers a hint (${JSON.stringify(hinted)})`);
+  // The page has no system font: a letter the game's fonts lack is logged as a box. The
+  // hint's move and the settings' key hints hold the four arrows.
+  const boxes = () => consoleLines.filter((l) => l.includes("no font has"));
+  check(boxes().length === 0, `the hint's text has every letter (${boxes()})`);
+  await open({ "--screen": "settings" });
+  await new Promise((r) => setTimeout(r, 1000));
+  await screenshot("settings");
+  check(boxes().length === 0, `the settings' key hints have every letter (${boxes()})`);
 
   // 3. A game from the start: light throws 2 and enters a piece; the computer answers.
   await open({ "--players": "hc", "--rolls": "2", "--first": "0", "--clicks": "t 0" });

@@ -35,6 +35,11 @@ constexpr int DECODE_ORDER[SLOTS] = {BOARD_SLOT,     TABLE_SLOT,     PIECE_SLOT,
                                      PIECE_SLOT + 4, PIECE_SLOT + 5, PIECE_SLOT + 6, PIECE_SLOT + 7,
                                      BOARD_SLOT + 1, BOARD_SLOT + 3, BOARD_SLOT + 5};
 constexpr int MAX_THREADS = 6;
+#ifdef __EMSCRIPTEN__
+constexpr const char* TABLE_EXTENSION = ".jpg"; // the page's opaque table: a tenth of the PNG
+#else
+constexpr const char* TABLE_EXTENSION = ".png";
+#endif
 
 enum class Stage { EMPTY, QUEUED, DECODING, DECODED };
 
@@ -133,6 +138,7 @@ void queue(const char* asset_root, int first, int last) {
         if (p.surface) SDL_DestroySurface(p.surface);
         char name[64];
         const char* folder = "boards";
+        const char* extension = ".png";
         if (slot < DIE_SLOT) {
             const int side = (slot - PIECE_SLOT) % 2, look = (slot - PIECE_SLOT) / 2;
             SDL_snprintf(name, sizeof name, "%s_%d", PIECE_SETS[side].file_stem, look + 1);
@@ -146,13 +152,15 @@ void queue(const char* asset_root, int first, int last) {
                          VARIANTS[v].key);
         } else {
             SDL_snprintf(name, sizeof name, "table");
+            extension = TABLE_EXTENSION;
         }
         p = Picture{};
-        if (path_format(p.path, sizeof p.path, "%s/assets/%s/%s.png", asset_root, folder, name)) {
+        if (path_format(p.path, sizeof p.path, "%s/assets/%s/%s%s", asset_root, folder, name,
+                        extension)) {
             p.stage = Stage::QUEUED;
         } else {
             // Settled as a file that failed, under its short name for the log; never opened.
-            SDL_snprintf(p.path, sizeof p.path, "%s/%s.png", folder, name);
+            SDL_snprintf(p.path, sizeof p.path, "%s/%s%s", folder, name, extension);
             SDL_snprintf(p.error, sizeof p.error, "its path is longer than %d bytes",
                          int(sizeof p.path) - 1);
             p.stage = Stage::DECODED;

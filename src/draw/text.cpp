@@ -35,6 +35,10 @@ constexpr std::uint64_t DISPLAY_HASH_OFFSET = 131;
 // and omega, Cyrillic a and ya (the body face has Cyrillic; a system font with it is better).
 constexpr unsigned SYSTEM_FONT_SAMPLE[] = {0x3B1, 0x3C9, 0x430, 0x44F};
 #endif
+// Without fontconfig (the browser), the letters the game's texts use beyond its two faces
+// come from a cut of DejaVu Sans Bold packed beside them, where the build has one.
+constexpr const char* LETTERS_FONT = "DejaVuSans-Bold-letters.ttf";
+constexpr int MISSING_LOGGED = 16; // letters whose box is logged, each once
 
 struct TextCacheEntry {
     std::uint64_t hash;
@@ -51,9 +55,12 @@ struct FontState {
     bool engine_started;
     char paths[2][FILE_PATH_BYTES];
     TTF_Font* fonts[2][FONT_SLOTS];
-    bool system_looked_up;             // fontconfig is asked once, by the first text needing it
-    char system_path[FILE_PATH_BYTES]; // empty when there is none
-    int system_face_index;             // of the face in a font collection
+    bool system_looked_up;              // fontconfig is asked once, by the first text needing it
+    char system_path[FILE_PATH_BYTES];  // empty when there is none
+    int system_face_index;              // of the face in a font collection
+    char letters_path[FILE_PATH_BYTES]; // the packed letters font, used without fontconfig
+    unsigned missing_logged[MISSING_LOGGED];
+    int missing_logged_count;
     TTF_Font* system_fonts[FONT_SLOTS];
     TextCacheEntry cache[CACHE_ENTRIES];
     std::uint64_t use_counter;
@@ -135,7 +142,10 @@ void look_up_system_font() {
     FcFini(); // the one question is answered; its caches need not stay for the run
 }
 #else
-void look_up_system_font() {}
+void look_up_system_font() {
+    if (SDL_GetPathInfo(state.letters_path, nullptr))
+        SDL_strlcpy(state.system_path, state.letters_path, FILE_PATH_BYTES);
+}
 #endif
 
 // True when the text has a character the font lacks; both faces have all of ASCII.
@@ -166,6 +176,35 @@ void cover_text(const char* text, int pixel_size) {
         for (TTF_Font* font : {state.fonts[FONT_DISPLAY][slot], state.fonts[FONT_BODY][slot]})
             if (TTF_Font* system = font ? get_system_font(slot) : nullptr)
                 TTF_AddFallbackFont(font, system);
+}
+
+// The first letter of the text that neither the face, its fallback body face nor the system
+// font has (drawn as a box), or 0.
+unsigned missing_letter(FontFace face, int pixel_size, const char* text) {
+    const int slot = text_font_slot(pixel_size);
+    TTF_Font* fonts[] = {state.fonts[face][slot], state.fonts[FONT_BODY][slot],
+                         get_system_font(slot)};
+    for (const char* p = text; *p;) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
+            continue;
+        }
+        const unsigned c = SDL_StepUTF8(&p, nullptr);
+        bool found = false;
+        for (TTF_Font* font : fonts) found = found || (font && TTF_FontHasGlyph(font, c));
+        if (!found) return c;
+    }
+    return 0;
+}
+
+// Logs, once a letter, a letter that is drawn as a box.
+void log_missing_letter(FontFace face, int pixel_size, const char* text) {
+    const unsigned c = missing_letter(face, pixel_size, text);
+    if (!c || state.missing_logged_count == MISSING_LOGGED) return;
+    for (int i = 0; i < state.missing_logged_count; ++i)
+        if (state.missing_logged[i] == c) return;
+    state.missing_logged[state.missing_logged_count++] = c;
+    SDL_Log("no font has the letter U+%04X of \"%s\": it shows as a box", c, text);
 }
 
 void debug_text(SDL_Renderer* renderer, float x, float y, float scale, Rgba colour,
@@ -226,6 +265,7 @@ void draw_formatted(SDL_Renderer* renderer, float x, float y, float scale, Rgba 
         cover_text(text, size);
         TTF_Font* font = get_font(face, size);
         if (!font) return debug_text(renderer, x, y, scale, colour, text);
+        log_missing_letter(face, size, text);
         SDL_Surface* surface = TTF_RenderText_Blended(font, text, 0, SDL_Color{255, 255, 255, 255});
         if (!surface) return debug_text(renderer, x, y, scale, colour, text);
         ++state.renders;
@@ -273,6 +313,9 @@ bool text_init(const char* asset_root) {
                 FILE_PATH_BYTES - 1);
         return false;
     }
+    if (!path_format(state.letters_path, FILE_PATH_BYTES, "%s/assets/fonts/%s", asset_root,
+                     LETTERS_FONT))
+        state.letters_path[0] = 0; // then such letters show as boxes
     TTF_Font* probe = TTF_OpenFont(state.paths[FONT_BODY], PROBE_PX);
     if (!probe) {
         SDL_Log("cannot open %s: %s (using the debug font)", state.paths[FONT_BODY],

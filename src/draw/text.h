@@ -6,7 +6,8 @@
 // font engine or the body font everything falls back to SDL's 8x8 debug font.
 // Letters the display face lacks come from the body face; letters neither has, from a
 // system font that fontconfig names on the first text needing one (where the build has
-// fontconfig). What no font has is drawn as the face's box.
+// fontconfig; without it, the font of such letters packed beside the faces, as in the
+// browser). What no font has is drawn as the face's box, and logged once a letter.
 //
 // Text scale: one unit is 8 canvas units of debug font (a glyph per character), 11 px of
 // body, 10 px of display. A formatted text longer than 511 bytes is cut there, or before
