@@ -111,6 +111,8 @@ void shot_frame(App& app) {
     const uint64_t waited_from = SDL_GetTicks();
     while (think_slice(app, 1000)) { // a search in slices, to its end
     }
+    while (coach_play_slice(app, 1000) || coach_slice(app.review.ask, 1000)) { // and the coach's
+    }
     while (((app.ai.thread && SDL_GetAtomicInt(&app.ai.done) == 0) || coach_play_thinking(app)) &&
            SDL_GetTicks() - waited_from < WORKER_WAIT_MS)
         SDL_Delay(1);

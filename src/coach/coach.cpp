@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ai/ai.h"
+#include "fiber/fiber.h"
 #include "solve/solve.h"
 
 // ---- The estimate's depths -----------------------------------------------------------------
@@ -28,6 +29,13 @@ constexpr int COACH_TABLE_BITS = 18;
 constexpr int COACH_THREADS = 2;
 
 namespace {
+
+// The hook of a job in slices, where its work may give the frame back: between turns of a
+// review and between the estimate's searchers' tables, as the search does where it reads its
+// cancel flag. None on a thread.
+void pause(SearchYield yield) {
+    if (yield.call != nullptr) yield.call(yield.data);
+}
 
 // ---- Values of every throw -----------------------------------------------------------------
 
@@ -57,19 +65,24 @@ void exact_throw(const TableView& view, const Game& game, int roll, ThrowValues&
 }
 
 // Searchers of the estimate with tables of their own, kept for a whole review so that each
-// turn finds much of the one before it.
+// turn finds much of the one before it. With a hook (a job in slices) both search on the
+// calling thread, which each gives back to its resumer whenever the hook says.
 struct Searchers {
     Search search[COACH_THREADS];
     TableEntry* tables[COACH_THREADS] = {};
     size_t slots = 0;
 
-    bool open(int variant, const int* cancel) {
+    bool open(int variant, const int* cancel, SearchYield yield) {
         slots = TABLE_SLOTS + (size_t(2) << COACH_TABLE_BITS);
         for (int h = 0; h < COACH_THREADS; ++h) {
+            // Clearing a table is a few milliseconds where memory is filled by hand (the
+            // browser): a slice may end between the two.
+            pause(yield);
             tables[h] = static_cast<TableEntry*>(std::calloc(slots, sizeof(TableEntry)));
             if (tables[h] == nullptr) return false;
             search_init(search[h], variant, tables[h], cancel, INFINITY);
             search_deep_table(search[h], tables[h], tables[h] + TABLE_SLOTS, COACH_TABLE_BITS);
+            search[h].yield = yield;
         }
         return true;
     }
@@ -100,13 +113,17 @@ bool estimate_throws(Searchers& s, const Game& game, int depth, ThrowValues& t) 
         for (int roll : {1, 3, 4}) estimate_throw(s.search[1], game, roll, depth, t);
     };
     std::thread helper;
-#ifdef __EMSCRIPTEN__
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     others(); // the browser build has no threads: the same values, on this one
 #else
-    try {
-        helper = std::thread(others);
-    } catch (...) {
-        others(); // no thread to be had: the same values, on this one
+    if (s.search[1].yield.call != nullptr) {
+        others(); // in slices: the same values, on this one, which alone yields
+    } else {
+        try {
+            helper = std::thread(others);
+        } catch (...) {
+            others(); // no thread to be had: the same values, on this one
+        }
     }
 #endif
     for (int roll : {2, 0}) estimate_throw(s.search[0], game, roll, depth, t);
@@ -184,12 +201,21 @@ int move_class(double loss) {
     return CLASS_BLUNDER;
 }
 
-bool coach_position(const TableView* view, const Game& game, const int* cancel, Coaching& out) {
+namespace {
+
+bool position_in(const TableView* view, const Game& game, const int* cancel, SearchYield yield,
+                 Coaching& out) {
     if (game.winner >= 0 || cancelled(cancel)) return false;
     if (exact_for(view, game.variant)) return coach_with(view, nullptr, 0, game, cancel, out);
     auto searchers = std::make_unique<Searchers>();
-    if (!searchers->open(game.variant, cancel)) return false;
+    if (!searchers->open(game.variant, cancel, yield)) return false;
     return coach_with(nullptr, searchers.get(), HINT_DEPTH, game, cancel, out);
+}
+
+} // namespace
+
+bool coach_position(const TableView* view, const Game& game, const int* cancel, Coaching& out) {
+    return position_in(view, game, cancel, {}, out);
 }
 
 const MoveChance* coaching_move(const Coaching& c, int from) {
@@ -200,9 +226,11 @@ const MoveChance* coaching_move(const Coaching& c, int from) {
 
 // ---- A whole game --------------------------------------------------------------------------
 
-bool review_game(const TableView* view, const Game& game, const Game* start,
-                 const PlayerSetup players[2], const int hints[2], const int* cancel, int* done,
-                 Review& out) {
+namespace {
+
+bool review_in(const TableView* view, const Game& game, const Game* start,
+               const PlayerSetup players[2], const int hints[2], const int* cancel, int* done,
+               SearchYield yield, Review& out) {
     out = Review{};
     if (game.variant < 0 || game.variant >= VARIANT_COUNT) return false;
     out.variant = game.variant;
@@ -229,7 +257,7 @@ bool review_game(const TableView* view, const Game& game, const Game* start,
     std::unique_ptr<Searchers> searchers;
     if (!exact) {
         searchers = std::make_unique<Searchers>();
-        if (!searchers->open(game.variant, cancel)) return false;
+        if (!searchers->open(game.variant, cancel, yield)) return false;
     }
     Game& g = *replay;
     {
@@ -279,6 +307,7 @@ bool review_game(const TableView* view, const Game& game, const Game* start,
         g.roll = -1;
         out.turns.push_back(t);
         if (done != nullptr) __atomic_store_n(done, i + 1, __ATOMIC_RELEASE);
+        pause(yield); // by the table a turn is quick, and a game some hundreds of them
     }
     for (const ReviewTurn& t : out.turns) {
         ReviewPlayer& p = out.players[t.side];
@@ -291,6 +320,14 @@ bool review_game(const TableView* view, const Game& game, const Game* start,
     for (ReviewPlayer& p : out.players)
         if (p.decisions > 0) p.mean_loss /= p.decisions;
     return true;
+}
+
+} // namespace
+
+bool review_game(const TableView* view, const Game& game, const Game* start,
+                 const PlayerSetup players[2], const int hints[2], const int* cancel, int* done,
+                 Review& out) {
+    return review_in(view, game, start, players, hints, cancel, done, {}, out);
 }
 
 namespace {
@@ -395,12 +432,15 @@ char* review_json(const Review& r) {
     return text;
 }
 
-// ---- Asking on a thread of the coach's own -------------------------------------------------
+// ---- Asking on a thread of the coach's own, or in slices -----------------------------------
 
 struct CoachJob {
     std::thread thread;
-    bool review_asked = false; // a review, else one position
-    int cancel = 0;            // written and read atomically; the search polls it
+    Fiber* fiber = nullptr; // the job in slices on the asking thread (coach_slice), or null
+    double slice_end = 0;   // search_clock() at which the running slice gives the frame back
+    bool (*work)(CoachJob& job, SearchYield yield) = nullptr; // the question: true answered
+    bool review_asked = false;                                // a review, else one position
+    int cancel = 0; // written and read atomically; the search polls it
     std::atomic<int> state{COACH_THINKING};
     int done = 0;                    // turns valued, written and read atomically
     int total = 0;                   // turns to value
@@ -408,6 +448,7 @@ struct CoachJob {
     std::unique_ptr<Game> game;      // the job's own copies
     std::unique_ptr<Game> start;     // null: the standard start
     PlayerSetup players[2] = {};
+    bool named = false; // players given; else the sides' names
     int hints[2] = {};
     void (*woken)() = nullptr;
     Coaching coaching{}; // the answers, read only once `state` says so
@@ -415,6 +456,15 @@ struct CoachJob {
 };
 
 namespace {
+
+bool position_work(CoachJob& job, SearchYield yield) {
+    return position_in(job.view, *job.game, &job.cancel, yield, job.coaching);
+}
+
+bool review_work(CoachJob& job, SearchYield yield) {
+    return review_in(job.view, *job.game, job.start.get(), job.named ? job.players : nullptr,
+                     job.hints, &job.cancel, &job.done, yield, job.review);
+}
 
 CoachJob* job_new(const TableView* view, const Game& game, void (*woken)()) {
     CoachJob* job = new (std::nothrow) CoachJob;
@@ -429,26 +479,55 @@ CoachJob* job_new(const TableView* view, const Game& game, void (*woken)()) {
     return job;
 }
 
-// Starts the job's thread; without one the question fails at once. The browser build has
-// no threads: there the question is answered in place, within the frame.
-template <typename Work> void job_start(CoachJob* job, Work work) {
-#ifdef __EMSCRIPTEN__
-    work();
-    return;
-#endif
-    try {
-        job->thread = std::thread(work);
-    } catch (...) {
-        job->state.store(COACH_FAILED, std::memory_order_release);
-    }
+// Works the question out and says so; `wake` on a thread of its own, whose answer a resting
+// loop would not see.
+void job_run(CoachJob& job, SearchYield yield, bool wake) {
+    const bool answered = job.work(job, yield);
+    job.state.store(answered                                         ? COACH_ANSWERED
+                    : __atomic_load_n(&job.cancel, __ATOMIC_RELAXED) ? COACH_IDLE
+                                                                     : COACH_FAILED,
+                    std::memory_order_release);
+    if (wake && job.woken != nullptr) job.woken();
 }
 
-void job_finish(CoachJob* job, bool answered) {
-    job->state.store(answered                                          ? COACH_ANSWERED
-                     : __atomic_load_n(&job->cancel, __ATOMIC_RELAXED) ? COACH_IDLE
-                                                                       : COACH_FAILED,
-                     std::memory_order_release);
-    if (job->woken != nullptr) job->woken();
+// The hook of a job in slices: the frame back once its slice is over; a cancelled job runs on
+// to its end at once, which is soon. Returns the seconds it waited.
+double slice_over(void* data) {
+    const CoachJob& job = *static_cast<const CoachJob*>(data);
+    if (cancelled(&job.cancel)) return 0.0;
+    const double now = search_clock();
+    if (now < job.slice_end) return 0.0;
+    fiber_yield();
+    return search_clock() - now;
+}
+
+void job_fiber(void* data) {
+    CoachJob& job = *static_cast<CoachJob*>(data);
+    job_run(job, {slice_over, &job}, false);
+}
+
+// A browser build without threads never tries for one.
+bool threads_to_be_had(bool cooperative) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    (void)cooperative;
+    return false;
+#else
+    return !cooperative;
+#endif
+}
+
+// Starts the job on a thread of its own; where none is to be had, in a fiber whose slices
+// coach_slice runs; without even a fiber's stack, here and now.
+void job_start(CoachJob* job, bool cooperative) {
+    if (threads_to_be_had(cooperative)) {
+        try {
+            job->thread = std::thread([job] { job_run(*job, {}, true); });
+            return;
+        } catch (...) {
+        }
+    }
+    job->fiber = fiber_start(job_fiber, job, FIBER_STACK_BYTES);
+    if (job->fiber == nullptr) job_run(*job, {}, false);
 }
 
 } // namespace
@@ -459,10 +538,8 @@ void coach_ask_position(CoachAsk& ask, const TableView* view, const Game& game, 
     ask.tag = tag;
     CoachJob* job = job_new(view, game, woken);
     if (job == nullptr) return;
-    job_start(job, [job] {
-        const bool ok = coach_position(job->view, *job->game, &job->cancel, job->coaching);
-        job_finish(job, ok);
-    });
+    job->work = position_work;
+    job_start(job, ask.cooperative != 0);
     ask.job = job;
 }
 
@@ -482,15 +559,19 @@ void coach_ask_review(CoachAsk& ask, const TableView* view, const Game& game, co
     }
     if (players != nullptr) std::memcpy(job->players, players, sizeof job->players);
     if (hints != nullptr) std::memcpy(job->hints, hints, sizeof job->hints);
+    job->named = players != nullptr;
     job->review_asked = true;
     job->total = game.moves_played;
-    job_start(job, [job, named = players != nullptr] {
-        const bool ok =
-            review_game(job->view, *job->game, job->start.get(), named ? job->players : nullptr,
-                        job->hints, &job->cancel, &job->done, job->review);
-        job_finish(job, ok);
-    });
+    job->work = review_work;
+    job_start(job, ask.cooperative != 0);
     ask.job = job;
+}
+
+bool coach_slice(CoachAsk& ask, double ms) {
+    CoachJob* job = ask.job;
+    if (job == nullptr || job->fiber == nullptr || fiber_done(job->fiber)) return false;
+    job->slice_end = search_clock() + ms / 1000.0;
+    return !fiber_resume(job->fiber);
 }
 
 int coach_state(const CoachAsk& ask) {
@@ -515,8 +596,16 @@ const Review* coach_review(const CoachAsk& ask) {
 
 void coach_drop(CoachAsk& ask) {
     if (ask.job == nullptr) return;
-    __atomic_store_n(&ask.job->cancel, 1, __ATOMIC_RELAXED);
-    if (ask.job->thread.joinable()) ask.job->thread.join();
-    delete ask.job;
+    CoachJob* job = ask.job;
+    __atomic_store_n(&job->cancel, 1, __ATOMIC_RELAXED);
+    if (job->thread.joinable()) job->thread.join();
+    if (job->fiber != nullptr) {
+        // Cancelled, its hook yields no more: the work runs to its end in this resume and lets
+        // go of what it holds on the fiber's stack.
+        while (!fiber_resume(job->fiber)) {
+        }
+        fiber_free(job->fiber);
+    }
+    delete job;
     ask.job = nullptr;
 }

@@ -3,8 +3,9 @@
 // review of a game. Every figure is a win chance in [0, 1] for a named side and carries its
 // source: a rule set's perfect-play table where the caller has one ready ("exact"), else
 // Expert's search at a fixed depth ("estimate", the depth chosen so one answer takes at most
-// 0.3 s on two cores). Nothing here draws or keeps hidden state except a job's own thread and
-// record; the play and review screens ask through a `CoachAsk` and poll it each frame. No SDL.
+// 0.3 s on two cores). Nothing here draws or keeps hidden state except a job's own thread (or
+// fiber) and record; the play and review screens ask through a `CoachAsk` and poll it each
+// frame, resuming it there for a slice where it runs without a thread. No SDL.
 
 #include <cstdint>
 #include <cstdio>
@@ -117,7 +118,7 @@ bool review_game(const TableView* view, const Game& game, const Game* start,
 void review_print(FILE* out, const Review& review); // a row a turn, the summary last
 char* review_json(const Review& review); // the --json document; free() it; null without memory
 
-// ---- Asking on a thread of the coach's own -------------------------------------------------
+// ---- Asking on a thread of the coach's own, or in slices -----------------------------------
 
 struct CoachJob; // the running or finished answer: the coach module's own
 
@@ -129,20 +130,28 @@ enum CoachState : int {
 };
 
 struct CoachAsk {
-    CoachJob* job; // null: nothing asked (a zero record is valid)
-    uint64_t tag;  // the caller's mark of what was asked (e.g. the moves played), to tell a
-                   // stale answer
+    CoachJob* job;   // null: nothing asked (a zero record is valid)
+    uint64_t tag;    // the caller's mark of what was asked (e.g. the moves played), to tell a
+                     // stale answer
+    int cooperative; // 1: asked in slices on the asking thread, never on a thread (tests)
 };
 
 // Each ask drops (cancels and joins) what the record asked before. `woken` (may be null) is
 // called on the coach's thread once the answer is there: the game wakes its loop with it.
+// Where no thread is to be had (the browser, a thread that does not start, `cooperative`) the
+// job runs in a fiber instead, on the asking thread, a slice for each coach_slice, and its
+// answer is read the same way; `woken` is not called then.
 void coach_ask_position(CoachAsk& ask, const TableView* view, const Game& game, uint64_t tag,
                         void (*woken)());
 void coach_ask_review(CoachAsk& ask, const TableView* view, const Game& game, const Game* start,
                       const PlayerSetup players[2], const int hints[2], uint64_t tag,
                       void (*woken)());
+bool coach_slice(CoachAsk& ask, double ms);          // resumes a job in slices for about `ms`:
+                                                     // true while it has more to do; false at
+                                                     // once for one on a thread, or none
 int coach_state(const CoachAsk& ask);                // CoachState now; never waits
 double coach_progress(const CoachAsk& ask);          // a review's share done, 0..1
 const Coaching* coach_coaching(const CoachAsk& ask); // the answer of a position, or null
 const Review* coach_review(const CoachAsk& ask);     // the answer of a review, or null
-void coach_drop(CoachAsk& ask);                      // cancels and joins; the record is idle
+void coach_drop(CoachAsk& ask); // cancels and joins, or runs a job in slices to its cancelled
+                                // end; the record is idle

@@ -1,8 +1,9 @@
 // The review of a game: light's chance to win after every turn on a chart, the list of turns
 // with each move's loss and class and each throw's luck, each player's summary, and the
 // position of the turn shown on a board with the move played and the best move marked. The
-// coach computes it on a thread of its own; the screen asks once, draws a progress bar until
-// the answer is there, and drops the computation on every way out.
+// coach computes it on a thread of its own, or in slices at the end of the screen's frames
+// where there is none; the screen asks once, draws a progress bar until the answer is there,
+// and drops the computation on every way out.
 #include <SDL3/SDL.h>
 
 #include <algorithm>
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr uint64_t PROGRESS_MS = 100; // the bar moves this often while the coach works
+// Without a thread the review is worked out in a slice this long at the end of each frame:
+// with the drawing, well inside the 20 ms a frame may take.
+constexpr double SLICE_MS = 8;
 constexpr int ERROR_BYTES = 128;
 
 // The four panels and the way back.
@@ -87,6 +91,7 @@ const Game* start_of(const ReviewView& r) {
 
 void ask_coach(App& app) {
     ReviewView& r = app.review;
+    r.ask.cooperative = app.ai.cooperative; // the app's test switch: no thread for anyone
     coach_ask_review(r.ask, tables_view(app.tables, r.game.variant), r.game, start_of(r), r.players,
                      r.hints, uint64_t(r.game.moves_played), wake_loop);
     r.asked = 1;
@@ -616,5 +621,8 @@ void review_screen(App& app) {
         key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         review_leave(app);
+        return;
     }
+    // Its progress shows in the next frame, which comes at once.
+    if (coach_slice(r.ask, SLICE_MS)) frame_wake_at(app, 0);
 }

@@ -1,7 +1,7 @@
 // The coach on positions late in Twenty Squares, where a table of the fullest layers (every
 // side with three or more home) is solved in a moment: each move's loss and class, each
 // throw's luck, a whole game's review on the exact and the estimate paths, and the job on a
-// thread of its own.
+// thread of its own or in slices on the asking one.
 #include <gtest/gtest.h>
 
 #include <cjson/cJSON.h>
@@ -410,6 +410,222 @@ TEST(CoachJob, DroppedMidwayJoinsAndLeavesTheRecordIdle) {
     coach_ask_review(ask, nullptr, *g, nullptr, PLAYERS, nullptr, 2, nullptr);
     coach_drop(ask);
     EXPECT_EQ(coach_state(ask), COACH_IDLE);
+}
+
+// ---- The job in slices ---------------------------------------------------------------------
+// As where no thread is to be had: each ask runs in a fiber on this thread, resumed by
+// coach_slice as a frame would.
+
+// Resumes a job in slices of `ms` to its end; the resumptions that had more to do.
+int sliced(CoachAsk& ask, double ms) {
+    int n = 0;
+    while (coach_slice(ask, ms)) ++n;
+    return n;
+}
+
+void expect_same(const Coaching& a, const Coaching& b) {
+    EXPECT_EQ(a.source, b.source);
+    EXPECT_EQ(a.variant, b.variant);
+    EXPECT_EQ(a.side, b.side);
+    EXPECT_EQ(a.roll, b.roll);
+    EXPECT_EQ(a.before, b.before); // bit for bit, not merely near
+    EXPECT_EQ(a.best, b.best);
+    EXPECT_EQ(a.luck, b.luck);
+    ASSERT_EQ(a.count, b.count);
+    for (int i = 0; i < a.count; ++i) {
+        EXPECT_EQ(a.moves[i].from, b.moves[i].from) << i;
+        EXPECT_EQ(a.moves[i].to, b.moves[i].to) << i;
+        EXPECT_EQ(a.moves[i].chance, b.moves[i].chance) << i;
+        EXPECT_EQ(a.moves[i].loss, b.moves[i].loss) << i;
+        EXPECT_EQ(a.moves[i].klass, b.moves[i].klass) << i;
+    }
+}
+
+void expect_same(const Review& a, const Review& b) {
+    EXPECT_EQ(a.variant, b.variant);
+    EXPECT_EQ(a.source, b.source);
+    EXPECT_EQ(a.start_light, b.start_light);
+    ASSERT_EQ(a.turns.size(), b.turns.size());
+    for (size_t i = 0; i < a.turns.size(); ++i) {
+        const ReviewTurn &x = a.turns[i], &y = b.turns[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(x.turn, y.turn);
+        EXPECT_EQ(x.side, y.side);
+        EXPECT_EQ(x.roll, y.roll);
+        EXPECT_EQ(x.from, y.from);
+        EXPECT_EQ(x.to, y.to);
+        EXPECT_EQ(x.moves, y.moves);
+        EXPECT_EQ(x.before, y.before);
+        EXPECT_EQ(x.value, y.value);
+        EXPECT_EQ(x.best, y.best);
+        EXPECT_EQ(x.best_move, y.best_move);
+        EXPECT_EQ(x.loss, y.loss);
+        EXPECT_EQ(x.klass, y.klass);
+        EXPECT_EQ(x.luck, y.luck);
+        EXPECT_EQ(x.light, y.light);
+    }
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_STREQ(a.players[k].name, b.players[k].name);
+        EXPECT_EQ(a.players[k].decisions, b.players[k].decisions);
+        EXPECT_EQ(a.players[k].mean_loss, b.players[k].mean_loss);
+        for (int c = 0; c < CLASS_COUNT; ++c)
+            EXPECT_EQ(a.players[k].classes[c], b.players[k].classes[c]);
+        EXPECT_EQ(a.players[k].luck, b.players[k].luck);
+        EXPECT_EQ(a.players[k].hints, b.players[k].hints);
+    }
+}
+
+// A royal middle game, light to move: before its throw and after it.
+Game royal_middle(bool thrown) {
+    Game g;
+    EXPECT_TRUE(game_setup(g, VARIANT_ROYAL, "6 3 9", "5 7 2", SIDE_LIGHT, "2"));
+    if (thrown) game_throw(g);
+    return g;
+}
+
+// A hint by the table and by the estimate, before and after the throw: in slices the same
+// figures as on a thread, none of them read before the last slice, and no wake (the frame
+// that resumes it sees the answer).
+TEST(CoachSlices, APositionsAnswerIsTheThreadsBitForBit) {
+    Game twenty_thrown;
+    ASSERT_TRUE(game_setup(twenty_thrown, VARIANT_TWENTY, "17 17 17 11 5", "17 17 17 17 15",
+                           SIDE_LIGHT, "4"));
+    game_throw(twenty_thrown);
+    const struct {
+        const char* what;
+        const TableView* view;
+        Game game;
+        int source;
+    } cases[] = {
+        {"twenty by the table", &twenty(), twenty_thrown, SOURCE_EXACT},
+        {"twenty by the estimate", nullptr, twenty_thrown, SOURCE_ESTIMATE},
+        {"royal before the throw", nullptr, royal_middle(false), SOURCE_ESTIMATE},
+        {"royal after the throw", nullptr, royal_middle(true), SOURCE_ESTIMATE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CoachAsk thread{};
+        coach_ask_position(thread, c.view, c.game, 1, nullptr);
+        EXPECT_FALSE(coach_slice(thread, 8)) << "a job on a thread is not resumed";
+        ASSERT_TRUE(settled(thread));
+        ASSERT_NE(coach_coaching(thread), nullptr);
+
+        CoachAsk slices{};
+        slices.cooperative = 1;
+        g_woken = 0;
+        coach_ask_position(slices, c.view, c.game, 2, count_wake);
+        EXPECT_EQ(coach_state(slices), COACH_THINKING) << "nothing before its first slice";
+        EXPECT_EQ(coach_coaching(slices), nullptr);
+        const int n = sliced(slices, 1);
+        if (c.source == SOURCE_ESTIMATE) {
+            EXPECT_GT(n, 0) << "the estimate takes more than one slice of 1 ms";
+        }
+        ASSERT_EQ(coach_state(slices), COACH_ANSWERED);
+        EXPECT_EQ(g_woken.load(), 0);
+        ASSERT_NE(coach_coaching(slices), nullptr);
+        EXPECT_EQ(coach_coaching(slices)->source, c.source);
+        expect_same(*coach_coaching(slices), *coach_coaching(thread));
+        coach_drop(thread);
+        coach_drop(slices);
+    }
+}
+
+// A whole game's review by the estimate and the planted one by the table: in slices the same
+// review as on a thread, its progress growing slice by slice, never back, to 1; one that does
+// not replay fails in slices too.
+TEST(CoachSlices, AWholeReviewIsTheThreadsBitForBitAndShowsItsProgress) {
+    const auto g = whole_game();
+    const PlantedGame p = planted();
+    const int hints[2] = {2, 0};
+    const struct {
+        const char* what;
+        const TableView* view;
+        const Game* game;
+        const Game* start;
+        int state;
+    } cases[] = {
+        {"royal by the estimate", nullptr, g.get(), nullptr, COACH_ANSWERED},
+        {"planted by the table", &twenty(), &p.game, &p.start, COACH_ANSWERED},
+        {"planted from the wrong start", &twenty(), &p.game, nullptr, COACH_FAILED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CoachAsk thread{};
+        coach_ask_review(thread, c.view, *c.game, c.start, PLAYERS, hints, 1, nullptr);
+        ASSERT_TRUE(settled(thread));
+        ASSERT_EQ(coach_state(thread), c.state);
+
+        CoachAsk slices{};
+        slices.cooperative = 1;
+        coach_ask_review(slices, c.view, *c.game, c.start, PLAYERS, hints, 1, nullptr);
+        double last = coach_progress(slices);
+        EXPECT_EQ(last, 0);
+        int between = 0; // slices after which part, not all, was done
+        while (coach_slice(slices, 2)) {
+            const double now = coach_progress(slices);
+            ASSERT_GE(now, last);
+            if (now > 0 && now < 1) ++between;
+            last = now;
+        }
+        ASSERT_EQ(coach_state(slices), c.state);
+        if (c.state != COACH_ANSWERED) continue;
+        EXPECT_EQ(coach_progress(slices), 1.0);
+        if (c.view == nullptr) {
+            EXPECT_GT(between, 10) << "the bar grows as the turns are valued";
+        }
+        ASSERT_NE(coach_review(slices), nullptr);
+        expect_same(*coach_review(slices), *coach_review(thread));
+        coach_drop(thread);
+        coach_drop(slices);
+    }
+}
+
+// Given no time at all, a slice ends at the job's first chance to give the frame back: the
+// search's next read of its cancel flag, or the next turn of a review by the table. So even
+// the quickest review takes a slice a turn, and a hint by the estimate many.
+TEST(CoachSlices, ASliceOfNoTimeEndsAtTheNextChanceToYield) {
+    const PlantedGame p = planted();
+    CoachAsk ask{};
+    ask.cooperative = 1;
+    coach_ask_review(ask, &twenty(), p.game, &p.start, PLAYERS, nullptr, 1, nullptr);
+    EXPECT_GE(sliced(ask, 0), p.game.moves_played);
+    EXPECT_EQ(coach_state(ask), COACH_ANSWERED);
+
+    coach_ask_position(ask, nullptr, royal_middle(true), 2, nullptr);
+    // Two searchers' tables cleared, then some hundreds of checks 1024 nodes apart.
+    EXPECT_GT(sliced(ask, 0), 100);
+    EXPECT_EQ(coach_state(ask), COACH_ANSWERED);
+    coach_drop(ask);
+}
+
+// Dropped between two slices (a new game, undo, leaving the screen), a job in slices is run to
+// its cancelled end at once and freed; asked again over a running one, the new question
+// replaces it; asked and dropped before its first slice, nothing is left either.
+TEST(CoachSlices, DroppedMidwayEndsAtOnceAndLeavesTheRecordIdle) {
+    const auto g = whole_game();
+    CoachAsk ask{};
+    ask.cooperative = 1;
+    coach_ask_review(ask, nullptr, *g, nullptr, PLAYERS, nullptr, 1, nullptr);
+    for (int i = 0; i < 100000 && coach_progress(ask) < 0.2; ++i) ASSERT_TRUE(coach_slice(ask, 1));
+    EXPECT_LT(coach_progress(ask), 1);
+    coach_drop(ask);
+    EXPECT_EQ(ask.job, nullptr);
+    EXPECT_EQ(coach_state(ask), COACH_IDLE);
+    EXPECT_FALSE(coach_slice(ask, 1));
+
+    coach_ask_position(ask, nullptr, royal_middle(true), 2, nullptr);
+    ASSERT_TRUE(coach_slice(ask, 0));
+    coach_ask_review(ask, nullptr, *g, nullptr, PLAYERS, nullptr, 3, nullptr); // over it
+    ASSERT_TRUE(coach_slice(ask, 0));
+    EXPECT_EQ(coach_coaching(ask), nullptr);
+    EXPECT_EQ(ask.tag, 3u);
+    coach_drop(ask);
+    EXPECT_EQ(coach_state(ask), COACH_IDLE);
+
+    coach_ask_review(ask, nullptr, *g, nullptr, PLAYERS, nullptr, 4, nullptr);
+    coach_drop(ask);
+    EXPECT_EQ(coach_state(ask), COACH_IDLE);
+    EXPECT_EQ(ask.cooperative, 1) << "the switch outlives the job";
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 
 #include "screens/play/play.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "ai/ai.h"
 #include "board/board.h"
 #include "coach/coach.h"
 #include "core/app.h"
@@ -77,6 +79,7 @@ bool hint_showing(const App& app) {
 }
 
 void ask(CoachAsk& ask, const App& app, const Game& game, uint64_t tag) {
+    ask.cooperative = app.ai.cooperative; // the app's test switch: no thread for anyone
     coach_ask_position(ask, tables_view(app.tables, game.variant), game, tag, wake_loop);
     ask.tag = tag;
 }
@@ -248,6 +251,14 @@ bool coach_play_thinking(const App& app) {
     const CoachPlay& c = app.coach;
     return (c.turn.job && coach_state(c.turn) == COACH_THINKING) ||
            (c.moves.job && coach_state(c.moves) == COACH_THINKING);
+}
+
+bool coach_play_slice(App& app, double ms) {
+    CoachPlay& c = app.coach;
+    const double end = search_clock() + ms / 1000.0;
+    const bool turn = coach_slice(c.turn, ms);
+    const bool moves = coach_slice(c.moves, std::max(0.0, 1000.0 * (end - search_clock())));
+    return turn || moves;
 }
 
 void coach_follow(App& app) {

@@ -3,6 +3,7 @@
 
 #include "screens/play/play.h"
 
+#include "ai/ai.h"
 #include "board/board.h"
 #include "core/app.h"
 #include "core/settings.h"
@@ -17,8 +18,8 @@
 namespace {
 
 constexpr float STEP_SOUND_LEAD_MS = 30; // a step's sound comes just before the piece lands
-// A search in slices runs this long at the end of a frame: with the drawing, well inside the
-// 20 ms a frame may take.
+// Work in slices (the computer's search, the coach's asks) runs this long in all at the end of
+// a frame: with the drawing, well inside the 20 ms a frame may take.
 constexpr double SLICE_MS = 8;
 
 // Reset of the screen's timers shared by a new game and a resumed one.
@@ -170,9 +171,13 @@ void resume_play(App& app) {
 // ---- The computer's turn --------------------------------------------------------------------
 
 void drive_computer(App& app) {
-    // A search in slices takes its share of every frame of the screen, menu or pause or not,
-    // as a thread would run on meanwhile.
-    if (think_slice(app, SLICE_MS)) frame_wake_at(app, 0);
+    // Work in slices takes its share of every frame of the screen, menu or pause or not, as a
+    // thread would run on meanwhile: the coach's asks at most half while the computer searches
+    // in slices too, and the search what they leave.
+    const double start = search_clock();
+    if (coach_play_slice(app, app.ai.fiber ? SLICE_MS / 2 : SLICE_MS)) frame_wake_at(app, 0);
+    const double left = SLICE_MS - 1000.0 * (search_clock() - start);
+    if (think_slice(app, std::max(left, SLICE_MS / 4))) frame_wake_at(app, 0);
     Game& game = app.table.game;
     const int side = game.turn;
     if (app.screen != SCREEN_PLAY || !app.table.game_on || game.winner != -1 || side < 0 ||

@@ -71,10 +71,12 @@ void stop_thinking(App& app);          // cancel and join a running worker; drop
 
 // ---- The coach: hint, win-chance bar, tutor ------------------------------------------------
 
-void coach_play_reset(App& app);          // drops both asks, closes the hint, lets a held move
-                                          // go: the game is replaced or opened again
-bool coach_play_thinking(const App& app); // an ask of the game on the board is being answered
-bool hint_available(const App& app);      // the person to move may ask for a hint now
+void coach_play_reset(App& app);            // drops both asks, closes the hint, lets a held move
+                                            // go: the game is replaced or opened again
+bool coach_play_thinking(const App& app);   // an ask of the game on the board is being answered
+bool coach_play_slice(App& app, double ms); // resumes its asks in slices for about `ms` in all:
+                                            // true while they have more to do
+bool hint_available(const App& app);        // the person to move may ask for a hint now
 void ask_hint(App& app);            // the hint of the position now, counted once for the mover;
                                     // again for the same position puts it away or back
 bool tutor_holding(const App& app); // the tutor holds a picked move until it is answered
