@@ -167,6 +167,38 @@ TEST_F(ReviewScreen, LeavingDuringTheComputationCancelsIt) {
     }
 }
 
+// Without a thread the review is worked out in slices at the end of the screen's frames: each
+// frame asks for the next at once, the bar grows across them, and Escape midway cancels it
+// and frees its job.
+TEST_F(ReviewScreen, InSlicesTheBarGrowsFrameByFrameAndLeavingCancels) {
+    app().ai.cooperative = 1;
+    const Game game = played_game(VARIANT_MASTERS, -1);
+    ASSERT_GE(game.winner, 0);
+    app().screen = SCREEN_SAVES;
+    review_open(app(), game, StartPosition{}, PLAYERS, HINTS);
+    frame();
+    const CoachAsk& ask = app().review.ask;
+    double last = coach_progress(ask);
+    int grown = 0, frames = 0;
+    while (coach_progress(ask) < 0.3 && frames < 100000) {
+        ASSERT_EQ(coach_state(ask), COACH_THINKING);
+        ASSERT_LE(app().wake_at, app().now) << "a slice to come: the next frame at once";
+        step();
+        ++frames;
+        const double now = coach_progress(ask);
+        ASSERT_GE(now, last);
+        if (now > last) ++grown;
+        last = now;
+    }
+    EXPECT_GT(grown, 5) << "the bar moved in many frames";
+    EXPECT_LT(coach_progress(ask), 1);
+    shot("review-slices.png");
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(app().screen, SCREEN_SAVES);
+    EXPECT_EQ(app().review.ask.job, nullptr);
+    EXPECT_EQ(coach_state(app().review.ask), COACH_IDLE);
+}
+
 // Review on a row of the load screen: a save that reads opens its review (finished or not,
 // with its hints) and Back returns to the list; one that no longer reads says so and leaves
 // the screen and the review as they were.

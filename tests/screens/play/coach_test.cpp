@@ -267,4 +267,81 @@ TEST_F(CoachPlayTest, BarSplitsWhereTheValueStands) {
     shot("coach-bar.png");
 }
 
+// The tutor in slices, as where no thread is to be had: the answer comes over frames that
+// follow each other at once, and the verdict and its figures are the thread's, bit for bit,
+// by the table and by the estimate (Royal has no table here).
+TEST_F(CoachPlayTest, TheTutorsVerdictInSlicesIsTheThreads) {
+    g_settings.tutor = 1; // mistakes and blunders are held
+    const struct {
+        const char* what;
+        int variant;
+        const char* light;
+        const char* dark;
+        const char* throws;
+        int from; // -1: the worst move of a piece on the board by the thread's answer
+    } cases[] = {
+        {"twenty's blunder by the table", VARIANT_TWENTY, LIGHT, DARK, "42", BLUNDER},
+        {"twenty's best by the table", VARIANT_TWENTY, LIGHT, DARK, "42", BEST},
+        {"royal's worst by the estimate", VARIANT_ROYAL, "6 3 9", "5 7 2", "2", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Coaching answers[2];
+        int held[2] = {}, played[2] = {}, frames[2] = {};
+        int from = c.from;
+        for (int in_slices = 0; in_slices < 2; ++in_slices) {
+            app().ai.cooperative = in_slices;
+            set_up(c.light, c.dark, SIDE_LIGHT, c.throws, false, false, c.variant);
+            note_start(app(), app().table.game);
+            coach_play_reset(app());
+            throw_dice(app());
+            frame();
+            const CoachAsk& asked = app().coach.moves;
+            ASSERT_NE(asked.job, nullptr) << "asked as the dice fall";
+            const uint64_t settled = app().play.thrown_at + SETTLE_MS + FRAME_MS;
+            while ((app().now < settled || coach_state(asked) == COACH_THINKING) &&
+                   frames[in_slices] < 5000) {
+                if (coach_state(asked) == COACH_THINKING) {
+                    if (!in_slices) {
+                        SDL_Delay(1);
+                        continue;
+                    }
+                    ASSERT_LE(app().wake_at, app().now) << "a slice to come: the next frame";
+                    ++frames[in_slices];
+                }
+                app().now += FRAME_MS;
+                frame();
+            }
+            ASSERT_EQ(coach_state(asked), COACH_ANSWERED);
+            answers[in_slices] = *coach_coaching(asked);
+            for (int i = 0; from < 0 && i < answers[0].count; ++i) // on the board, not waiting
+                if (answers[0].moves[answers[0].count - 1 - i].from > 0)
+                    from = answers[0].moves[answers[0].count - 1 - i].from;
+            const int before = app().table.game.moves_played;
+            const BoardLayout board = play_layout(app()); // of this rule set
+            const BoardPoint at = square_point(&board, SIDE_LIGHT, from);
+            click(at.x, at.y);
+            frame();
+            held[in_slices] = tutor_holding(app());
+            played[in_slices] = app().table.game.moves_played - before;
+        }
+        if (c.variant == VARIANT_ROYAL) {
+            EXPECT_GT(frames[1], 1) << "the estimate took frames";
+        }
+        EXPECT_EQ(held[1], held[0]);
+        EXPECT_EQ(played[1], played[0]);
+        EXPECT_EQ(held[0] + played[0], 1) << "held or played";
+        const Coaching &a = answers[0], &b = answers[1];
+        EXPECT_EQ(b.source, a.source);
+        EXPECT_EQ(b.before, a.before);
+        EXPECT_EQ(b.best, a.best);
+        ASSERT_EQ(b.count, a.count);
+        for (int i = 0; i < a.count; ++i) {
+            EXPECT_EQ(b.moves[i].from, a.moves[i].from) << i;
+            EXPECT_EQ(b.moves[i].chance, a.moves[i].chance) << i;
+            EXPECT_EQ(b.moves[i].klass, a.moves[i].klass) << i;
+        }
+    }
+}
+
 } // namespace
