@@ -64,6 +64,21 @@ void exact_throw(const TableView& view, const Game& game, int roll, ThrowValues&
         t.count[roll] == 0 ? 1.0 - table_value(view, spot_rank(view.index, spot_swap(s))) : 0;
 }
 
+// A table's entries cleared a piece at a time, a slice free to end between two: where memory
+// is not handed out zeroed (the browser) clearing a table whole takes several milliseconds.
+// A thread takes calloc's, zeroed by the system page by page as the search first touches them.
+constexpr size_t CLEAR_PIECE_SLOTS = size_t(1) << 16; // 1 MiB of entries
+
+TableEntry* cleared_in_slices(size_t slots, SearchYield yield) {
+    auto* t = static_cast<TableEntry*>(std::malloc(slots * sizeof(TableEntry)));
+    for (size_t at = 0; t != nullptr && at < slots; at += CLEAR_PIECE_SLOTS) {
+        pause(yield);
+        std::memset(static_cast<void*>(t + at), 0,
+                    std::min(CLEAR_PIECE_SLOTS, slots - at) * sizeof(TableEntry));
+    }
+    return t;
+}
+
 // Searchers of the estimate with tables of their own, kept for a whole review so that each
 // turn finds much of the one before it. With a hook (a job in slices) both search on the
 // calling thread, which each gives back to its resumer whenever the hook says.
@@ -75,10 +90,9 @@ struct Searchers {
     bool open(int variant, const int* cancel, SearchYield yield) {
         slots = TABLE_SLOTS + (size_t(2) << COACH_TABLE_BITS);
         for (int h = 0; h < COACH_THREADS; ++h) {
-            // Clearing a table is a few milliseconds where memory is filled by hand (the
-            // browser): a slice may end between the two.
-            pause(yield);
-            tables[h] = static_cast<TableEntry*>(std::calloc(slots, sizeof(TableEntry)));
+            tables[h] = yield.call != nullptr
+                            ? cleared_in_slices(slots, yield)
+                            : static_cast<TableEntry*>(std::calloc(slots, sizeof(TableEntry)));
             if (tables[h] == nullptr) return false;
             search_init(search[h], variant, tables[h], cancel, INFINITY);
             search_deep_table(search[h], tables[h], tables[h] + TABLE_SLOTS, COACH_TABLE_BITS);

@@ -581,14 +581,25 @@ TEST(CoachSlices, AWholeReviewIsTheThreadsBitForBitAndShowsItsProgress) {
 }
 
 // Given no time at all, a slice ends at the job's first chance to give the frame back: the
-// search's next read of its cancel flag, or the next turn of a review by the table. So even
-// the quickest review takes a slice a turn, and a hint by the estimate many.
+// search's next read of its cancel flag, the next piece of a table being cleared, or the next
+// turn of a review by the table. So even the quickest review takes a slice a turn, and a hint
+// by the estimate many.
 TEST(CoachSlices, ASliceOfNoTimeEndsAtTheNextChanceToYield) {
     const PlantedGame p = planted();
     CoachAsk ask{};
     ask.cooperative = 1;
     coach_ask_review(ask, &twenty(), p.game, &p.start, PLAYERS, nullptr, 1, nullptr);
     EXPECT_GE(sliced(ask, 0), p.game.moves_played);
+    EXPECT_EQ(coach_state(ask), COACH_ANSWERED);
+
+    // A last piece's race searches next to nothing: its slices are the clearing of the two
+    // searchers' tables, 12 MiB each, a MiB a slice.
+    Game race;
+    ASSERT_TRUE(
+        game_setup(race, VARIANT_TWENTY, "17 17 17 17 13", "17 17 17 17 9", SIDE_LIGHT, "4"));
+    game_throw(race);
+    coach_ask_position(ask, nullptr, race, 2, nullptr);
+    EXPECT_GE(sliced(ask, 0), 20);
     EXPECT_EQ(coach_state(ask), COACH_ANSWERED);
 
     coach_ask_position(ask, nullptr, royal_middle(true), 2, nullptr);
