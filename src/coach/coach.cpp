@@ -31,8 +31,8 @@ constexpr int COACH_THREADS = 2;
 namespace {
 
 // The hook of a job in slices, where its work may give the frame back: between turns of a
-// review and between the estimate's searchers' tables, as the search does where it reads its
-// cancel flag. None on a thread.
+// review and between pieces of the estimate's tables being cleared, as the search does where
+// it reads its cancel flag. None on a thread.
 void pause(SearchYield yield) {
     if (yield.call != nullptr) yield.call(yield.data);
 }
