@@ -8,7 +8,8 @@
 # Expert's helper threads (every thread count at fixed depths against one thread, and
 # cancelling them); the pictures decoded on threads at start-up; and a perfect-play table
 # computed, cancelled and shut down on its own thread; the coach's jobs (a position and a
-# review answered, a review dropped mid-way) and its estimate on two searchers; the play
+# review answered, a review dropped mid-way, the same in slices on a fiber beside a thread's)
+# and its estimate on two searchers; the play
 # screen's asks of the coach (hints, the tutor, the bar, each dropped as its position goes); the
 # search in slices on a fiber of the main thread (the same move as on a thread, a deep search,
 # undo and a new game during it), the search's hook and the fibers themselves. Any race
@@ -61,4 +62,4 @@ run_filtered ./tests/test_ai 'Threads.*:Search.CancelEndsAtTheNextCheckedNode:Yi
 run_filtered ./tests/test_fiber 'Fiber.*'
 run_filtered ./tests/test_board 'Objects.*'
 run_filtered ./tests/test_tables 'GameTables.*'
-run_filtered ./tests/test_coach 'CoachJob.*:Review.ClassesThePlantedBlunderAndBestMove'
+run_filtered ./tests/test_coach 'CoachJob.*:CoachSlices.*:Review.ClassesThePlantedBlunderAndBestMove'

@@ -567,15 +567,17 @@ TEST(CoachSlices, AWholeReviewIsTheThreadsBitForBitAndShowsItsProgress) {
             if (now > 0 && now < 1) ++between;
             last = now;
         }
-        ASSERT_EQ(coach_state(slices), c.state);
-        if (c.state != COACH_ANSWERED) continue;
-        EXPECT_EQ(coach_progress(slices), 1.0);
-        if (c.view == nullptr) {
-            EXPECT_GT(between, 10) << "the bar grows as the turns are valued";
+        EXPECT_EQ(coach_state(slices), c.state);
+        if (c.state == COACH_ANSWERED) {
+            EXPECT_EQ(coach_progress(slices), 1.0);
+            if (c.view == nullptr) {
+                EXPECT_GT(between, 10) << "the bar grows as the turns are valued";
+            }
+            EXPECT_NE(coach_review(slices), nullptr);
+            if (coach_review(slices) != nullptr && coach_review(thread) != nullptr)
+                expect_same(*coach_review(slices), *coach_review(thread));
         }
-        ASSERT_NE(coach_review(slices), nullptr);
-        expect_same(*coach_review(slices), *coach_review(thread));
-        coach_drop(thread);
+        coach_drop(thread); // joined, whatever the answer
         coach_drop(slices);
     }
 }
