@@ -100,8 +100,8 @@ bool estimate_throws(Searchers& s, const Game& game, int depth, ThrowValues& t) 
         for (int roll : {1, 3, 4}) estimate_throw(s.search[1], game, roll, depth, t);
     };
     std::thread helper;
-#ifdef __EMSCRIPTEN__
-    others(); // the browser build has no threads: the same values, on this one
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    others(); // the browser build without threads: the same values, on this one
 #else
     try {
         helper = std::thread(others);
@@ -429,10 +429,10 @@ CoachJob* job_new(const TableView* view, const Game& game, void (*woken)()) {
     return job;
 }
 
-// Starts the job's thread; without one the question fails at once. The browser build has
-// no threads: there the question is answered in place, within the frame.
+// Starts the job's thread; without one the question fails at once. The browser build
+// without threads answers the question in place, within the frame.
 template <typename Work> void job_start(CoachJob* job, Work work) {
-#ifdef __EMSCRIPTEN__
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     work();
     return;
 #endif
