@@ -220,6 +220,15 @@ async function buildChecks() {
       `the ${c.build} build's computer moves, thinking ${c.isolated ? "on a thread" : "in slices"} (${JSON.stringify(played)})`);
     console.log(`browser: ${c.build} build, longest frame ${seen.longest.toFixed(1)} ms while the computer played`);
   }
+  // The coach has a thread of its own there too: a hint after the throw is answered.
+  consoleLines.length = 0;
+  await send("Page.navigate", {
+    url: `${isolatedAddress}?${new URLSearchParams({
+      "--players": "hc", "--rolls": "2", "--first": "0", "--clicks": "t h",
+    })}`,
+  });
+  const hinted = await clicksDone();
+  check(hinted.coach === 2, `the threads build's coach answers a hint (${JSON.stringify(hinted)})`);
 }
 
 // The title's buttons: their column's left edge and width, the first's top, the step.
