@@ -2,11 +2,14 @@
 # Builds Pellani for the browser into build-web/: a page, its script, its WebAssembly and its
 # packed assets. Sets up, once, in the cache folder: an emscripten toolchain assembled from
 # Debian 13's packages (unpacked privately, the host's packages untouched) and SDL3,
-# SDL3_ttf, SDL3_image, Ogg and Vorbis built with it. A run with all of that cached
+# SDL3_ttf, SDL3_image, Ogg and Vorbis built with it, twice: without threads and with them
+# (for the page a cross-origin isolated host serves). A run with all of that cached
 # downloads nothing and only builds what changed.
 #
 #   bash scripts/web.sh           set up and build
 #   bash scripts/web.sh --serve   build, then serve build-web/ on 127.0.0.1 (PELLANI_WEB_PORT)
+#   bash scripts/web.sh --serve --isolated   the same with the cross-origin isolation headers,
+#                                 under which the page loads its build with threads
 #   bash scripts/web.sh --test    build, then run the tests: rules and saves under node, and
 #                                 the page in headless Chromium
 #
@@ -34,6 +37,11 @@ web=$cache/web
 tc=$web/$TOOLCHAIN_KEY
 libs=$web/libs-$TOOLCHAIN_KEY
 build=$root/build-web
+# The page for cross-origin isolated hosts, with threads: the libraries built again with
+# them, and the game built into a folder of its own, whose script, WebAssembly and assets
+# go to build-web/threads.
+libs_threads=$web/libs-$TOOLCHAIN_KEY-threads
+build_threads=$root/build-web-threads
 
 say() { printf 'web: %s\n' "$*" >&2; }
 fail() {
@@ -44,6 +52,7 @@ fail() {
 }
 
 log=""
+lib_extra=() # options lib_cmake adds to every library's configure
 run_logged() {
     # Runs a step with its output in the log; on failure shows the log's tail.
     local what=$1
@@ -170,32 +179,45 @@ lib_cmake() {
     rm -rf "$libs-work/build-$name"
     run_logged "configuring $name" em emcmake cmake -S "$src" -B "$libs-work/build-$name" -G Ninja \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$libs" -DCMAKE_INSTALL_LIBDIR=lib \
-        -DCMAKE_PREFIX_PATH="$libs" -DCMAKE_FIND_ROOT_PATH="$libs" -DBUILD_SHARED_LIBS=OFF "$@"
+        -DCMAKE_PREFIX_PATH="$libs" -DCMAKE_FIND_ROOT_PATH="$libs" -DBUILD_SHARED_LIBS=OFF "$@" \
+        "${lib_extra[@]}"
     run_logged "building $name" cmake --build "$libs-work/build-$name" -j "$jobs"
     run_logged "installing $name" cmake --install "$libs-work/build-$name"
     touch "$libs/.done-$name"
 }
 
+# libraries [threads]: the page's libraries into `libs`; with "threads", all but the tests'
+# framework again with -pthread into libs_threads, for the threaded page (an object built
+# without it forbids at the link the shared memory that threads need), SDL3 with its threads.
 libraries() {
+    local threaded=${1:-} libs=$libs sources=("${LIB_SOURCES[@]}") sdl_threads=()
+    lib_extra=()
+    if [ -n "$threaded" ]; then
+        libs=$libs_threads
+        sources=("${LIB_SOURCES[@]:0:${#LIB_SOURCES[@]}-1}") # googletest is the last
+        sdl_threads=(-DSDL_PTHREADS=ON)
+        lib_extra=(-DCMAKE_C_FLAGS=-pthread -DCMAKE_CXX_FLAGS=-pthread)
+    fi
     # .complete names the sources built: a list grown since builds the new ones.
-    [ "$(cat "$libs/.complete" 2>/dev/null)" = "${LIB_SOURCES[*]}" ] && return
+    [ "$(cat "$libs/.complete" 2>/dev/null)" = "${sources[*]}" ] && return
     local start=$SECONDS
     mkdir -p "$libs" "$libs-work"
     log=$libs-work/build.log
     : >"$log"
     local src
-    for src in "${LIB_SOURCES[@]}"; do source_of "$src" >/dev/null; done
+    for src in "${sources[@]}"; do source_of "$src" >/dev/null; done
     if [ ! -f "$libs/.done-zlib" ]; then
         # Debian's zlib source lacks a file its CMake build wants; its configure is enough.
         say "building zlib for the browser (log: $log)"
         src=$(source_of zlib)
-        (cd "$src" && run_logged "configuring zlib" em emconfigure ./configure --static --prefix="$libs" &&
+        (cd "$src" && if [ -n "$threaded" ]; then export CFLAGS="-O3 -pthread"; fi &&
+            run_logged "configuring zlib" em emconfigure ./configure --static --prefix="$libs" &&
             run_logged "building zlib" em emmake make -j "$jobs" libz.a &&
             run_logged "installing zlib" make install prefix="$libs")
         touch "$libs/.done-zlib"
     fi
     lib_cmake sdl3 "$(source_of libsdl3)" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TESTS=OFF \
-        -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF
+        -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF "${sdl_threads[@]}"
     lib_cmake freetype "$(source_of freetype)" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DZLIB_ROOT="$libs"
     # Without threads: with them its package would put -pthread on the page's link.
@@ -211,12 +233,13 @@ libraries() {
     lib_cmake vorbis "$(source_of libvorbis)" -DBUILD_TESTING=OFF
     lib_cmake cjson "$(source_of cjson)" -DENABLE_CJSON_TEST=OFF -DENABLE_CJSON_UTILS=OFF \
         -DENABLE_CUSTOM_COMPILER_FLAGS=OFF
-    # The tests' framework, without threads (the browser build has none).
-    lib_cmake googletest "$(source_of googletest)" -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
-    printf '%s\n' "${LIB_SOURCES[*]}" >"$libs/.complete"
+    # The tests' framework, without threads (the tests run in the build without them).
+    [ -n "$threaded" ] ||
+        lib_cmake googletest "$(source_of googletest)" -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
+    printf '%s\n' "${sources[*]}" >"$libs/.complete"
     cat "$log" >>"$libs/build.log"
     rm -rf "$libs-work"
-    say "browser libraries ready in $libs ($((SECONDS - start)) s)"
+    say "browser libraries${threaded:+ with threads} ready in $libs ($((SECONDS - start)) s)"
 }
 
 # The pictures, sounds and fonts come from the desktop build's folder: its own tools make
@@ -288,24 +311,44 @@ build_page() {
     # FreeType's zlib is not named by its CMake package, nor vorbisfile's own libraries by
     # its pkg-config file's shared-library view: they go on every link (wasm-ld takes
     # archives in any order).
+    local link="$libs/lib/libz.a $libs/lib/libvorbis.a $libs/lib/libogg.a"
     run_logged "configuring $build" em emcmake cmake -S "$root" -B "$build" -G Ninja \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$libs" -DCMAKE_FIND_ROOT_PATH="$libs" \
-        -DPELLANI_WEB_ASSETS="$build/assets" -DBUILD_TESTING=$tests \
-        -DCMAKE_EXE_LINKER_FLAGS="$libs/lib/libz.a $libs/lib/libvorbis.a $libs/lib/libogg.a"
+        -DPELLANI_WEB_ASSETS="$build/assets" -DBUILD_TESTING=$tests -DCMAKE_EXE_LINKER_FLAGS="$link"
     say "building the page in $build"
     cmake --build "$build" -j "$jobs" >&2 || fail "compiling for the browser (the messages are above)"
-    local f total=0 size
+    # The threaded page: the same game with -pthread and the libraries built with it.
+    local start=$SECONDS
+    link=${link//$libs\//$libs_threads/}
+    run_logged "configuring $build_threads" em emcmake cmake -S "$root" -B "$build_threads" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$libs_threads" \
+        -DCMAKE_FIND_ROOT_PATH="$libs_threads" -DPELLANI_WEB_ASSETS="$build/assets" \
+        -DBUILD_TESTING=OFF -DPELLANI_WEB_THREADS=ON -DCMAKE_EXE_LINKER_FLAGS="$link"
+    say "building the page with threads in $build_threads"
+    cmake --build "$build_threads" -j "$jobs" --target pellani >&2 ||
+        fail "compiling for the browser with threads (the messages are above)"
+    mkdir -p "$build/threads"
+    local f
+    for f in index.js index.wasm index.data; do
+        cmp -s "$build_threads/$f" "$build/threads/$f" || cp "$build_threads/$f" "$build/threads/$f"
+    done
+    say "the page with threads built in $((SECONDS - start)) s"
+    local total=0 threaded=0 size
     for f in index.html index.js index.wasm index.data; do
         size=$(gzip -9c "$build/$f" | wc -c)
         total=$((total + size))
+        [ "$f" = index.html ] || size=$(gzip -9c "$build/threads/$f" | wc -c)
+        threaded=$((threaded + size))
     done
-    say "page ready in $build: $((total / 1024)) KB to download, compressed"
+    say "page ready in $build: $((total / 1024)) KB to download, compressed;" \
+        "$((threaded / 1024)) KB where the host isolates it (with threads)"
 }
 
-# serve PORT: build-web/ on 127.0.0.1 until stopped; the server prints its address.
+# serve PORT [--isolated]: build-web/ on 127.0.0.1 until stopped; the server prints its
+# address. --isolated sends the headers under which the page loads its build with threads.
 serve() {
-    say "serving $build (Ctrl-C stops it)"
-    exec python3 "$root/web/serve.py" "$build" "$1"
+    say "serving $build${2:+ cross-origin isolated (the page with threads)} (Ctrl-C stops it)"
+    exec python3 "$root/web/serve.py" "$build" "$@"
 }
 
 # The rules, computer player and save tests under node, then the page in headless Chromium
@@ -314,25 +357,32 @@ run_tests() {
     local start=$SECONDS
     say "the tests under node"
     (cd "$build" && ctest -j "$jobs" --output-on-failure) || fail "the tests under node (above)"
-    local shots server_log port=""
+    local shots server_log port="" isolated_log isolated_port=""
     shots=$(mktemp -d)
     server_log=$(mktemp)
+    isolated_log=$(mktemp)
     python3 "$root/web/serve.py" "$build" 0 >"$server_log" 2>&1 &
     web_server=$!
-    web_server_log=$server_log
-    trap 'kill "$web_server" 2>/dev/null || true; rm -f "$web_server_log"' EXIT
+    # A second server sends the isolation headers: that page loads its build with threads.
+    python3 "$root/web/serve.py" "$build" 0 --isolated >"$isolated_log" 2>&1 &
+    isolated_server=$!
+    web_server_logs="$server_log $isolated_log"
+    trap 'kill "$web_server" "$isolated_server" 2>/dev/null || true; rm -f $web_server_logs' EXIT
     local i
     for i in $(seq 100); do
         port=$(sed -n 's|^http://127.0.0.1:\([0-9]*\)/$|\1|p' "$server_log")
-        [ -n "$port" ] && break
+        isolated_port=$(sed -n 's|^http://127.0.0.1:\([0-9]*\)/$|\1|p' "$isolated_log")
+        [ -n "$port" ] && [ -n "$isolated_port" ] && break
         sleep 0.1
     done
     [ -n "$port" ] || fail "the page's server did not start: $(cat "$server_log")"
+    [ -n "$isolated_port" ] || fail "the isolated page's server did not start: $(cat "$isolated_log")"
     # The test speaks to Chromium over a WebSocket: node 20.10 or newer has one.
     node --experimental-websocket -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' 2>/dev/null ||
         fail "node $(node --version) has no WebSocket for the page's test" "install node 20.10 or newer"
     say "the page in headless Chromium (its pictures go to $shots)"
-    node --experimental-websocket "$root/web/browser_test.mjs" "http://127.0.0.1:$port/" "$shots" ||
+    node --experimental-websocket "$root/web/browser_test.mjs" "http://127.0.0.1:$port/" "$shots" \
+        "http://127.0.0.1:$isolated_port/" ||
         fail "the page's test in Chromium (above; its pictures are in $shots)"
     say "tests passed in $((SECONDS - start)) s"
 }
@@ -341,17 +391,24 @@ case $mode in
 build | --serve | --test) ;;
 *) fail "unknown mode $mode" "use no argument, --serve or --test" ;;
 esac
+isolated=""
+case ${2:-} in
+"") ;;
+--isolated) [ "$mode" = --serve ] && isolated=1 || fail "--isolated goes with --serve" ;;
+*) fail "unknown option $2" "--serve takes --isolated" ;;
+esac
 
 packages=("${HOST_PACKAGES[@]}")
 if [ "$mode" = --test ]; then packages+=("${TEST_PACKAGES[@]}"); fi
 bash "$root/scripts/setup.sh" --packages "${packages[@]}"
 toolchain
 libraries
+libraries threads
 native_assets
 mkdir -p "$build"
 web_assets
 build_page
 case $mode in
---serve) serve "${PELLANI_WEB_PORT:-8031}" ;;
+--serve) serve "${PELLANI_WEB_PORT:-8031}" ${isolated:+--isolated} ;;
 --test) run_tests ;;
 esac

@@ -1,5 +1,5 @@
 // The page in headless Chromium, driven through its DevTools protocol:
-//   node --experimental-websocket web/browser_test.mjs ADDRESS SHOTS-FOLDER
+//   node --experimental-websocket web/browser_test.mjs ADDRESS SHOTS-FOLDER [ISOLATED-ADDRESS]
 // ADDRESS serves build-web/ (scripts/web.sh --test starts a server). Chromium runs with a
 // profile of its own in a temporary folder, so the page's storage starts empty and the
 // player's browser is never touched. Exits 0 when every check passed.
@@ -8,6 +8,9 @@
 // 2. A game against the computer, from a position near its end, played to the end by clicks.
 // 3. A game begun by clicks, the page reloaded: "Continue" brings it back from the storage.
 // 4. A save downloaded from the load screen, and a file from the disk loaded into its list.
+// 5. With ISOLATED-ADDRESS (the same folder served with COOP and COEP): the plain page loads
+//    the build that thinks in slices, the isolated one the build with threads; on each the
+//    computer moves, and the longest frame while it thinks is reported.
 
 import { spawn } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -15,7 +18,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { inflateSync } from "node:zlib";
 
-const [address, shots] = process.argv.slice(2);
+const [address, shots, isolatedAddress] = process.argv.slice(2);
 if (!address || !shots) {
   console.error("usage: browser_test.mjs ADDRESS SHOTS-FOLDER");
   process.exit(2);
@@ -181,6 +184,53 @@ async function clicksDone() {
   return m ? { screen: +m[1], moves: +m[2], winner: +m[3], coach: +m[4] } : {};
 }
 
+// 5. Each page's build: the plain page's thinks in slices between frames, the isolated
+// page's on a thread (shell.html chooses; the computer player's worker counts which way it
+// thought). The computer, light, moves first; the clicks beside the board only pass the
+// time. Frames are timed by requestAnimationFrame from the first frame on.
+async function buildChecks() {
+  const cases = [
+    { where: address, isolated: false, build: "sliced", counter: "thoughtInSlices" },
+    { where: isolatedAddress, isolated: true, build: "threads", counter: "thoughtOnThreads" },
+  ];
+  for (const c of cases) {
+    consoleLines.length = 0;
+    await send("Page.navigate", {
+      url: `${c.where}?${new URLSearchParams({
+        "--players": "ch", "--first": "0", "--clicks": "@5,540 @5,540 @5,540",
+      })}`,
+    });
+    await until("the first frame", () => evaluate("window.Module && Module.firstFrameMs"));
+    await evaluate(`window.pellaniFrames = { longest: 0, last: 0 };
+      requestAnimationFrame(function tick(t) {
+        const f = window.pellaniFrames;
+        if (f.last) f.longest = Math.max(f.longest, t - f.last);
+        f.last = t;
+        requestAnimationFrame(tick);
+      }); 0`);
+    const played = await clicksDone();
+    const seen = await evaluate(`({ isolated: window.crossOriginIsolated === true,
+      build: Module.build, thought: Module.${c.counter} || 0,
+      other: (Module.thoughtInSlices || 0) + (Module.thoughtOnThreads || 0) - (Module.${c.counter} || 0),
+      longest: window.pellaniFrames.longest })`);
+    await screenshot(`build_${c.build}`);
+    check(seen.isolated === c.isolated && seen.build === c.build,
+      `the ${c.isolated ? "isolated" : "plain"} page loads the ${c.build} build (${JSON.stringify(seen)})`);
+    check(played.moves >= 1 && seen.thought >= 1 && seen.other === 0,
+      `the ${c.build} build's computer moves, thinking ${c.isolated ? "on a thread" : "in slices"} (${JSON.stringify(played)})`);
+    console.log(`browser: ${c.build} build, longest frame ${seen.longest.toFixed(1)} ms while the computer played`);
+  }
+  // The coach has a thread of its own there too: a hint after the throw is answered.
+  consoleLines.length = 0;
+  await send("Page.navigate", {
+    url: `${isolatedAddress}?${new URLSearchParams({
+      "--players": "hc", "--rolls": "2", "--first": "0", "--clicks": "t h",
+    })}`,
+  });
+  const hinted = await clicksDone();
+  check(hinted.coach === 2, `the threads build's coach answers a hint (${JSON.stringify(hinted)})`);
+}
+
 // The title's buttons: their column's left edge and width, the first's top, the step.
 const BUTTON_X = 1395, BUTTON_W = 460, BUTTON_H = 74, FIRST_Y = 220, STEP = 92;
 const CONTINUE = `@${BUTTON_X + BUTTON_W / 2},${FIRST_Y + BUTTON_H / 2}`;
@@ -284,6 +334,8 @@ try {
   check(isButtonFace(list.pixel(950, 188)) && isButtonFace(list.pixel(950, 292)),
     "the file loaded from the disk shows as a second row");
   rmSync(downloads, { recursive: true, force: true });
+
+  if (isolatedAddress) await buildChecks();
 } catch (error) {
   check(false, `the run: ${error.message}`);
   console.log(consoleLines.slice(-20).join("\n"));

@@ -87,7 +87,8 @@ struct SearchYield {
     void* data;
 };
 
-enum LeafPath { LEAF_PORTABLE, LEAF_AVX2, LEAF_AVX512 }; // ways to value leaves, narrowest first
+// Ways to value leaves, narrowest first: SIMD128 is WebAssembly's, AVX2 and AVX-512 x86's.
+enum LeafPath { LEAF_PORTABLE, LEAF_SIMD128, LEAF_AVX2, LEAF_AVX512 };
 
 struct Search {
     int32_t variant;               // rule-set index
@@ -160,6 +161,7 @@ bool search_wide_exp_agrees(float from, float to,
                             uint32_t step); // whether the exponentials of the vector paths
                                             // the CPU has equal expf on every step-th float
                                             // of [from, to]; false without AVX2 and FMA
+                                            // (or, in WebAssembly, without SIMD128)
 
 // ---- Threads -------------------------------------------------------------------------------
 

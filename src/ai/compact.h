@@ -11,10 +11,13 @@
 
 #include "ai/ai.h"
 
-// The vector path is x86's; elsewhere (or built with PELLANI_PORTABLE_SEARCH) only the
-// portable code is compiled, with the same values.
+// The vector paths are x86's (AVX2, AVX-512) and WebAssembly's (SIMD128); elsewhere (or built
+// with PELLANI_PORTABLE_SEARCH) only the portable code is compiled, with the same values.
 #if defined(__x86_64__) && !defined(PELLANI_PORTABLE_SEARCH)
 #define PELLANI_SEARCH_AVX2 1
+#endif
+#if defined(__wasm_simd128__) && !defined(PELLANI_PORTABLE_SEARCH)
+#define PELLANI_SEARCH_SIMD128 1
 #endif
 
 namespace search_detail {

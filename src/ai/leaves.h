@@ -1,5 +1,6 @@
 // Leaves valued together, eight lanes at a time: the portable code, and the entry points of
-// the AVX2 code in leaves_avx2.cpp, which gives the same values. For the search's own files.
+// the AVX2 code in leaves_avx2.cpp and of the WebAssembly SIMD code in leaves_simd128.cpp,
+// which give the same values. For the search's own files.
 #pragma once
 
 #include <cmath>
@@ -44,9 +45,20 @@ inline void leaf_pad(Leaves& b) {
     for (int j = b.count; j % LANES != 0; ++j) leaf_set(b, j, 0, 0, 0, 0, 0);
 }
 
+// e: expf of each of the first `lanes` lanes of x, 1 in the others; the library's, a lane at a
+// time. (By reference: vectors wider than the baseline's registers have no agreed passing.)
+struct LibraryExp {
+    void operator()(const F8& x, int lanes, F8& e) const {
+        e = F8{} + 1.0f;
+        for (int l = 0; l < lanes; ++l) e[l] = expf(x[l]);
+    }
+};
+
 // evaluate for every lane: each lane adds the throw term, then squares 0..L+1 in order (a
-// square that both sides leave empty adds an exact zero, as in the plain sum), then one expf.
-template <int V> void leaf_values(Leaves& b, const float* w, float throw_term) {
+// square that both sides leave empty adds an exact zero, as in the plain sum), then one expf,
+// by `exp` (LibraryExp or a vector copy of it that gives the same bits).
+template <int V, class Exp = LibraryExp>
+void leaf_values(Leaves& b, const float* w, float throw_term, Exp exp = {}) {
     constexpr int L = Board<V>::L;
     leaf_pad(b);
     float ws[L + 2];
@@ -71,9 +83,8 @@ template <int V> void leaf_values(Leaves& b, const float* w, float throw_term) {
             x = x + __builtin_convertvector(d, F8) * ws[i];
         }
         x = x + __builtin_convertvector(home, F8) * ws[L + 1];
-        F8 e = F8{} + 1.0f;
-        const int lanes = b.count - j < LANES ? b.count - j : LANES;
-        for (int l = 0; l < lanes; ++l) e[l] = expf(-x[l]);
+        F8 e;
+        exp(-x, b.count - j < LANES ? b.count - j : LANES, e);
         const F8 v = 1.0f / (1.0f + e);
         const F8 u = 1.0f - v;
         const I8 out = ((I8)u & flip) | ((I8)v & ~flip);
@@ -99,11 +110,13 @@ extern int leaf_path;       // the LeafPath that values the leaves of depth-1 no
 extern bool wide_exp;       // expf eight lanes at a time on the vector paths
 void check_stop(Search& S); // reads the flag and the clock: every CHECK_EVERY_MASK + 1 nodes
 
-#ifdef PELLANI_SEARCH_AVX2
-// The C library's single-precision exponential on machines with FMA, step for step: 2^(k/32)
-// from a table times a cubic in the remainder, all in double precision with the same fused
-// operations, then one rounding to float. Same table, same coefficients, same order, so the
-// same bits; a self-check against expf at start-up keeps it off where the library differs.
+#if defined(PELLANI_SEARCH_AVX2) || defined(PELLANI_SEARCH_SIMD128)
+// The C library's single-precision exponential, step for step: 2^(k/32) from a table times a
+// cubic in the remainder, all in double precision, then one rounding to float. glibc on
+// machines with FMA fuses its multiply-adds, and so does the AVX2 copy; emscripten's musl has
+// no fused operation, and neither has the SIMD128 copy. Same table, same coefficients, same
+// order, so the same bits; a self-check against expf at start-up keeps it off where the
+// library differs.
 alignas(64) constexpr uint64_t EXP2_TABLE[32] = {
     0x3ff0000000000000, 0x3fefd9b0d3158574, 0x3fefb5586cf9890f, 0x3fef9301d0125b51,
     0x3fef72b83c7d517b, 0x3fef54873168b9aa, 0x3fef387a6e756238, 0x3fef1e9df51fdee1,
@@ -120,7 +133,17 @@ constexpr uint64_t EXP_C0 = 0x3ebc6af84b912394;         // cubic, scaled for r =
 constexpr uint64_t EXP_C1 = 0x3f2ebfce50fac4f3;
 constexpr uint64_t EXP_C2 = 0x3f962e42ff0c52d6;
 constexpr uint32_t EXP_LARGE_TOP = 0x42a; // |x| from about 80 on: the library's own path
+#endif
 
+#ifdef PELLANI_SEARCH_SIMD128
+// leaf_values with WebAssembly SIMD: the same sums, and expf four lanes at a time where the
+// start-up check found it equal to the library's; only on the SIMD128 path.
+template <int V> void leaf_values_simd128(Leaves& b, const float* w, float throw_term);
+// Whether the four-lane exponential equals expf on every step-th float of [from, to].
+bool exp4_agrees(float from, float to, uint32_t step);
+#endif
+
+#ifdef PELLANI_SEARCH_AVX2
 // leaf_values with AVX2; only on the vector paths.
 template <int V>
 __attribute__((target("avx2,fma"))) void leaf_values_avx2(Leaves& b, const float* w,
@@ -163,8 +186,14 @@ float float_of_order(uint32_t k); // and back
 bool exp16_agrees(float from, float to, uint32_t step);
 
 template <int V> inline void leaf_values_any(Leaves& b, const float* w, float throw_term) {
+#ifdef PELLANI_SEARCH_SIMD128
+    if (leaf_path == LEAF_SIMD128) {
+        leaf_values_simd128<V>(b, w, throw_term);
+        return;
+    }
+#endif
 #ifdef PELLANI_SEARCH_AVX2
-    if (leaf_path != LEAF_PORTABLE) {
+    if (leaf_path >= LEAF_AVX2) {
         leaf_values_avx2<V>(b, w, throw_term);
         return;
     }

@@ -856,19 +856,27 @@ template float expand_leaves_avx2<VARIANT_TWENTY>(Search&, const Pos&, int);
 
 #else
 
+#ifdef PELLANI_SEARCH_SIMD128
+// A sample across the evaluation's range and beyond, as on x86.
+const bool EXP4_AGREES = exp4_agrees(-100.0f, 100.0f, 1u << 17);
+const int WIDEST = LEAF_SIMD128;
+#else
 const bool HAVE_AVX2 = false;
-const int WIDEST = LEAF_PORTABLE;
 const bool HAVE_AVX512 = false;
-int leaf_path = LEAF_PORTABLE;
-bool wide_exp = false;
+const bool EXP4_AGREES = false;
+const int WIDEST = LEAF_PORTABLE;
+#endif
+int leaf_path = WIDEST;
 
 bool exp8_agrees(float, float, uint32_t) {
     return false;
 }
 
-bool exp_agrees_on(int) {
-    return false;
+bool exp_agrees_on(int path) {
+    return path == LEAF_SIMD128 && EXP4_AGREES;
 }
+
+bool wide_exp = exp_agrees_on(WIDEST);
 
 bool exp16_agrees(float, float, uint32_t) {
     return false;
@@ -886,11 +894,17 @@ using namespace search_detail;
 
 LeafPath search_leaf_path(LeafPath want) {
     leaf_path = want < WIDEST ? want : WIDEST;
+    // SIMD128 is narrower than AVX2 but only WebAssembly has it.
+    if (leaf_path == LEAF_SIMD128 && WIDEST != LEAF_SIMD128) leaf_path = LEAF_PORTABLE;
     wide_exp = exp_agrees_on(leaf_path);
     return LeafPath(leaf_path);
 }
 
 bool search_wide_exp_agrees(float from, float to, uint32_t step) {
+#ifdef PELLANI_SEARCH_SIMD128
+    return exp4_agrees(from, to, step);
+#else
     return HAVE_AVX2 && exp8_agrees(from, to, step) &&
            (!HAVE_AVX512 || exp16_agrees(from, to, step));
+#endif
 }

@@ -5,10 +5,11 @@
 // gives them: positions are 12-byte bit sets handled by code compiled for each rule set
 // (compact.h); the leaves below a node of depth 1 (most of all nodes) are valued together
 // (leaves.h), with AVX-512 or AVX2 where the CPU has them (leaves_avx512.cpp,
-// leaves_avx2.cpp); and the table slots of a node's children are prefetched before the first
-// child is searched. The two-thread search's parts are here too: the count alone
-// (count_node), the table of one word an entry that its value threads share, and the value
-// search's node of depth 3, which keeps its next child's words on their way from memory.
+// leaves_avx2.cpp) or WebAssembly SIMD in the browser (leaves_simd128.cpp); and the table slots of
+// a node's children are prefetched before the first child is searched. The two-thread search's
+// parts are here too: the count alone (count_node), the table of one word an entry that its value
+// threads share, and the value search's node of depth 3, which keeps its next child's words on
+// their way from memory.
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -403,7 +404,7 @@ __attribute__((always_inline)) inline void count_one(Search& S, const Pos& p, in
 
 template <int V> void count_children(Search& S, const Pos& p, int s, int d) {
 #ifdef PELLANI_SEARCH_AVX2
-    if (d <= 3 && leaf_path != LEAF_PORTABLE) {
+    if (d <= 3 && leaf_path >= LEAF_AVX2) {
         if (d == 2)
             count_depth_two_avx2<V>(S, p, s);
         else

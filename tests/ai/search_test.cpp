@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "ai/ai.h"
 #include "positions.h"
@@ -13,8 +14,8 @@
 namespace {
 
 constexpr int EASY = 0, MEDIUM = 1, HARD = 2, EXPERT = 3;
-constexpr LeafPath LEAF_PATHS[] = {LEAF_PORTABLE, LEAF_AVX2, LEAF_AVX512};
-constexpr const char* LEAF_NAMES[] = {"portable", "AVX2", "AVX-512"};
+constexpr LeafPath LEAF_PATHS[] = {LEAF_PORTABLE, LEAF_SIMD128, LEAF_AVX2, LEAF_AVX512};
+constexpr const char* LEAF_NAMES[] = {"portable", "SIMD128", "AVX2", "AVX-512"};
 
 std::unique_ptr<Game> setup(int variant, const char* light, const char* dark, int side, int roll) {
     auto g = std::make_unique<Game>();
@@ -310,6 +311,41 @@ TEST(Search, BenchSignature) {
         nodes += think(*g, EXPERT, 4).nodes;
     }
     EXPECT_EQ(nodes, 1079082u); // pellani-bench --depth 4
+}
+
+// Every leaf path this build has (in the browser build: SIMD128, its default) gives the bench's
+// positions at depth 5 the portable path's choices, values and node counts, bit for bit; the
+// nodes add up to the bench's signature at that depth.
+TEST(Search, EveryLeafPathGivesThePortableBench) {
+#ifdef __EMSCRIPTEN__
+    EXPECT_EQ(search_leaf_path(LEAF_AVX512), LEAF_SIMD128);
+    EXPECT_TRUE(search_wide_exp_agrees(0.0f, 0.0f, 1)) << "SIMD128 values leaves with expf";
+#endif
+    std::vector<std::unique_ptr<Game>> games;
+    for (int i = 0; i < BENCH_POSITION_COUNT; ++i) {
+        games.push_back(std::make_unique<Game>());
+        ASSERT_TRUE(bench_game(BENCH_POSITIONS[i], *games.back())) << BENCH_POSITIONS[i].label;
+    }
+    ASSERT_EQ(search_leaf_path(LEAF_PORTABLE), LEAF_PORTABLE);
+    std::vector<SearchTrace> portable;
+    uint64_t nodes = 0;
+    for (const auto& g : games) {
+        portable.push_back(think(*g, EXPERT, 5));
+        nodes += portable.back().nodes;
+    }
+    EXPECT_EQ(nodes, 8682446u); // pellani-bench --depth 5
+    for (LeafPath path : LEAF_PATHS) {
+        if (path == LEAF_PORTABLE || search_leaf_path(path) != path) continue;
+        for (size_t i = 0; i < games.size(); ++i) {
+            const SearchTrace t = think(*games[i], EXPERT, 5);
+            const char* label = BENCH_POSITIONS[i].label;
+            EXPECT_EQ(t.choice, portable[i].choice) << LEAF_NAMES[path] << " " << label;
+            EXPECT_EQ(t.nodes, portable[i].nodes) << LEAF_NAMES[path] << " " << label;
+            EXPECT_EQ(std::memcmp(t.value, portable[i].value, sizeof t.value), 0)
+                << LEAF_NAMES[path] << " " << label;
+        }
+    }
+    search_leaf_path(LEAF_AVX512);
 }
 
 } // namespace

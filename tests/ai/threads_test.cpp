@@ -87,7 +87,7 @@ TEST(Threads, SplitTableGivesTheSameValues) {
 // it: the pass and every count as the plain recursion gives them, from single depth-1 nodes up,
 // for every rule set and leaf path.
 TEST(Threads, PipelineEqualsPlainRecursion) {
-    for (LeafPath path : {LEAF_PORTABLE, LEAF_AVX2, LEAF_AVX512}) {
+    for (LeafPath path : {LEAF_PORTABLE, LEAF_SIMD128, LEAF_AVX2, LEAF_AVX512}) {
         if (search_leaf_path(path) != path) continue; // the CPU lacks it
         for (int v = 0; v < VARIANT_COUNT; ++v) {
             int i = 0;

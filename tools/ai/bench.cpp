@@ -11,8 +11,9 @@
 //   --versus-perfect TABLE  every level against the perfect player of a solved table
 //              (--games N per level, --seed S, --expert-depth D as in the arena); repeatable,
 //              and TABLE may be a folder of tables: each of its rule sets' tables that is there
-//   --leaves P values leaves on path P (portable, avx2 or avx512) or the widest below it the
-//              CPU has, as on a CPU that lacks the wider ones (same values, slower)
+//   --leaves P values leaves on path P (portable, simd128, avx2 or avx512) or the widest
+//              below it the CPU has, as on a CPU that lacks the wider ones (same values,
+//              slower); simd128 is WebAssembly's alone
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -41,8 +42,8 @@ constexpr const char* USAGE =
     " | --versus-perfect TABLE|FOLDER... [--games N]\n";
 
 bool set_leaf_path(const char* name) {
-    constexpr const char* NAMES[] = {"portable", "avx2", "avx512"};
-    for (int k = 0; k < 3; ++k)
+    constexpr const char* NAMES[] = {"portable", "simd128", "avx2", "avx512"};
+    for (int k = 0; k < 4; ++k)
         if (std::strcmp(name, NAMES[k]) == 0) {
             const LeafPath got = search_leaf_path(LeafPath(k));
             if (got != k) std::printf("Leaves: %s (the CPU has no %s)\n", NAMES[got], name);

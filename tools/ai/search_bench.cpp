@@ -98,7 +98,7 @@ void BM_Search(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainTranscription)->Unit(benchmark::kMillisecond)->UseRealTime();
-// Leaves on each path: 0 portable, 1 AVX2, 2 AVX-512; alone, or with one thread counting the
+// Leaves on each path: 0 portable, 2 AVX2, 3 AVX-512; alone, or with one thread counting the
 // nodes and a second valuing the passes.
 BENCHMARK(BM_Search)
     ->ArgNames({"leaves", "pipeline"})

@@ -17,6 +17,10 @@
 #include "fiber/fiber.h"
 #include "solve/solve.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 
 // Perfect reads its table, which stays open while a game is on; every other level searches.
@@ -87,11 +91,20 @@ void start_thinking(App& app, int level, uint64_t seed) {
     app.ai.slices = 0;
     if (threads_to_be_had(app)) {
         app.ai.thread = SDL_CreateThread(ai_worker_entry, "pellani-ai", &app);
-        if (app.ai.thread) return;
+        if (app.ai.thread) {
+#ifdef __EMSCRIPTEN__
+            // Counted for the browser test, which checks which way the page's build thinks.
+            EM_ASM(Module.thoughtOnThreads = (Module.thoughtOnThreads || 0) + 1);
+#endif
+            return;
+        }
     }
     // In slices on this thread, which then searches alone; its first slice is the next
     // frame's.
     app.ai.threads = 1;
+#ifdef __EMSCRIPTEN__
+    EM_ASM(Module.thoughtInSlices = (Module.thoughtInSlices || 0) + 1);
+#endif
     app.ai.fiber = fiber_start(ai_fiber, &app, FIBER_STACK_BYTES);
     if (!app.ai.fiber) {
         // Not even a fiber's stack to be had: search here and now, stalling this frame.
