@@ -5,7 +5,9 @@
 // player's browser is never touched. Exits 0 when every check passed.
 //
 // 1. The title is drawn: its buttons' faces at their places, and the time to the first frame.
-// 2. A game against the computer, from a position near its end, played to the end by clicks.
+// 2. A new game against the computer, set up from the title and played to the end by the
+//    mouse events a person's clicks give; halfway the page is reloaded and Continue clicked.
+//    A game from a position near its end, played to the end by scripted clicks.
 // 3. A game begun by clicks, the page reloaded: "Continue" brings it back from the storage.
 // 4. A save downloaded from the load screen, and a file from the disk loaded into its list.
 
@@ -181,6 +183,32 @@ async function clicksDone() {
   return m ? { screen: +m[1], moves: +m[2], winner: +m[3], coach: +m[4] } : {};
 }
 
+// A person's click at a canvas point: the pointer moves there, presses and lets go.
+async function click(x, y) {
+  for (const type of ["mouseMoved", "mousePressed", "mouseReleased"]) {
+    await send("Input.dispatchMouseEvent",
+      { type, x, y, button: type === "mouseMoved" ? "none" : "left", clickCount: 1 });
+  }
+}
+const state = () => evaluate("window.Module && Module.pellaniState || null");
+// Clicks until the page's state passes the test: a click that lands while the picture
+// still moves (an entrance, a throw settling) may be taken by nothing, so it is given again
+// when the state has not answered for a while.
+const RECLICK_MS = 2500;
+async function clickUntil(what, x, y, test) {
+  const start = Date.now();
+  for (;;) {
+    await click(x, y);
+    const given = Date.now();
+    while (Date.now() - given < RECLICK_MS) {
+      const s = await state();
+      if (s && test(s)) return s;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    if (Date.now() - start > WAIT_MS) throw new Error(`waited too long for ${what}`);
+  }
+}
+
 // The title's buttons: their column's left edge and width, the first's top, the step.
 const BUTTON_X = 1395, BUTTON_W = 460, BUTTON_H = 74, FIRST_Y = 220, STEP = 92;
 const CONTINUE = `@${BUTTON_X + BUTTON_W / 2},${FIRST_Y + BUTTON_H / 2}`;
@@ -208,7 +236,79 @@ try {
   await send("Emulation.setDeviceMetricsOverride",
     { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, mobile: false });
 
-  // 2. Light (a person) against the computer: each side has one piece left before home.
+  // 2. A new game from the title, by a person's clicks: light a person, dark the computer at
+  // its quickest level, the shortest rule set. Every turn of the person's is a click on
+  // Throw, then on a piece the page says can move; the computer's turns are waited for.
+  const SCREEN_TITLE = 0, SCREEN_SETUP = 1, SCREEN_PLAY = 2, TWENTY = 2;
+  const NEW_GAME = [BUTTON_X + BUTTON_W / 2, FIRST_Y + BUTTON_H / 2]; // no Continue yet
+  const wholeStart = Date.now();
+  await open();
+  await until("the title's state", async () => (await state())?.screen === SCREEN_TITLE);
+  await clickUntil("the setup screen", ...NEW_GAME, (s) => s.screen === SCREEN_SETUP);
+  // A frame reads one press: each choice is clicked once the one before has shown.
+  await clickUntil("dark a computer", 1687, 326, (s) => s.setup.computers[1] === 1);
+  await clickUntil("Twenty Squares", 1048, 850, (s) => s.setup.variant === TWENTY);
+  await clickUntil("dark at Easy", 1260, 400, (s) => s.setup.levels[1] === 0);
+  await screenshot("setup");
+  const started = await clickUntil("the new game", 1595, 835, (s) => s.screen === SCREEN_PLAY);
+  check(started.variant === TWENTY && started.computers.join() === "0,1" &&
+    started.levels[1] === 0 && started.moves === 0 && started.winner === -1,
+    `a new game set up by clicks: Twenty Squares, dark the computer at Easy (${JSON.stringify(started)})`);
+
+  let personMoves = 0, computerMoves = 0, reloaded = null;
+  // One turn's step of the person's, or the wait for the computer's: until the state moves on.
+  async function playUntil(done) {
+    for (;;) {
+      const s = await state();
+      if (!s || s.screen !== SCREEN_PLAY) throw new Error(`the game left its screen (${JSON.stringify(s)})`);
+      if (s.winner >= 0 || done(s)) return s;
+      const moved = (t) => t.moves !== s.moves || t.turn !== s.turn || t.winner !== s.winner;
+      if (s.computer) {
+        await until("the computer's move", async () => {
+          const t = await state();
+          return t && (moved(t) || t.roll !== s.roll);
+        });
+        const t = await state();
+        computerMoves += Math.max(0, t.moves - s.moves);
+      } else if (s.roll < 0) {
+        if (s.throwAt[1] <= 0) { await until("the Throw button", async () => (await state()).throwAt[1] > 0); continue; }
+        await clickUntil("the person's throw", ...s.throwAt, (t) => t.roll >= 0 || moved(t));
+      } else if (s.movable.length > 0) {
+        // The piece furthest along: the game ends sooner.
+        const [, x, y] = s.movable[s.movable.length - 1];
+        await clickUntil("the person's move", x, y, moved);
+        personMoves++;
+      } else {
+        await until("the lost turn to pass", async () => moved(await state()));
+      }
+    }
+  }
+  const half = await playUntil((s) => s.moves >= 10 && !s.computer && s.roll < 0);
+  if (half.winner < 0) {
+    // The page opened again: the autosave brings the game back by a click on Continue.
+    await open();
+    await until("the title's state", async () => (await state())?.screen === SCREEN_TITLE);
+    reloaded = await clickUntil("Continue", ...NEW_GAME, (s) => s.screen === SCREEN_PLAY);
+    check(reloaded.moves === half.moves && reloaded.turn === half.turn && reloaded.winner === -1 &&
+      reloaded.variant === TWENTY && reloaded.computers.join() === "0,1",
+      `the new game back after a reload by Continue (${JSON.stringify(half)}, ${JSON.stringify(reloaded)})`);
+  }
+  const won = await playUntil(() => false);
+  await screenshot("new_game_end");
+  const seconds = Math.round((Date.now() - wholeStart) / 1000);
+  console.log(`browser: a new game of ${won.moves} moves played by clicks in ${seconds} s`);
+  check(won.winner >= 0 && personMoves > 0 && computerMoves > 0 && reloaded !== null,
+    `a new game against the computer played to the end by clicks (winner ${won.winner}, ` +
+    `${personMoves} moves clicked, ${computerMoves} by the computer)`);
+  // A finished game is no longer offered: the title has no Continue after a reload.
+  await open();
+  await until("the title's state", async () => (await state())?.screen === SCREEN_TITLE);
+  await new Promise((r) => setTimeout(r, 1500)); // the title's entrance has settled
+  const finishedTitle = await screenshot("finished_title");
+  check(!isButtonFace(finishedTitle.pixel(BUTTON_X + 30, FIRST_Y + 5 * STEP + BUTTON_H / 2)),
+    "after a finished game the title has no Continue");
+
+  // 2b. Light (a person) against the computer: each side has one piece left before home.
   // Light throws 1 (12 to 13), the computer throws 1 (11 to 12), light throws 2 and bears
   // off. The clicks beside the board only let the computer's turn pass.
   const pass = "@5,540 @5,540 @5,540 @5,540";
