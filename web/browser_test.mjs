@@ -104,7 +104,7 @@ async function until(what, test, waitMs = WAIT_MS) {
     const value = await test();
     if (value) return value;
     if (Date.now() - start > waitMs) throw new Error(`waited too long for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
+    await new Promise((r) => setTimeout(r, 20));
   }
 }
 
@@ -216,7 +216,7 @@ async function clickUntil(what, x, y, test) {
     while (Date.now() - given < RECLICK_MS) {
       const s = await state();
       if (s && test(s)) return s;
-      await new Promise((r) => setTimeout(r, 50));
+      await new Promise((r) => setTimeout(r, 20));
     }
   }
   throw new Error(`${CLICKS_AT_MOST} clicks at ${x},${y} and still no ${what}`);
@@ -245,13 +245,11 @@ try {
   check(!isButtonFace(title.pixel(BUTTON_X - 60, FIRST_Y + BUTTON_H / 2)), "title: no face beside the column");
   // The sound: the first frame opened it, and the browser holds it silent until a person's
   // first gesture on the page; a click beside the buttons (it does nothing else) starts it.
-  const before = await until("the page's audio output", audioState);
+  const before = await until("the page's audio output", audioState, 10000).catch(() => null);
   check(before === "suspended", `the sound is held before any click (${before})`);
   await click(BUTTON_X - 60, FIRST_Y + BUTTON_H / 2);
-  let after = null;
-  try {
-    after = await until("the sound to start", async () => (await audioState()) === "running" && "running", 10000);
-  } catch { after = await audioState(); }
+  const after = await until("the sound to start", async () => (await audioState()) === "running" && "running", 10000)
+    .catch(() => audioState());
   check(after === "running", `the sound runs after the first click (${after})`);
   // The canvas follows the page: at two thirds of the size it draws 1280 x 720 pixels, and
   // the title fits them: the same button at two thirds of its place, nothing beside it.
@@ -259,10 +257,8 @@ try {
   const smallSize = `${WIDTH * 2 / 3}x${HEIGHT * 2 / 3}`;
   await send("Emulation.setDeviceMetricsOverride",
     { width: WIDTH * 2 / 3, height: HEIGHT * 2 / 3, deviceScaleFactor: 1, mobile: false });
-  let resized = null;
-  try {
-    resized = await until("the canvas's new size", async () => (await canvasSize()) === smallSize, 10000);
-  } catch { resized = false; }
+  const resized = await until("the canvas's new size", async () => (await canvasSize()) === smallSize, 10000)
+    .catch(() => false);
   check(resized, `the canvas follows a smaller page: ${await canvasSize()}, ${smallSize} wanted`);
   await frames();
   const small = await screenshot("title_small");
@@ -275,7 +271,9 @@ try {
   check(!isButtonFace(small.pixel(bx, by)), `title in a smaller page: no face beside the column at ${bx},${by}`);
   await send("Emulation.setDeviceMetricsOverride",
     { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, mobile: false });
-  await until("the canvas's full size", async () => (await canvasSize()) === `${WIDTH}x${HEIGHT}`, 10000);
+  const back = await until("the canvas's full size", async () => (await canvasSize()) === `${WIDTH}x${HEIGHT}`, 10000)
+    .catch(() => false);
+  check(back, `the canvas follows the page back to ${WIDTH}x${HEIGHT} (${await canvasSize()})`);
 
   // 2. A new game from the title, by a person's clicks: Motion Reduced in the settings (the
   // dice and pieces land at once), light a person, dark the computer at its quickest level,
