@@ -124,7 +124,9 @@ await send("Emulation.setDeviceMetricsOverride",
   { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, mobile: false });
 
 // Opens the page with these command-line pairs and waits for its first frame: its time.
+// The page before has stored what it wrote first (it takes a moment to reach IndexedDB).
 async function open(pairs = {}) {
+  await until("the page's storage", () => evaluate("!window.Module || !(Module.pellaniStoring > 0)"));
   const query = new URLSearchParams(pairs).toString();
   consoleLines.length = 0;
   await send("Page.navigate", { url: address + (query ? `?${query}` : "") });
