@@ -344,7 +344,7 @@ try {
       }
     }
   }
-  const half = await playUntil((s) => s.moves >= 10 && !s.computer && s.roll < 0);
+  const half = await playUntil((s) => s.moves >= 40 && !s.computer && s.roll < 0); // of about 100
   check(half.winner < 0 && half.moves >= 10, `the new game's first ${half.moves} moves played by clicks`);
   // The page opened again: the autosave brings the game back by a click on Continue.
   await open();
