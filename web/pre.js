@@ -3,6 +3,17 @@
 // the autosave. The program writes it back after every write (data_folder_flush).
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
+  // Each write-back takes a moment to reach IndexedDB, and a page closed or reloaded
+  // meanwhile keeps the one before: the number still on their way, for a script that reloads.
+  Module['pellaniStoring'] = 0;
+  var syncfs = FS.syncfs;
+  FS.syncfs = function (populate, callback) {
+    Module['pellaniStoring']++;
+    return syncfs.call(FS, populate, function (error) {
+      Module['pellaniStoring']--;
+      callback(error);
+    });
+  };
   FS.mkdir('/pellani');
   FS.mount(IDBFS, {}, '/pellani');
   addRunDependency('pellani-data');

@@ -75,6 +75,7 @@ void web_frame(void* arg) {
         loop_wait_ms(SDL_GetTicks(), app.wake_at) != 0)
         return;
     rest_ms = loop_frame(app, shown);
+    live_state_publish(app);
     if (app.quit) {
         emscripten_cancel_main_loop();
         shutdown(app, true);

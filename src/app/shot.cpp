@@ -3,10 +3,15 @@
 #include "app/app.h"
 #include "app/options.h"
 #include "board/board.h"
+#include "core/settings.h"
 #include "screens/play/play_internal.h"
 
 #include <SDL3_image/SDL_image.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -297,3 +302,48 @@ bool live_clicks_step(App& app) {
     g_live.due = now + CLICK_GAP_MS;
     return true;
 }
+
+#ifdef __EMSCRIPTEN__
+// A script clicking as a person does must know whose turn it is, what was thrown and where
+// to click, and when a click there is taken (not while a move slides or the dice settle, nor
+// before the play screen has drawn its Throw button):
+// the state as JSON, rewritten only when it changed. A movable piece is [from, to, lands on
+// a rosette, x, y].
+void live_state_publish(const App& app) {
+    const Game& game = app.table.game;
+    const bool person = app.screen == SCREEN_PLAY && !app.table.players[game.turn].computer;
+    const bool ready = person && (game.roll < 0 ? can_throw(app) && app.play.throw_button_y > 0
+                                                : can_choose(app.table, app.play, app.now));
+    const bool result_shown = app.screen == SCREEN_PLAY && game.winner >= 0 &&
+                              app.now >= app.play.result_at && !app.play.view_board;
+    char json[1024];
+    int n = std::snprintf(
+        json, sizeof(json),
+        "{\"screen\":%d,\"gameOn\":%d,\"variant\":%d,\"computers\":[%d,%d],"
+        "\"levels\":[%d,%d],\"turn\":%d,\"computer\":%d,"
+        "\"roll\":%d,\"winner\":%d,\"moves\":%d,\"ready\":%d,\"result\":%d,\"throwAt\":[%.0f,%.0f],"
+        "\"motion\":%d,\"fullscreen\":%d,\"setup\":{\"variant\":%d,\"computers\":[%d,%d],"
+        "\"levels\":[%d,%d]},\"movable\":[",
+        app.screen, app.table.game_on ? 1 : 0, game.variant, app.table.players[0].computer,
+        app.table.players[1].computer, app.table.players[0].level, app.table.players[1].level,
+        game.turn, app.table.players[game.turn].computer ? 1 : 0, game.roll, game.winner,
+        game.moves_played, ready ? 1 : 0, result_shown ? 1 : 0, double(THROW_BUTTON_X),
+        double(app.play.throw_button_y), g_settings.motion, g_settings.fullscreen,
+        app.setup_variant, app.setup_players[0].computer, app.setup_players[1].computer,
+        app.setup_players[0].level, app.setup_players[1].level);
+    int from[MAX_LEGAL];
+    const int count = game.roll >= 0 && game.winner < 0 ? legal_moves(game, from) : 0;
+    for (int i = 0; i < count && n < int(sizeof(json)) - 40; ++i) {
+        const BoardPoint at = square_click_point(game, from[i]);
+        const int to = move_target(game, from[i]);
+        n += std::snprintf(json + n, sizeof(json) - size_t(n), "%s[%d,%d,%d,%.0f,%.0f]",
+                           i ? "," : "", from[i], to, is_rosette(game.variant, to) ? 1 : 0,
+                           double(at.x), double(at.y));
+    }
+    std::snprintf(json + n, sizeof(json) - size_t(n), "]}");
+    static char last[sizeof(json)];
+    if (std::strcmp(json, last) == 0) return;
+    std::memcpy(last, json, sizeof(json));
+    EM_ASM({ Module.pellaniState = JSON.parse(UTF8ToString($0)); }, json);
+}
+#endif

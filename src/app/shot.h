@@ -28,3 +28,7 @@ BoardPoint square_click_point(const Game& game, int square); // where a click on
 void live_clicks_begin(App& app, const Options& options); // after the game is prepared
 bool live_clicks_step(App& app); // before a frame: the next click or key when due; false
                                  // once every one was pressed
+#ifdef __EMSCRIPTEN__
+void live_state_publish(const App& app); // after a frame: Module.pellaniState, where the game
+                                         // stands and where its Throw and movable pieces are
+#endif
