@@ -435,7 +435,7 @@ try {
   check(ended.screen === 2 && ended.winner === 0 && ended.moves === 3,
     `a game against the computer played to the end (${JSON.stringify(ended)})`);
 
-  // A hint after the throw: the coach answers within the frame (no threads here).
+  // A hint after the throw: the coach answers in slices between frames (no threads here).
   const COACH_ANSWERED = 2;
   await open({ "--players": "hc", "--rolls": "2", "--first": "0", "--clicks": "t h" });
   const hinted = await clicksDone();
