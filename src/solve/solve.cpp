@@ -400,7 +400,8 @@ constexpr uint64_t STREAM_CHUNK = 1u << 14; // positions of one chunk of the str
 constexpr uint32_t PREFETCH_PRIMARY = 64;
 constexpr uint32_t PREFETCH_SECONDARY = 128;
 constexpr uint32_t PREFETCH_AHEAD = std::max(PREFETCH_PRIMARY, PREFETCH_SECONDARY);
-constexpr double SIGNS[2] = {-1.0, 1.0};
+constexpr uint64_t ONE_STEPS = uint64_t(1) << 32; // a value of 1 in the pair's steps
+constexpr uint32_t ODDS16[5] = {1, 4, 6, 4, 1};   // SOLVE_ODDS in sixteenths
 
 // The moves of the positions [begin, end) of the order. A position's head holds, per throw,
 // the count of its moves inside the pair (3 bits) and whether a move leaves it (the best such
@@ -773,10 +774,13 @@ constexpr uint32_t OUT_CHOSEN = 1u << 20; // << roll - 1: a move leaving the pai
 // that distance), so a full sweep drops it for good; the factor is the estimate's margin.
 constexpr double DROP_DISTANCES = 16;
 
-inline double after(const Values& value, uint32_t m) {
-    // v after a rosette (the mover again), else 1 - v: without a branch.
-    const double sign = SIGNS[m >> 31];
-    return (1.0 - sign) * 0.5 + sign * load(value, m & SLOT);
+// A move's value for the mover in the values' steps of 2^-32, exact in 64 bits: v after a
+// rosette (the mover again), else 1 - v; without a branch. Integers, not doubles, since a
+// full sweep weighs a dozen moves a position.
+inline uint64_t after(const Values& value, uint32_t m) {
+    const uint64_t v = __atomic_load_n(&value.at[m & SLOT], __ATOMIC_RELAXED);
+    const uint64_t flip = uint64_t(m >> 31) - 1; // all ones unless the mover throws again
+    return ((v ^ flip) - flip) + (flip & ONE_STEPS);
 }
 
 template <bool FULL> struct Cursor {
@@ -784,54 +788,67 @@ template <bool FULL> struct Cursor {
     uint32_t* secondary;
     const float* outside;
     uint32_t* kept; // a full sweep writes back the other moves it keeps, never past `secondary`
-    double drop;    // a full sweep's margin: a move this far below the best is dropped
+    double drop;    // a full sweep's margin in steps: a move this far below the best is dropped
 };
 
 template <bool FULL> inline Backed back_up(const Values& value, uint32_t& head, Cursor<FULL>& c) {
-    Backed b{0, SOLVE_ODDS[0]};
+    // The throws' chances are sixteenths: the moves inside the pair add up exactly, in steps
+    // of 2^-36; those out of the pair, floats, apart.
+    uint64_t inside = 0;
+    double out_moved = 0;
+    uint32_t pass = ODDS16[0];
     uint32_t chosen = 0;
     for (int roll = 1; roll <= 4; ++roll) {
         const uint32_t bits = head >> (4 * (roll - 1)) & 15, count = bits & 7;
         if (bits == 0) {
-            b.pass += SOLVE_ODDS[roll];
+            pass += ODDS16[roll];
             continue;
         }
         const double out = bits & OUT_BIT ? double(*c.outside++) : -1.0;
-        double best = out;
-        if (count > 0) {
-            __builtin_prefetch(&value.at[c.primary[PREFETCH_PRIMARY] & SLOT]);
-            if constexpr (FULL) {
-                double top = after(value, *c.primary);
-                for (uint32_t e = 0; e + 1 < count; ++e) {
-                    __builtin_prefetch(&value.at[c.secondary[e + PREFETCH_SECONDARY] & SLOT]);
-                    const double v = after(value, c.secondary[e]);
-                    if (v > top) {
-                        top = v;
-                        std::swap(*c.primary, c.secondary[e]);
-                    }
-                }
-                if (out > top) chosen |= OUT_CHOSEN << (roll - 1);
-                best = std::max(out, top);
-                uint32_t kept = 1;
-                for (uint32_t e = 0; e + 1 < count; ++e)
-                    if (best - after(value, c.secondary[e]) <= c.drop) {
-                        // Written only once a move before it was dropped: a sweep that drops
-                        // nothing leaves the stream's memory clean.
-                        if (c.kept != &c.secondary[e]) *c.kept = c.secondary[e];
-                        ++c.kept;
-                        ++kept;
-                    }
-                head = (head & ~(7u << (4 * (roll - 1)))) | kept << (4 * (roll - 1));
-            } else if (!(head & OUT_CHOSEN << (roll - 1))) {
-                best = after(value, *c.primary);
-            }
-            ++c.primary;
-            c.secondary += count - 1;
+        if (count == 0) {
+            out_moved += SOLVE_ODDS[roll] * out;
+            continue;
         }
-        b.moved += SOLVE_ODDS[roll] * best;
+        __builtin_prefetch(&value.at[c.primary[PREFETCH_PRIMARY] & SLOT]);
+        if constexpr (FULL) {
+            uint64_t top = after(value, *c.primary);
+            for (uint32_t e = 0; e + 1 < count; ++e) {
+                __builtin_prefetch(&value.at[c.secondary[e + PREFETCH_SECONDARY] & SLOT]);
+                const uint64_t v = after(value, c.secondary[e]);
+                if (v > top) {
+                    top = v;
+                    std::swap(*c.primary, c.secondary[e]);
+                }
+            }
+            const double out_steps = out * ONE_STEPS;
+            double best = double(top);
+            if (out_steps > best) {
+                chosen |= OUT_CHOSEN << (roll - 1);
+                best = out_steps;
+                out_moved += SOLVE_ODDS[roll] * out;
+            } else {
+                inside += ODDS16[roll] * top;
+            }
+            uint32_t kept = 1;
+            for (uint32_t e = 0; e + 1 < count; ++e)
+                if (best - double(after(value, c.secondary[e])) <= c.drop) {
+                    // Written only once a move before it was dropped: a sweep that drops
+                    // nothing leaves the stream's memory clean.
+                    if (c.kept != &c.secondary[e]) *c.kept = c.secondary[e];
+                    ++c.kept;
+                    ++kept;
+                }
+            head = (head & ~(7u << (4 * (roll - 1)))) | kept << (4 * (roll - 1));
+        } else if (!(head & OUT_CHOSEN << (roll - 1))) {
+            inside += ODDS16[roll] * after(value, *c.primary);
+        } else {
+            out_moved += SOLVE_ODDS[roll] * out;
+        }
+        ++c.primary;
+        c.secondary += count - 1;
     }
     if constexpr (FULL) head = (head & ~(15u * OUT_CHOSEN)) | chosen;
-    return b;
+    return {double(inside) * 0x1p-36 + out_moved, double(pass) / 16};
 }
 
 // Late in a pair the moves hardly change and the values close in on their fixed point by
@@ -861,7 +878,7 @@ template <bool FULL, bool RECORD>
 SweepSums sweep_chunk(Values& value, StreamChunk& ch, int8_t* changes, double drop, double unit,
                       double last_unit) {
     Cursor<FULL> c{ch.primary.data(), ch.secondary.data(), ch.outside.data(), ch.secondary.data(),
-                   drop};
+                   drop * double(ONE_STEPS)};
     SweepSums sums;
     const double per_step = 1 / unit;
     auto store = [&](uint32_t o, double v) {
