@@ -311,14 +311,6 @@ size_t group_holding(const SolveIndex& x, uint64_t i) {
 
 Spot unrank_in(const SolveIndex& x, const SolveGroup& g, uint64_t i);
 
-// spot_unrank for a run of nearby indices: the group of the last one is tried first.
-Spot unrank_near(const SolveIndex& x, uint64_t i, size_t& group) {
-    const bool inside = group < x.groups.size() && i >= x.groups[group].start &&
-                        (group + 1 == x.groups.size() || i < x.groups[group + 1].start);
-    if (!inside) group = group_holding(x, i);
-    return unrank_in(x, x.groups[group], i);
-}
-
 } // namespace
 
 Spot spot_unrank(const SolveIndex& x, uint64_t i) {
@@ -468,6 +460,11 @@ inline uint32_t slot_in(const std::vector<float>& table, uint64_t i) {
     return std::bit_cast<uint32_t>(table[i]);
 }
 
+struct QuickGroup {
+    uint64_t start;                        // the group's first index
+    uint64_t times_ms, times_rf, times_mp; // the multipliers of the first three ranks
+};
+
 // The solver's own quick ranking and moves: lookup tables where spot_rank and spot_move loop
 // and branch, since building a pair's moves ranks every successor of every position.
 struct Quick {
@@ -476,14 +473,22 @@ struct Quick {
     uint16_t own_shared[2][512], own_priv[2][512]; // by the mover's path mask, in two halves
     uint16_t rival_shared[2][512];                 // by the rival's, in the mover's cells
     uint8_t pext6[64][64];                         // [mask][bits]: the bits at the mask's ones
+    uint8_t pdep6[64][64]; // [mask][bits]: the low bits put at the mask's ones, in order
+    // Back from cells to path masks, by six cells at a time.
+    uint32_t path_shared[2][2][64], path_priv[2][64]; // [side's numbering][half][cells]
     uint8_t pop[1 << MASK_BITS];
     uint8_t rival_of[SQUARE_SLOTS + 1]; // the rival's number of a shared square, else 0
     bool rosette[SQUARE_SLOTS + 1];
     uint32_t all_shared;
+    // The groups by slot as in `group_of`, each with what its four ranks are multiplied by,
+    // so that a rank is four independent products and one read of the group: no chain of
+    // multiplications waiting on one another, nor a second read through `groups`.
+    std::vector<QuickGroup> by_slot;
+    uint32_t layer_stride, a_stride, b_stride, p_stride; // of a slot in `by_slot`
 };
 
 void quick_init(Quick& k, const SolveIndex& x) {
-    std::memset(&k, 0, sizeof k);
+    k = Quick{};
     k.x = &x;
     k.cx = &colex();
     for (int half = 0; half < 2; ++half)
@@ -505,13 +510,42 @@ void quick_init(Quick& k, const SolveIndex& x) {
                 ++j;
             }
             k.pext6[m][b] = uint8_t(out);
+            uint32_t put = 0;
+            for (int i = 0, j = 0; i < 6; ++i) {
+                if (!(m >> i & 1)) continue;
+                put |= (b >> j & 1) << i;
+                ++j;
+            }
+            k.pdep6[m][b] = uint8_t(put);
         }
+    for (int half = 0; half < 2; ++half)
+        for (uint32_t cells = 0; cells < 64; ++cells)
+            for (int i = 0; i < 6; ++i) {
+                if (!(cells >> i & 1)) continue;
+                const int c = 6 * half + i;
+                if (c < x.n_shared) {
+                    k.path_shared[0][half][cells] |= 1u << x.shared_squares[c];
+                    k.path_shared[1][half][cells] |= 1u << x.shared_rival[c];
+                }
+                if (c < x.n_private) k.path_priv[half][cells] |= 1u << x.private_squares[c];
+            }
     for (uint32_t m = 0; m < (1u << MASK_BITS); ++m) k.pop[m] = uint8_t(std::popcount(m));
     for (int q = 0; q <= x.L; ++q) {
         k.rival_of[q] = uint8_t(rival_square(x.variant, q));
         k.rosette[q] = is_rosette(x.variant, q);
     }
     k.all_shared = (1u << x.n_shared) - 1;
+    k.p_stride = uint32_t(x.n_private + 1);
+    k.b_stride = k.p_stride * k.p_stride;
+    k.a_stride = k.b_stride * uint32_t(x.n_shared + 1);
+    k.layer_stride = k.a_stride * uint32_t(x.n_shared + 1);
+    k.by_slot.assign(x.group_of.size(), QuickGroup{});
+    for (size_t i = 0; i < x.group_of.size(); ++i) {
+        if (x.group_of[i] == NO_GROUP) continue;
+        const SolveGroup& g = x.groups[x.group_of[i]];
+        k.by_slot[i] = {g.start, g.size_rival_shared * g.size_mover_priv * g.size_rival_priv,
+                        g.size_mover_priv * g.size_rival_priv, g.size_rival_priv};
+    }
 }
 
 inline uint32_t halves(const uint16_t (&t)[2][512], uint32_t mask) {
@@ -525,13 +559,48 @@ inline uint64_t quick_rank(const Quick& k, uint32_t mover, uint32_t rival, int h
     const uint32_t free = ~ms & k.all_shared;
     const uint32_t rf = k.pext6[free & 63][rs & 63] | uint32_t(k.pext6[free >> 6][(rs >> 6) & 63])
                                                           << k.pop[free & 63];
-    const SolveGroup& g =
-        x.groups[x.group_of[group_slot(x, h0, h1, k.pop[ms], k.pop[rf], k.pop[mp], k.pop[rp])]];
-    uint64_t r = k.cx->rank[ms];
-    r = r * g.size_rival_shared + k.cx->rank[rf];
-    r = r * g.size_mover_priv + k.cx->rank[mp];
-    r = r * g.size_rival_priv + k.cx->rank[rp];
-    return g.start + r;
+    const QuickGroup& g =
+        k.by_slot[uint32_t(h0 * x.pieces + h1) * k.layer_stride + k.pop[ms] * k.a_stride +
+                  k.pop[rf] * k.b_stride + k.pop[mp] * k.p_stride + k.pop[rp]];
+    const uint32_t* rank = k.cx->rank;
+    return g.start + rank[ms] * g.times_ms + rank[rf] * g.times_rf + rank[mp] * g.times_mp +
+           rank[rp];
+}
+
+inline uint32_t sixes(const uint32_t (&t)[2][64], uint32_t cells) {
+    return t[0][cells & 63] | t[1][cells >> 6 & 63];
+}
+
+// unrank_in by the tables: the same spot without a loop over the cells.
+Spot quick_unrank_in(const Quick& k, const SolveGroup& g, uint64_t i) {
+    const Colex& cx = *k.cx;
+    uint64_t r = i - g.start;
+    const uint32_t rp = cx.masks[g.priv[1]][r % g.size_rival_priv];
+    r /= g.size_rival_priv;
+    const uint32_t mp = cx.masks[g.priv[0]][r % g.size_mover_priv];
+    r /= g.size_mover_priv;
+    const uint32_t rf = cx.masks[g.shared[1]][r % g.size_rival_shared];
+    r /= g.size_rival_shared;
+    const uint32_t ms = cx.masks[g.shared[0]][r];
+    // The rival's pieces back from the mover's free cells to every cell.
+    const uint32_t free = ~ms & k.all_shared;
+    const uint32_t rs = k.pdep6[free & 63][rf & 63] |
+                        uint32_t(k.pdep6[free >> 6 & 63][(rf >> k.pop[free & 63]) & 63]) << 6;
+    Spot s{};
+    s.home[0] = g.home[0];
+    s.home[1] = g.home[1];
+    s.path[0] = sixes(k.path_shared[0], ms) | sixes(k.path_priv, mp);
+    s.path[1] = sixes(k.path_shared[1], rs) | sixes(k.path_priv, rp);
+    return s;
+}
+
+// spot_unrank for a run of nearby indices: the group of the last one is tried first.
+Spot quick_unrank_near(const Quick& k, uint64_t i, size_t& group) {
+    const SolveIndex& x = *k.x;
+    const bool inside = group < x.groups.size() && i >= x.groups[group].start &&
+                        (group + 1 == x.groups.size() || i < x.groups[group + 1].start);
+    if (!inside) group = group_holding(x, i);
+    return quick_unrank_in(k, x.groups[group], i);
 }
 
 inline int quick_pop(uint32_t m) {
@@ -551,7 +620,7 @@ bool build_order(const SolveIndex& x, PairWork& w, int threads, const Gate& gate
     parallel_chunks(n, threads, gate, [&](int, uint64_t lo, uint64_t hi) {
         size_t group = ~size_t(0);
         for (uint64_t i = lo; i < hi; ++i) {
-            const Spot s = unrank_near(x, w.base + i, group);
+            const Spot s = quick_unrank_near(*quick, w.base + i, group);
             key[i] = uint8_t(progress_of(s));
             mirror[i] =
                 uint32_t(quick_rank(*quick, s.path[1], s.path[0], s.home[1], s.home[0]) - w.base);
@@ -654,7 +723,7 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
             guess.clear();
             size_t group = ~size_t(0);
             for (uint32_t o = ch.begin; o < ch.end; ++o) {
-                const Spot s = unrank_near(x, w.base + (w.order()[o] & ORDER_OFFSET), group);
+                const Spot s = quick_unrank_near(q, w.base + (w.order()[o] & ORDER_OFFSET), group);
                 const int h0 = s.home[0], h1 = s.home[1];
                 const bool waiting = x.pieces - quick_pop(s.path[0]) - h0 > 0;
                 uint32_t head = 0;
