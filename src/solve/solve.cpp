@@ -650,10 +650,12 @@ bool build_order(const SolveIndex& x, PairWork& w, int threads, const Gate& gate
         }
     });
     if (!placed) return false;
-    return gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
+    // Scattered writes, each its own: on every thread.
+    parallel_chunks(n, threads, gate, [&](int, uint64_t lo, uint64_t hi) {
         for (uint64_t o = lo; o < hi; ++o)
             table[w.base + (w.order()[o] & ORDER_OFFSET)] = std::bit_cast<float>(uint32_t(o));
     });
+    return gate_open(gate);
 }
 
 // Values while a pair is solved are fixed point in 32 bits: steps of 2^-32, finer than any
@@ -1130,7 +1132,8 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
                      double(std::max<uint64_t>(total, 1)),
                  false);
         }
-        const bool kept = gated_steps(w.n, gate, [&](uint64_t lo, uint64_t hi) {
+        // Scattered reads, each position writing only its own entry: on every thread.
+        parallel_chunks(w.n, pair_threads, gate, [&](int, uint64_t lo, uint64_t hi) {
             constexpr uint64_t AHEAD = 16;
             float* at = table.data() + w.base;
             for (uint64_t i = lo; i < hi; ++i) {
@@ -1139,7 +1142,7 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
                 at[i] = float(double(w.value.at[slot_in(table, w.base + i)]) * FIXED_UNIT);
             }
         });
-        if (!kept) return false;
+        if (!gate_open(gate)) return false;
         expected_sweeps = sweeps + 2;
         if (done)
             done({pair.home_a, pair.home_b, w.n, sweeps, seconds_now() - start, built, moves});
