@@ -1160,7 +1160,8 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
 constexpr double PAIR_BYTES_PER_POSITION = 65;
 // Two cores of the machine the figures were taken on solved royal in about 180 s and Twenty
 // Squares in 50 s at the tool's tolerance (150-159 s and 45 s since pairs start from the
-// fuller layers' values, 146 s and 36 s since late sweeps leap); this allows for the game's
+// fuller layers' values, 146 s and 36 s since late sweeps leap, and 12-15 % less processor
+// time since they weigh moves in integers and the tool stops at 3e-8); this allows for the game's
 // finer one and a slower machine: royal 220 s, twenty 66 s. (The Long Way Round's larger pairs cost
 // more a position: 974 s, 3.9e-6, before the moves were dropped and prefetched further; not
 // measured since.)
