@@ -311,14 +311,6 @@ size_t group_holding(const SolveIndex& x, uint64_t i) {
 
 Spot unrank_in(const SolveIndex& x, const SolveGroup& g, uint64_t i);
 
-// spot_unrank for a run of nearby indices: the group of the last one is tried first.
-Spot unrank_near(const SolveIndex& x, uint64_t i, size_t& group) {
-    const bool inside = group < x.groups.size() && i >= x.groups[group].start &&
-                        (group + 1 == x.groups.size() || i < x.groups[group + 1].start);
-    if (!inside) group = group_holding(x, i);
-    return unrank_in(x, x.groups[group], i);
-}
-
 } // namespace
 
 Spot spot_unrank(const SolveIndex& x, uint64_t i) {
@@ -400,7 +392,8 @@ constexpr uint64_t STREAM_CHUNK = 1u << 14; // positions of one chunk of the str
 constexpr uint32_t PREFETCH_PRIMARY = 64;
 constexpr uint32_t PREFETCH_SECONDARY = 128;
 constexpr uint32_t PREFETCH_AHEAD = std::max(PREFETCH_PRIMARY, PREFETCH_SECONDARY);
-constexpr double SIGNS[2] = {-1.0, 1.0};
+constexpr uint64_t ONE_STEPS = uint64_t(1) << 32; // a value of 1 in the pair's steps
+constexpr uint32_t ODDS16[5] = {1, 4, 6, 4, 1};   // SOLVE_ODDS in sixteenths
 
 // The moves of the positions [begin, end) of the order. A position's head holds, per throw,
 // the count of its moves inside the pair (3 bits) and whether a move leaves it (the best such
@@ -467,6 +460,11 @@ inline uint32_t slot_in(const std::vector<float>& table, uint64_t i) {
     return std::bit_cast<uint32_t>(table[i]);
 }
 
+struct QuickGroup {
+    uint64_t start;                        // the group's first index
+    uint64_t times_ms, times_rf, times_mp; // the multipliers of the first three ranks
+};
+
 // The solver's own quick ranking and moves: lookup tables where spot_rank and spot_move loop
 // and branch, since building a pair's moves ranks every successor of every position.
 struct Quick {
@@ -475,14 +473,22 @@ struct Quick {
     uint16_t own_shared[2][512], own_priv[2][512]; // by the mover's path mask, in two halves
     uint16_t rival_shared[2][512];                 // by the rival's, in the mover's cells
     uint8_t pext6[64][64];                         // [mask][bits]: the bits at the mask's ones
+    uint8_t pdep6[64][64]; // [mask][bits]: the low bits put at the mask's ones, in order
+    // Back from cells to path masks, by six cells at a time.
+    uint32_t path_shared[2][2][64], path_priv[2][64]; // [side's numbering][half][cells]
     uint8_t pop[1 << MASK_BITS];
     uint8_t rival_of[SQUARE_SLOTS + 1]; // the rival's number of a shared square, else 0
     bool rosette[SQUARE_SLOTS + 1];
     uint32_t all_shared;
+    // The groups by slot as in `group_of`, each with what its four ranks are multiplied by,
+    // so that a rank is four independent products and one read of the group: no chain of
+    // multiplications waiting on one another, nor a second read through `groups`.
+    std::vector<QuickGroup> by_slot;
+    uint32_t layer_stride, a_stride, b_stride, p_stride; // of a slot in `by_slot`
 };
 
 void quick_init(Quick& k, const SolveIndex& x) {
-    std::memset(&k, 0, sizeof k);
+    k = Quick{};
     k.x = &x;
     k.cx = &colex();
     for (int half = 0; half < 2; ++half)
@@ -504,13 +510,42 @@ void quick_init(Quick& k, const SolveIndex& x) {
                 ++j;
             }
             k.pext6[m][b] = uint8_t(out);
+            uint32_t put = 0;
+            for (int i = 0, j = 0; i < 6; ++i) {
+                if (!(m >> i & 1)) continue;
+                put |= (b >> j & 1) << i;
+                ++j;
+            }
+            k.pdep6[m][b] = uint8_t(put);
         }
+    for (int half = 0; half < 2; ++half)
+        for (uint32_t cells = 0; cells < 64; ++cells)
+            for (int i = 0; i < 6; ++i) {
+                if (!(cells >> i & 1)) continue;
+                const int c = 6 * half + i;
+                if (c < x.n_shared) {
+                    k.path_shared[0][half][cells] |= 1u << x.shared_squares[c];
+                    k.path_shared[1][half][cells] |= 1u << x.shared_rival[c];
+                }
+                if (c < x.n_private) k.path_priv[half][cells] |= 1u << x.private_squares[c];
+            }
     for (uint32_t m = 0; m < (1u << MASK_BITS); ++m) k.pop[m] = uint8_t(std::popcount(m));
     for (int q = 0; q <= x.L; ++q) {
         k.rival_of[q] = uint8_t(rival_square(x.variant, q));
         k.rosette[q] = is_rosette(x.variant, q);
     }
     k.all_shared = (1u << x.n_shared) - 1;
+    k.p_stride = uint32_t(x.n_private + 1);
+    k.b_stride = k.p_stride * k.p_stride;
+    k.a_stride = k.b_stride * uint32_t(x.n_shared + 1);
+    k.layer_stride = k.a_stride * uint32_t(x.n_shared + 1);
+    k.by_slot.assign(x.group_of.size(), QuickGroup{});
+    for (size_t i = 0; i < x.group_of.size(); ++i) {
+        if (x.group_of[i] == NO_GROUP) continue;
+        const SolveGroup& g = x.groups[x.group_of[i]];
+        k.by_slot[i] = {g.start, g.size_rival_shared * g.size_mover_priv * g.size_rival_priv,
+                        g.size_mover_priv * g.size_rival_priv, g.size_rival_priv};
+    }
 }
 
 inline uint32_t halves(const uint16_t (&t)[2][512], uint32_t mask) {
@@ -524,13 +559,48 @@ inline uint64_t quick_rank(const Quick& k, uint32_t mover, uint32_t rival, int h
     const uint32_t free = ~ms & k.all_shared;
     const uint32_t rf = k.pext6[free & 63][rs & 63] | uint32_t(k.pext6[free >> 6][(rs >> 6) & 63])
                                                           << k.pop[free & 63];
-    const SolveGroup& g =
-        x.groups[x.group_of[group_slot(x, h0, h1, k.pop[ms], k.pop[rf], k.pop[mp], k.pop[rp])]];
-    uint64_t r = k.cx->rank[ms];
-    r = r * g.size_rival_shared + k.cx->rank[rf];
-    r = r * g.size_mover_priv + k.cx->rank[mp];
-    r = r * g.size_rival_priv + k.cx->rank[rp];
-    return g.start + r;
+    const QuickGroup& g =
+        k.by_slot[uint32_t(h0 * x.pieces + h1) * k.layer_stride + k.pop[ms] * k.a_stride +
+                  k.pop[rf] * k.b_stride + k.pop[mp] * k.p_stride + k.pop[rp]];
+    const uint32_t* rank = k.cx->rank;
+    return g.start + rank[ms] * g.times_ms + rank[rf] * g.times_rf + rank[mp] * g.times_mp +
+           rank[rp];
+}
+
+inline uint32_t sixes(const uint32_t (&t)[2][64], uint32_t cells) {
+    return t[0][cells & 63] | t[1][cells >> 6 & 63];
+}
+
+// unrank_in by the tables: the same spot without a loop over the cells.
+Spot quick_unrank_in(const Quick& k, const SolveGroup& g, uint64_t i) {
+    const Colex& cx = *k.cx;
+    uint64_t r = i - g.start;
+    const uint32_t rp = cx.masks[g.priv[1]][r % g.size_rival_priv];
+    r /= g.size_rival_priv;
+    const uint32_t mp = cx.masks[g.priv[0]][r % g.size_mover_priv];
+    r /= g.size_mover_priv;
+    const uint32_t rf = cx.masks[g.shared[1]][r % g.size_rival_shared];
+    r /= g.size_rival_shared;
+    const uint32_t ms = cx.masks[g.shared[0]][r];
+    // The rival's pieces back from the mover's free cells to every cell.
+    const uint32_t free = ~ms & k.all_shared;
+    const uint32_t rs = k.pdep6[free & 63][rf & 63] |
+                        uint32_t(k.pdep6[free >> 6 & 63][(rf >> k.pop[free & 63]) & 63]) << 6;
+    Spot s{};
+    s.home[0] = g.home[0];
+    s.home[1] = g.home[1];
+    s.path[0] = sixes(k.path_shared[0], ms) | sixes(k.path_priv, mp);
+    s.path[1] = sixes(k.path_shared[1], rs) | sixes(k.path_priv, rp);
+    return s;
+}
+
+// spot_unrank for a run of nearby indices: the group of the last one is tried first.
+Spot quick_unrank_near(const Quick& k, uint64_t i, size_t& group) {
+    const SolveIndex& x = *k.x;
+    const bool inside = group < x.groups.size() && i >= x.groups[group].start &&
+                        (group + 1 == x.groups.size() || i < x.groups[group + 1].start);
+    if (!inside) group = group_holding(x, i);
+    return quick_unrank_in(k, x.groups[group], i);
 }
 
 inline int quick_pop(uint32_t m) {
@@ -550,7 +620,7 @@ bool build_order(const SolveIndex& x, PairWork& w, int threads, const Gate& gate
     parallel_chunks(n, threads, gate, [&](int, uint64_t lo, uint64_t hi) {
         size_t group = ~size_t(0);
         for (uint64_t i = lo; i < hi; ++i) {
-            const Spot s = unrank_near(x, w.base + i, group);
+            const Spot s = quick_unrank_near(*quick, w.base + i, group);
             key[i] = uint8_t(progress_of(s));
             mirror[i] =
                 uint32_t(quick_rank(*quick, s.path[1], s.path[0], s.home[1], s.home[0]) - w.base);
@@ -580,10 +650,12 @@ bool build_order(const SolveIndex& x, PairWork& w, int threads, const Gate& gate
         }
     });
     if (!placed) return false;
-    return gated_steps(n, gate, [&](uint64_t lo, uint64_t hi) {
+    // Scattered writes, each its own: on every thread.
+    parallel_chunks(n, threads, gate, [&](int, uint64_t lo, uint64_t hi) {
         for (uint64_t o = lo; o < hi; ++o)
             table[w.base + (w.order()[o] & ORDER_OFFSET)] = std::bit_cast<float>(uint32_t(o));
     });
+    return gate_open(gate);
 }
 
 // Values while a pair is solved are fixed point in 32 bits: steps of 2^-32, finer than any
@@ -653,7 +725,7 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
             guess.clear();
             size_t group = ~size_t(0);
             for (uint32_t o = ch.begin; o < ch.end; ++o) {
-                const Spot s = unrank_near(x, w.base + (w.order()[o] & ORDER_OFFSET), group);
+                const Spot s = quick_unrank_near(q, w.base + (w.order()[o] & ORDER_OFFSET), group);
                 const int h0 = s.home[0], h1 = s.home[1];
                 const bool waiting = x.pieces - quick_pop(s.path[0]) - h0 > 0;
                 uint32_t head = 0;
@@ -773,10 +845,13 @@ constexpr uint32_t OUT_CHOSEN = 1u << 20; // << roll - 1: a move leaving the pai
 // that distance), so a full sweep drops it for good; the factor is the estimate's margin.
 constexpr double DROP_DISTANCES = 16;
 
-inline double after(const Values& value, uint32_t m) {
-    // v after a rosette (the mover again), else 1 - v: without a branch.
-    const double sign = SIGNS[m >> 31];
-    return (1.0 - sign) * 0.5 + sign * load(value, m & SLOT);
+// A move's value for the mover in the values' steps of 2^-32, exact in 64 bits: v after a
+// rosette (the mover again), else 1 - v; without a branch. Integers, not doubles, since a
+// full sweep weighs a dozen moves a position.
+inline uint64_t after(const Values& value, uint32_t m) {
+    const uint64_t v = __atomic_load_n(&value.at[m & SLOT], __ATOMIC_RELAXED);
+    const uint64_t flip = uint64_t(m >> 31) - 1; // all ones unless the mover throws again
+    return ((v ^ flip) - flip) + (flip & ONE_STEPS);
 }
 
 template <bool FULL> struct Cursor {
@@ -784,54 +859,67 @@ template <bool FULL> struct Cursor {
     uint32_t* secondary;
     const float* outside;
     uint32_t* kept; // a full sweep writes back the other moves it keeps, never past `secondary`
-    double drop;    // a full sweep's margin: a move this far below the best is dropped
+    double drop;    // a full sweep's margin in steps: a move this far below the best is dropped
 };
 
 template <bool FULL> inline Backed back_up(const Values& value, uint32_t& head, Cursor<FULL>& c) {
-    Backed b{0, SOLVE_ODDS[0]};
+    // The throws' chances are sixteenths: the moves inside the pair add up exactly, in steps
+    // of 2^-36; those out of the pair, floats, apart.
+    uint64_t inside = 0;
+    double out_moved = 0;
+    uint32_t pass = ODDS16[0];
     uint32_t chosen = 0;
     for (int roll = 1; roll <= 4; ++roll) {
         const uint32_t bits = head >> (4 * (roll - 1)) & 15, count = bits & 7;
         if (bits == 0) {
-            b.pass += SOLVE_ODDS[roll];
+            pass += ODDS16[roll];
             continue;
         }
         const double out = bits & OUT_BIT ? double(*c.outside++) : -1.0;
-        double best = out;
-        if (count > 0) {
-            __builtin_prefetch(&value.at[c.primary[PREFETCH_PRIMARY] & SLOT]);
-            if constexpr (FULL) {
-                double top = after(value, *c.primary);
-                for (uint32_t e = 0; e + 1 < count; ++e) {
-                    __builtin_prefetch(&value.at[c.secondary[e + PREFETCH_SECONDARY] & SLOT]);
-                    const double v = after(value, c.secondary[e]);
-                    if (v > top) {
-                        top = v;
-                        std::swap(*c.primary, c.secondary[e]);
-                    }
-                }
-                if (out > top) chosen |= OUT_CHOSEN << (roll - 1);
-                best = std::max(out, top);
-                uint32_t kept = 1;
-                for (uint32_t e = 0; e + 1 < count; ++e)
-                    if (best - after(value, c.secondary[e]) <= c.drop) {
-                        // Written only once a move before it was dropped: a sweep that drops
-                        // nothing leaves the stream's memory clean.
-                        if (c.kept != &c.secondary[e]) *c.kept = c.secondary[e];
-                        ++c.kept;
-                        ++kept;
-                    }
-                head = (head & ~(7u << (4 * (roll - 1)))) | kept << (4 * (roll - 1));
-            } else if (!(head & OUT_CHOSEN << (roll - 1))) {
-                best = after(value, *c.primary);
-            }
-            ++c.primary;
-            c.secondary += count - 1;
+        if (count == 0) {
+            out_moved += SOLVE_ODDS[roll] * out;
+            continue;
         }
-        b.moved += SOLVE_ODDS[roll] * best;
+        __builtin_prefetch(&value.at[c.primary[PREFETCH_PRIMARY] & SLOT]);
+        if constexpr (FULL) {
+            uint64_t top = after(value, *c.primary);
+            for (uint32_t e = 0; e + 1 < count; ++e) {
+                __builtin_prefetch(&value.at[c.secondary[e + PREFETCH_SECONDARY] & SLOT]);
+                const uint64_t v = after(value, c.secondary[e]);
+                if (v > top) {
+                    top = v;
+                    std::swap(*c.primary, c.secondary[e]);
+                }
+            }
+            const double out_steps = out * ONE_STEPS;
+            double best = double(top);
+            if (out_steps > best) {
+                chosen |= OUT_CHOSEN << (roll - 1);
+                best = out_steps;
+                out_moved += SOLVE_ODDS[roll] * out;
+            } else {
+                inside += ODDS16[roll] * top;
+            }
+            uint32_t kept = 1;
+            for (uint32_t e = 0; e + 1 < count; ++e)
+                if (best - double(after(value, c.secondary[e])) <= c.drop) {
+                    // Written only once a move before it was dropped: a sweep that drops
+                    // nothing leaves the stream's memory clean.
+                    if (c.kept != &c.secondary[e]) *c.kept = c.secondary[e];
+                    ++c.kept;
+                    ++kept;
+                }
+            head = (head & ~(7u << (4 * (roll - 1)))) | kept << (4 * (roll - 1));
+        } else if (!(head & OUT_CHOSEN << (roll - 1))) {
+            inside += ODDS16[roll] * after(value, *c.primary);
+        } else {
+            out_moved += SOLVE_ODDS[roll] * out;
+        }
+        ++c.primary;
+        c.secondary += count - 1;
     }
     if constexpr (FULL) head = (head & ~(15u * OUT_CHOSEN)) | chosen;
-    return b;
+    return {double(inside) * 0x1p-36 + out_moved, double(pass) / 16};
 }
 
 // Late in a pair the moves hardly change and the values close in on their fixed point by
@@ -861,7 +949,7 @@ template <bool FULL, bool RECORD>
 SweepSums sweep_chunk(Values& value, StreamChunk& ch, int8_t* changes, double drop, double unit,
                       double last_unit) {
     Cursor<FULL> c{ch.primary.data(), ch.secondary.data(), ch.outside.data(), ch.secondary.data(),
-                   drop};
+                   drop * double(ONE_STEPS)};
     SweepSums sums;
     const double per_step = 1 / unit;
     auto store = [&](uint32_t o, double v) {
@@ -1044,7 +1132,8 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
                      double(std::max<uint64_t>(total, 1)),
                  false);
         }
-        const bool kept = gated_steps(w.n, gate, [&](uint64_t lo, uint64_t hi) {
+        // Scattered reads, each position writing only its own entry: on every thread.
+        parallel_chunks(w.n, pair_threads, gate, [&](int, uint64_t lo, uint64_t hi) {
             constexpr uint64_t AHEAD = 16;
             float* at = table.data() + w.base;
             for (uint64_t i = lo; i < hi; ++i) {
@@ -1053,7 +1142,7 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
                 at[i] = float(double(w.value.at[slot_in(table, w.base + i)]) * FIXED_UNIT);
             }
         });
-        if (!kept) return false;
+        if (!gate_open(gate)) return false;
         expected_sweeps = sweeps + 2;
         if (done)
             done({pair.home_a, pair.home_b, w.n, sweeps, seconds_now() - start, built, moves});
@@ -1071,7 +1160,8 @@ bool solve_table(const SolveIndex& x, std::vector<float>& table, int min_home, i
 constexpr double PAIR_BYTES_PER_POSITION = 65;
 // Two cores of the machine the figures were taken on solved royal in about 180 s and Twenty
 // Squares in 50 s at the tool's tolerance (150-159 s and 45 s since pairs start from the
-// fuller layers' values, 146 s and 36 s since late sweeps leap); this allows for the game's
+// fuller layers' values, 146 s and 36 s since late sweeps leap, and 12-15 % less processor
+// time since they weigh moves in integers and the tool stops at 3e-8); this allows for the game's
 // finer one and a slower machine: royal 220 s, twenty 66 s. (The Long Way Round's larger pairs cost
 // more a position: 974 s, 3.9e-6, before the moves were dropped and prefetched further; not
 // measured since.)

@@ -150,6 +150,35 @@ TEST(Solver, LeapsSpareTheSweepsOfTheLargerPairs) {
     EXPECT_LT(worst, 1e-7);
 }
 
+// Each pair stops once its values are within about the tolerance of their fixed point, given
+// the values of the pairs it reads, which are as far off in turn: against a solve run far
+// closer, no value of a looser one is off by more than the tolerance for each layer of pairs
+// (by their home count) down to its own, and what storing both as floats may add (half a
+// step of each). A pair that stopped short of its bound would show.
+TEST(Solver, StopsWithinItsToleranceOfTheFixedPoint) {
+    SolveIndex x;
+    ASSERT_TRUE(solve_index_init(x, VARIANT_ROYAL));
+    const int min_home = 4;
+    std::vector<float> close;
+    ASSERT_TRUE(solve_table(x, close, min_home, 2, 1e-11, nullptr));
+    auto half_step = [](float v) { return 0.5 * (double(std::nextafter(v, 2.0f)) - double(v)); };
+    for (const double tolerance : {1e-6, 1e-7, 3e-8, 1e-8}) {
+        std::vector<float> loose;
+        ASSERT_TRUE(solve_table(x, loose, min_home, 2, tolerance, nullptr));
+        double worst = 0; // the largest difference, in shares of what is allowed
+        for (const LayerPair& pair : solve_pairs(x)) {
+            if (pair.home_a < min_home) continue;
+            const int layers = 2 * (x.pieces - 1) - pair.home_a - pair.home_b + 1;
+            for (uint64_t i = pair.start; i < pair.end; ++i) {
+                const double allowed =
+                    layers * tolerance + half_step(close[i]) + half_step(loose[i]);
+                worst = std::max(worst, std::fabs(double(close[i]) - double(loose[i])) / allowed);
+            }
+        }
+        EXPECT_LE(worst, 1.0) << "tolerance " << tolerance;
+    }
+}
+
 // A hold taken between pairs of Twenty Squares, before two large enough for both threads: no
 // pair is finished while it lasts (one of these takes a fraction of a second), and once
 // released the solve ends with the values of one never held.

@@ -26,7 +26,11 @@ namespace {
 
 constexpr const char* USAGE = "usage: pellani-solve --variant KEY (--out FILE [--float] | --count)"
                               " [--threads N] [--min-home N] | --check A B\n";
-constexpr double TOLERANCE = 1e-8; // a bound of each value's error; a float's step near 1/2 is 6e-8
+// Each pair stops within this of its fixed point, by the bound its last sweeps give. Where
+// every value keeps within its pair's bound, this table and one solved to 1e-8 differ by at
+// most 2^-25 + 3e-8 + 1e-8 + 2^-25 < 1e-7 (half a float's step below 1 for each rounding);
+// measured on the whole of royal and Twenty Squares, a float's step (6e-8) at most.
+constexpr double TOLERANCE = 3e-8;
 // The agreement asked of two solvers' tables of floats.
 constexpr double CHECK_TOLERANCE = 1e-7;
 // A 16-bit value is within this of the float it came from.
