@@ -31,6 +31,7 @@ constexpr SettingKey SETTING_KEYS[] = {
     {"win_chance", &Settings::win_chance, 1},
     {"tutor", &Settings::tutor, 2},
     {"motion", &Settings::motion, 1},
+    {"language", &Settings::language, 6},
 };
 constexpr int WORD_MAX = 63; // longest key word read at once, as "%63s" does
 constexpr char FILE_NAME[] = "settings.txt";

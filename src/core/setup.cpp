@@ -3,6 +3,7 @@
 #include "core/setup.h"
 
 #include "core/app.h"
+#include "i18n/i18n.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,13 +41,13 @@ void ensure_default_names(App& app) {
         const bool other_computer = app.setup_players[1 - side].computer != 0;
         char name[sizeof(p.name)];
         if (!p.computer && other_computer)
-            std::snprintf(name, sizeof(name), "Player 1");
+            std::snprintf(name, sizeof(name), "%s", tr("Player 1"));
         else if (!p.computer)
-            std::snprintf(name, sizeof(name), "Player %d", side + 1);
+            std::snprintf(name, sizeof(name), tr("Player %d"), side + 1);
         else if (!other_computer)
-            std::snprintf(name, sizeof(name), "Computer");
+            std::snprintf(name, sizeof(name), "%s", trc("name", "Computer"));
         else
-            std::snprintf(name, sizeof(name), "Computer %d", side + 1);
+            std::snprintf(name, sizeof(name), tr("Computer %d"), side + 1);
         std::memset(p.name, 0, sizeof(p.name));
         std::memcpy(p.name, name,
                     std::strlen(name) < NAME_TEXT_BYTES ? std::strlen(name) : NAME_TEXT_BYTES);

@@ -1,0 +1,43 @@
+#pragma once
+// The program's texts in the player's language, read from gettext's catalogues. Every text a
+// player sees is written in English in the source and goes through one of these, which
+// xgettext finds by name (the `pot` target): tr for a text, trc where one English word has
+// two meanings (the context tells them apart), trn where a number goes with a noun. A table
+// of texts marks its entries with N_ and its reader passes them through tr. No SDL.
+
+// Marks a text for the template in a table; it is looked up where it is shown.
+#define N_(text) text
+
+// The languages the settings offer, in their own words; the catalogue of each is
+// LANG/LC_MESSAGES/pellani.mo under a folder of catalogues.
+enum Language : int {
+    LANGUAGE_SYSTEM = 0, // the desktop's, as gettext reads it from the environment
+    LANGUAGE_ENGLISH,    // the source texts
+    LANGUAGE_GERMAN,
+    LANGUAGE_FRENCH,
+    LANGUAGE_SPANISH,
+    LANGUAGE_ITALIAN,
+    LANGUAGE_PORTUGUESE, // of Brazil
+    LANGUAGE_COUNT
+};
+struct LanguageName {
+    const char* code; // the catalogue's folder: "de", "pt_BR"; "" for the system's choice
+    const char* name; // shown in the settings
+};
+inline constexpr LanguageName LANGUAGES[LANGUAGE_COUNT] = {
+    // TRANSLATORS: the Language setting's first choice: the desktop's language.
+    {"", N_("System")},          {"en", "English"},      {"de", "Deutsch"},
+    {"fr", "Fran\u00e7ais"},     {"es", "Espa\u00f1ol"}, {"it", "Italiano"},
+    {"pt_BR", "Portugu\u00eas"},
+};
+
+// Lookup (main thread; the texts returned stay valid for the whole run; "" stays "")
+#define PELLANI_TEXT_ARG(n) __attribute__((format_arg(n)))
+const char* tr(const char* text) PELLANI_TEXT_ARG(1); // in the language, or text
+const char* trc(const char* context, const char* text) PELLANI_TEXT_ARG(2); // text in context
+const char* trn(const char* singular, const char* plural, long n) PELLANI_TEXT_ARG(1)
+    PELLANI_TEXT_ARG(2);                                             // the form for n
+void tr_each(const char* const* texts, int count, const char** out); // each of a table's texts
+
+// The language
+int i18n_system_language(); // the Language the environment asks for; English when none fits
