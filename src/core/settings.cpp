@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/app.h"
+#include "i18n/i18n.h"
 #include "saves/saves.h"
 
 Settings g_settings = SETTINGS_DEFAULTS;
@@ -115,6 +116,7 @@ void settings_write(App& app) {
 }
 
 void settings_apply(App& app) {
+    i18n_use(g_settings.language); // the next frame draws in it, whatever the window
     if (!app.window || (SDL_GetWindowFlags(app.window) & SDL_WINDOW_HIDDEN)) return;
     SDL_SetWindowFullscreen(app.window, g_settings.fullscreen != 0);
 }

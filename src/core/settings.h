@@ -34,8 +34,8 @@ extern Settings g_settings; // the program's settings
 // The file
 void settings_read(App& app);  // "settings.txt" in the data folder; missing file keeps values
 void settings_write(App& app); // all twelve lines, replacing the file whole; logs a failure
-void settings_apply(App& app); // full screen to the window (the sound follows through
-                               // sound_follow_settings, a layer up)
+void settings_apply(App& app); // the language to the texts, full screen to the window (the
+                               // sound follows through sound_follow_settings, a layer up)
 void settings_toggle_fullscreen(App& app);          // F11 / Alt+Return: flip, apply, write
 void settings_follow_fullscreen(App& app, bool on); // the window entered or left full screen:
                                                     // the setting follows, written if changed

@@ -30,7 +30,15 @@ bool is_default_name(const char* name) {
     if (name[0] == '\0') return true;
     for (const char* d : DEFAULT_NAMES)
         if (std::strcmp(name, d) == 0) return true;
-    return false;
+    // The same names in the language shown, so that they too give way to the defaults.
+    char own[64];
+    for (int side = 1; side <= 2; ++side) {
+        std::snprintf(own, sizeof own, tr("Player %d"), side);
+        if (std::strcmp(name, own) == 0) return true;
+        std::snprintf(own, sizeof own, tr("Computer %d"), side);
+        if (std::strcmp(name, own) == 0) return true;
+    }
+    return std::strcmp(name, trc("name", "Computer")) == 0;
 }
 
 void ensure_default_names(App& app) {

@@ -99,10 +99,9 @@ void percent(char* out, int size, double share, bool sign = false, int decimals 
     const double p = share * 100.0;
     const bool zero = std::fabs(p) < 0.5 * std::pow(10.0, -decimals);
     if (!sign || zero)
-        std::snprintf(out, size_t(size), "%.*f %%", decimals, zero ? 0.0 : p);
+        i18n_format(out, size, "%.*f %%", decimals, zero ? 0.0 : p);
     else
-        std::snprintf(out, size_t(size), "%s%.*f %%", p < 0 ? "\xE2\x88\x92" : "+", decimals,
-                      std::fabs(p));
+        i18n_format(out, size, "%s%.*f %%", p < 0 ? "\xE2\x88\x92" : "+", decimals, std::fabs(p));
 }
 
 // A square as a move names it: "in" from the waiting row, "home" past the path.

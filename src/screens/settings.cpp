@@ -82,6 +82,7 @@ constexpr float TABS_X = 260, TABS_Y = 78, TABS_W = 540, TABS_H = 56;
 // TRANSLATORS: the settings' tab and row of the game's language; the tab is 180 units wide.
 constexpr const char* LANGUAGE_TAB[] = {N_("Language")};
 constexpr float LANGUAGE_TAB_X = 1480, LANGUAGE_TAB_W = 180;
+constexpr float TITLE_W = 2 * (960 - (TABS_X + TABS_W) - 16); // centred at 960, clear of the tabs
 constexpr float LANGUAGE_ROW_Y = 270, LANGUAGE_ROW_W = 1320, LANGUAGE_NOTE_Y = 356;
 
 // Perfect play: a row a rule set, its name and state on the left, its button on the right.
@@ -211,19 +212,19 @@ void perfect_play_line(App& app, int variant, char* out, int size) {
     const int minutes = whole_minutes(tables_minutes(t, variant));
     // The number that chooses the form is the minutes; the megabytes are always many.
     if (t.computing > 0)
-        std::snprintf(out, size_t(size),
-                      trn("Not computed, about %d MB and %d minute; needs %.1f GB of memory; "
-                          "waits for %s",
-                          "Not computed, about %d MB and %d minutes; needs %.1f GB of memory; "
-                          "waits for %s",
-                          minutes),
-                      mb, minutes, gb, tr(VARIANTS[t.computing - 1].name));
+        i18n_format(out, size,
+                    trn("Not computed, about %d MB and %d minute; needs %.1f GB of memory; "
+                        "waits for %s",
+                        "Not computed, about %d MB and %d minutes; needs %.1f GB of memory; "
+                        "waits for %s",
+                        minutes),
+                    mb, minutes, gb, tr(VARIANTS[t.computing - 1].name));
     else
-        std::snprintf(out, size_t(size),
-                      trn("Not computed, about %d MB and %d minute; needs %.1f GB of memory",
-                          "Not computed, about %d MB and %d minutes; needs %.1f GB of memory",
-                          minutes),
-                      mb, minutes, gb);
+        i18n_format(out, size,
+                    trn("Not computed, about %d MB and %d minute; needs %.1f GB of memory",
+                        "Not computed, about %d MB and %d minutes; needs %.1f GB of memory",
+                        minutes),
+                    mb, minutes, gb);
 }
 
 const char* perfect_play_button(App& app, int variant, bool* enabled) {
@@ -250,7 +251,12 @@ void settings_section_reset() {
 void settings_screen(App& app) {
     const Frame frame = frame_of(app);
     draw_background(app.renderer);
-    draw_text_centred(app.renderer, 960, 60, 6.0f, COLOUR_TEXT, "%s", tr("Settings"));
+    // The title stands between the tabs; a longer word than English's is drawn smaller, its
+    // middle where English's is.
+    const char* title = tr("Settings");
+    const float title_scale = fit_scale(title, 6.0f, TITLE_W);
+    draw_text_centred(app.renderer, 960, 60 + 4 * (6.0f - title_scale), title_scale, COLOUR_TEXT,
+                      "%s", title);
     // The tabs draw the section before a click changes it: the panel shows the same one, and
     // both follow from the next frame.
     const int section = g_section;

@@ -243,9 +243,9 @@ bool tables_start(Tables& tables, int variant, char* why, int why_size) {
     if (rule.state == TABLE_READY) return refuse(N_("The table is ready"));
     if (!tables.own_dir[0]) return refuse(N_("No data folder to keep it in"));
     if (!tables_memory_enough(tables, variant)) {
-        std::snprintf(why, size_t(why_size), tr("Needs %.1f GB of memory, %.1f GB free"),
-                      gigabytes(tables_memory_needed(tables, variant)),
-                      gigabytes(tables_memory_free(tables)));
+        i18n_format(why, why_size, tr("Needs %.1f GB of memory, %.1f GB free"),
+                    gigabytes(tables_memory_needed(tables, variant)),
+                    gigabytes(tables_memory_free(tables)));
         return false;
     }
     const SolveIndex& index = tables_index(tables, variant);

@@ -102,7 +102,7 @@ void move_line(const Game& game, const MoveChance& m, char* out, int size) {
     const char* form = takes     ? tr("%s \u2192 %s, takes  %.1f %%")
                        : rosette ? tr("%s \u2192 %s, rosette  %.1f %%")
                                  : tr("%s \u2192 %s  %.1f %%");
-    std::snprintf(out, size_t(size), form, from, to, 100 * m.chance);
+    i18n_format(out, size, form, from, to, 100 * m.chance);
 }
 
 // Where a ring on the mover's piece or target goes: a path square, or the waiting pile's top
