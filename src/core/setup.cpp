@@ -30,15 +30,21 @@ bool is_default_name(const char* name) {
     if (name[0] == '\0') return true;
     for (const char* d : DEFAULT_NAMES)
         if (std::strcmp(name, d) == 0) return true;
-    // The same names in the language shown, so that they too give way to the defaults.
+    // The same names in every language, so that they give way to the defaults of the language
+    // shown, also after it changed.
     char own[64];
-    for (int side = 1; side <= 2; ++side) {
-        std::snprintf(own, sizeof own, tr("Player %d"), side);
-        if (std::strcmp(name, own) == 0) return true;
-        std::snprintf(own, sizeof own, tr("Computer %d"), side);
-        if (std::strcmp(name, own) == 0) return true;
+    for (int language = LANGUAGE_ENGLISH; language < LANGUAGE_COUNT; ++language) {
+        if (std::strcmp(name, tr_of(language, nullptr, "Player 1")) == 0 ||
+            std::strcmp(name, tr_of(language, "name", "Computer")) == 0)
+            return true;
+        for (int side = 1; side <= 2; ++side) {
+            std::snprintf(own, sizeof own, tr_of(language, nullptr, "Player %d"), side);
+            if (std::strcmp(name, own) == 0) return true;
+            std::snprintf(own, sizeof own, tr_of(language, nullptr, "Computer %d"), side);
+            if (std::strcmp(name, own) == 0) return true;
+        }
     }
-    return std::strcmp(name, trc("name", "Computer")) == 0;
+    return false;
 }
 
 void ensure_default_names(App& app) {

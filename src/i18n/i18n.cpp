@@ -291,6 +291,20 @@ int language_named(const char* name, size_t length) {
     return -1;
 }
 
+// The translation of text (in context, where one is given) in catalogue c, or text.
+const char* lookup(const Catalogue* c, const char* context, const char* text) {
+    if (!c || !text || !*text) return text;
+    uint32_t length;
+    const char* found;
+    if (context) {
+        const std::string key = std::string(context) + CONTEXT_GLUE + text;
+        found = find(*c, key.c_str(), &length);
+    } else {
+        found = find(*c, text, &length);
+    }
+    return found && length > 0 ? found : text;
+}
+
 } // namespace
 
 void i18n_folders(const char* first, const char* second) {
@@ -358,20 +372,15 @@ char i18n_decimal_mark() {
 }
 
 const char* tr(const char* text) {
-    const Catalogue* c = current();
-    if (!c || !text || !*text) return text;
-    uint32_t length;
-    const char* found = find(*c, text, &length);
-    return found && length > 0 ? found : text;
+    return lookup(current(), nullptr, text);
 }
 
 const char* trc(const char* context, const char* text) {
-    const Catalogue* c = current();
-    if (!c || !text || !*text) return text;
-    const std::string key = std::string(context) + CONTEXT_GLUE + text;
-    uint32_t length;
-    const char* found = find(*c, key.c_str(), &length);
-    return found && length > 0 ? found : text;
+    return lookup(current(), context, text);
+}
+
+const char* tr_of(int language, const char* context, const char* text) {
+    return lookup(catalogue_of(language), context, text);
 }
 
 const char* trn(const char* singular, const char* plural, long n) {

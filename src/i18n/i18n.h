@@ -47,6 +47,8 @@ const char* trc(const char* context, const char* text) PELLANI_TEXT_ARG(2); // t
 const char* trn(const char* singular, const char* plural, long n) PELLANI_TEXT_ARG(1)
     PELLANI_TEXT_ARG(2);                                             // the form for n
 void tr_each(const char* const* texts, int count, const char** out); // each of a table's texts
+const char* tr_of(int language, const char* context, const char* text)
+    PELLANI_TEXT_ARG(3); // text (in context, unless null) in a Language not shown, or text
 
 // The language
 void i18n_folders(const char* first, const char* second); // where catalogues are looked for, in

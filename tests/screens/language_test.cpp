@@ -19,6 +19,13 @@ msgstr "Sprache"
 
 msgid "New game"
 msgstr "Neues Spiel"
+
+msgid "Player 1"
+msgstr "Spieler 1"
+
+msgctxt "name"
+msgid "Computer"
+msgstr "Rechner"
 )";
 
 constexpr float LANGUAGE_TAB_X = 1570, LANGUAGE_TAB_Y = 106;
@@ -109,6 +116,36 @@ TEST_F(LanguageScreen, TheSystemsLanguageWithoutASetting) {
         frame();
         EXPECT_TRUE(text_cached(c.new_game, button_label_scale(74)));
     }
+}
+
+// The names the setup gives out are the language's, and give way to another language's when
+// it changes; a player's own name stays as it is.
+TEST_F(LanguageScreen, TheGivenNamesFollowTheLanguage) {
+    setup_defaults(app());
+    app().screen = SCREEN_SETUP;
+    const PlayerSetup& light = app().setup_players[0];
+    const PlayerSetup& dark = app().setup_players[1];
+    struct Step {
+        int language;
+        const char *light, *dark;
+    };
+    const Step steps[] = {
+        {LANGUAGE_GERMAN, "Spieler 1", "Rechner"},
+        {LANGUAGE_ENGLISH, "Player 1", "Computer"},
+        {LANGUAGE_GERMAN, "Spieler 1", "Rechner"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(LANGUAGES[step.language].name);
+        i18n_use(step.language);
+        frame();
+        EXPECT_STREQ(light.name, step.light);
+        EXPECT_STREQ(dark.name, step.dark);
+    }
+    std::snprintf(app().setup_players[0].name, sizeof light.name, "%s", "Ann");
+    i18n_use(LANGUAGE_ENGLISH);
+    frame();
+    EXPECT_STREQ(light.name, "Ann");
+    EXPECT_STREQ(dark.name, "Computer");
 }
 
 } // namespace
