@@ -31,12 +31,51 @@ if(PELLANI_BUNDLE_SDL)
 endif()
 
 install(TARGETS pellani_installed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${PELLANI_ASSETS_OUT} DESTINATION ${CMAKE_INSTALL_DATADIR}/pellani)
+install(DIRECTORY ${PELLANI_ASSETS_OUT} DESTINATION ${CMAKE_INSTALL_DATADIR}/pellani
+        PATTERN locale EXCLUDE)
+# The translations where desktop programs keep theirs: share/locale/LANG/LC_MESSAGES.
+install(DIRECTORY ${PELLANI_ASSETS_OUT}/locale/ DESTINATION ${CMAKE_INSTALL_LOCALEDIR})
 
 # ---- Desktop entry, metainfo, manual page ----
-install(FILES ${pellani_dist}/${PELLANI_APP_ID}.desktop
+# The entry's Name, GenericName, Comment and Keywords and the metainfo's summary and
+# description carry each catalogue's translations, merged by msgfmt one language after
+# another (each step's template the step before's output, kept under its own name, which
+# tells msgfmt the metainfo's rules).
+file(STRINGS ${PROJECT_SOURCE_DIR}/po/LINGUAS pellani_desktop_languages REGEX "^[A-Za-z_]+$")
+file(GLOB pellani_desktop_po CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/po/*.po)
+set(pellani_desktop_files "")
+foreach(kind desktop metainfo.xml)
+    set(name ${PELLANI_APP_ID}.${kind})
+    set(mode --desktop)
+    if(kind STREQUAL "metainfo.xml")
+        set(mode --xml)
+    endif()
+    set(previous ${pellani_dist}/${name})
+    set(steps COMMAND ${CMAKE_COMMAND} -E make_directory ${pellani_desktop_out}/merged)
+    set(inputs ${previous})
+    foreach(lang IN LISTS pellani_desktop_languages)
+        set(po ${PROJECT_SOURCE_DIR}/po/${lang}.po)
+        if(NOT PELLANI_MSGFMT OR NOT po IN_LIST pellani_desktop_po)
+            continue()
+        endif()
+        set(step ${pellani_desktop_out}/merged/${lang}/${name})
+        list(APPEND steps COMMAND ${CMAKE_COMMAND} -E make_directory ${pellani_desktop_out}/merged/${lang}
+                          COMMAND ${PELLANI_MSGFMT} ${mode} --template=${previous} -l ${lang}
+                                  -o ${step} ${po})
+        list(APPEND inputs ${po})
+        set(previous ${step})
+    endforeach()
+    add_custom_command(OUTPUT ${pellani_desktop_out}/${name} ${steps}
+        COMMAND ${CMAKE_COMMAND} -E copy ${previous} ${pellani_desktop_out}/${name}
+        DEPENDS ${inputs}
+        COMMENT "Merging the translations into ${name}"
+        VERBATIM)
+    list(APPEND pellani_desktop_files ${pellani_desktop_out}/${name})
+endforeach()
+add_custom_target(pellani_desktop_files ALL DEPENDS ${pellani_desktop_files})
+install(FILES ${pellani_desktop_out}/${PELLANI_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${pellani_dist}/${PELLANI_APP_ID}.metainfo.xml
+install(FILES ${pellani_desktop_out}/${PELLANI_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Manual pages are kept compressed, as Debian's man finds them.

@@ -46,10 +46,12 @@ function(pellani_tests name)
         return()
     endif()
     # The environment goes in front of the command: a list given as the ENVIRONMENT property
-    # of discovered tests keeps only its first entry.
+    # of discovered tests keeps only its first entry. LANGUAGE=en: the texts and pictures the
+    # tests pin are English, whatever the machine's language (a test of the language sets its
+    # own).
     set_property(TARGET test_${name} PROPERTY CROSSCOMPILING_EMULATOR
         ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software
-        SDL_AUDIO_DRIVER=dummy PELLANI_TEST_ASSETS=${CMAKE_BINARY_DIR})
+        SDL_AUDIO_DRIVER=dummy PELLANI_TEST_ASSETS=${CMAKE_BINARY_DIR} LANGUAGE=en)
     gtest_discover_tests(test_${name}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
         DISCOVERY_TIMEOUT 60)

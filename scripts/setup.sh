@@ -46,6 +46,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libcjson-dev libvorbis-dev
     # asset tool: SVG to PNG
     librsvg2-bin
+    # the texts' template and the translations' catalogues: xgettext, msgfmt, msgcmp
+    gettext
     # the fuzzers: clang with libFuzzer's runtime
     clang libclang-rt-14-dev
     # the save-file tests check the written JSON with Python's own parser

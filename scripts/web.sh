@@ -255,7 +255,7 @@ native_assets() {
 # drawings at the sizes a browser window shows (boards 1600 pixels wide, not 3000; pieces 256,
 # dice 160, the table 1280), a download of half the size. Made again when a drawing changes.
 web_assets() {
-    local from=$root/build/assets svg=$root/build/art-svg out=$build/assets parts=(fonts sfx icons boards pieces)
+    local from=$root/build/assets svg=$root/build/art-svg out=$build/assets parts=(fonts sfx icons boards pieces locale)
     if [ -f "$out/.made" ] && [ -z "$(cd "$from" && find "${parts[@]}" "$svg" "$root/scripts/web.sh" -newer "$out/.made" -print -quit)" ]; then
         return
     fi

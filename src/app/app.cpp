@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "draw/text.h"
+#include "i18n/i18n.h"
 #include "screens/play/play.h"
 #include "screens/screens.h"
 #include "sound/sound.h"
@@ -123,6 +124,15 @@ void shutdown(App& app, bool sound_was_opened) {
     SDL_Quit();
 }
 
+// The catalogues of the translations: beside the other assets in the build tree and in the
+// page, and in share/locale beside an installed share/pellani.
+void find_catalogues(const char* asset_root) {
+    char own[FILE_PATH_BYTES], installed[FILE_PATH_BYTES];
+    const bool beside = path_format(own, sizeof own, "%s/assets/locale", asset_root);
+    const bool shared = path_format(installed, sizeof installed, "%s/../locale", asset_root);
+    i18n_folders(beside ? own : "", shared ? installed : "");
+}
+
 } // namespace
 
 void note_first_frame() {
@@ -138,18 +148,20 @@ void note_first_frame() {
 }
 
 int app_main(int argc, char** argv, const char* asset_fallback) {
-    // What a person at a terminal asks for first; no window, no SDL.
+    App& app = g_app;
+    const bool rooted = choose_asset_root(SDL_GetBasePath(), asset_fallback, app.asset_root,
+                                          sizeof(app.asset_root));
+    if (rooted) find_catalogues(app.asset_root);
+    // What a person at a terminal asks for first, in the system's language; no window, no SDL.
     if (const int code = print_info(argc, argv); code >= 0) return code;
     const Options options = parse_options(argc, argv);
     const bool shot = options.shot != nullptr;
-    App& app = g_app;
 
     SDL_GetTicksNS(); // the run's clock starts here, for the first frame's note
     // Before SDL starts, so that desktops group the window with the installed desktop entry.
     SDL_SetAppMetadata("Pellani", PELLANI_VERSION, PELLANI_APP_ID);
     // A folder that does not fit is refused before anything is read, made or written.
-    if (!choose_asset_root(SDL_GetBasePath(), asset_fallback, app.asset_root,
-                           sizeof(app.asset_root))) {
+    if (!rooted) {
         std::fprintf(stderr,
                      "pellani: the folder of the program's assets must be at most %d "
                      "bytes long\n",

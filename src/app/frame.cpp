@@ -6,6 +6,7 @@
 #include "draw/button.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
+#include "i18n/i18n.h"
 #include "screens/play/play.h"
 #include "screens/screens.h"
 #include "sound/sound.h"
@@ -364,7 +365,7 @@ void screen_frame(App& app) {
     if (tables_poll(app.tables))
         frame_wake_at(app, app.now + TABLES_POLL_MS);
     else if (computing > 0 && tables_ready(app.tables, computing - 1))
-        toast_show(app, "Perfect play for %s is ready", VARIANTS[computing - 1].name);
+        toast_show(app, tr("Perfect play for %s is ready"), tr(VARIANTS[computing - 1].name));
     focus_begin_frame(app.focus, app.input, app.screen, app.name_edit != 0);
     if (app.screen >= 0 && app.screen < SCREEN_COUNT) SCREEN_FRAMES[app.screen](app);
     // A key the screen left moves the focus; its ring shows from the next frame.

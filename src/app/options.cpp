@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/app.h"
+#include "i18n/i18n.h"
 #include "screens/play/play.h"
 #include "screens/screens.h"
 #include "tutorial/tutorial.h"
@@ -67,34 +68,36 @@ void prepare_game(App& app, const Options& options) {
 }
 
 constexpr const char* HELP_TEXT =
-    "Usage: pellani [--option value]...\n"
-    "Options come in pairs, a word and its value; a later pair overrides an earlier one.\n"
-    "  --saves FOLDER     settings and saves in FOLDER instead of the per-user folder\n"
-    "  --variant KEY      rule set: royal, masters or twenty\n"
-    "  --players XY       two characters, light then dark: c a computer, else a person\n"
-    "  --demo 1           two computers play each other\n"
-    "  --light SQUARES    light's pieces of a prepared position, as \"13 10\"\n"
-    "  --dark SQUARES     dark's pieces of a prepared position\n"
-    "  --rolls DIGITS     throws imposed on the prepared position, as \"21\"\n"
-    "  --first N          side to move there: 0 light, 1 dark (lowest bit); else by lot\n"
-    "  --screen NAME      title, setup, play, saves, settings, rules, menu, or review\n"
-    "  --lesson N         open tutorial lesson N of the rule set\n"
-    "  --shot FILE.png    hidden run: play the clicks, write the last frame as PNG\n"
-    "  --clicks LIST      with --shot: t the Throw button, h the Hint button,\n"
-    "                     0 a waiting piece, n square n,\n"
-    "                     @X,Y a click at X,Y in canvas units of 1920x1080; keys: k Tab,\n"
-    "                     kb Shift+Tab, ku kd kl kr the arrows, ke Return, ks Space, kx Esc\n"
-    "  --wait MS          with --shot: live frames for MS before the clicks\n"
-    "  --anim MS          with --shot: the clock's advance after the last click\n"
-    "  --mouse X,Y        with --shot: the pointer, in canvas units of 1920x1080\n"
-    "  --help, --version  print this or the version and stop (as the first argument)\n";
+    // TRANSLATORS: keep the options' words (--saves, royal, title, ...) and the letters of
+    // --players and --clicks as they are; the descriptions start in column 22.
+    N_("Usage: pellani [--option value]...\n"
+       "Options come in pairs, a word and its value; a later pair overrides an earlier one.\n"
+       "  --saves FOLDER     settings and saves in FOLDER instead of the per-user folder\n"
+       "  --variant KEY      rule set: royal, masters or twenty\n"
+       "  --players XY       two characters, light then dark: c a computer, else a person\n"
+       "  --demo 1           two computers play each other\n"
+       "  --light SQUARES    light's pieces of a prepared position, as \"13 10\"\n"
+       "  --dark SQUARES     dark's pieces of a prepared position\n"
+       "  --rolls DIGITS     throws imposed on the prepared position, as \"21\"\n"
+       "  --first N          side to move there: 0 light, 1 dark (lowest bit); else by lot\n"
+       "  --screen NAME      title, setup, play, saves, settings, rules, menu, or review\n"
+       "  --lesson N         open tutorial lesson N of the rule set\n"
+       "  --shot FILE.png    hidden run: play the clicks, write the last frame as PNG\n"
+       "  --clicks LIST      with --shot: t the Throw button, h the Hint button,\n"
+       "                     0 a waiting piece, n square n,\n"
+       "                     @X,Y a click at X,Y in canvas units of 1920x1080; keys: k Tab,\n"
+       "                     kb Shift+Tab, ku kd kl kr the arrows, ke Return, ks Space, kx Esc\n"
+       "  --wait MS          with --shot: live frames for MS before the clicks\n"
+       "  --anim MS          with --shot: the clock's advance after the last click\n"
+       "  --mouse X,Y        with --shot: the pointer, in canvas units of 1920x1080\n"
+       "  --help, --version  print this or the version and stop (as the first argument)\n");
 
 } // namespace
 
 int print_info(int argc, char** argv) {
     if (argc < 2) return -1;
     if (std::strcmp(argv[1], "--help") == 0)
-        std::fputs(HELP_TEXT, stdout);
+        std::fputs(tr(HELP_TEXT), stdout);
     else if (std::strcmp(argv[1], "--version") == 0)
         std::printf("Pellani %s\n", PELLANI_VERSION);
     else

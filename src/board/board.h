@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "draw/shapes.h"
+#include "i18n/i18n.h"
 
 struct Frame;
 struct Game;
@@ -34,10 +35,11 @@ struct PieceSet {
 
 inline constexpr PieceSet PIECE_SETS[2] = {
     {"light",
-     {"Shell", "Gold", "Ivory", "Turquoise"},
+     // TRANSLATORS: the looks of the pieces, their materials, shown under tiles 185 units wide.
+     {N_("Shell"), N_("Gold"), N_("Ivory"), N_("Turquoise")},
      {0xFFDCE6EC, 0xFF48B8DE, 0xFFAAD6EE, 0xFFBEC85C}},
     {"dark",
-     {"Lapis", "Obsidian", "Carnelian", "Malachite"},
+     {N_("Lapis"), N_("Obsidian"), N_("Carnelian"), N_("Malachite")},
      {0xFFC8543A, 0xFF786A6E, 0xFF283ACE, 0xFF5C9622}},
 };
 

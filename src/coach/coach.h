@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "i18n/i18n.h"
 #include "rules/players.h"
 #include "rules/rules.h"
 
@@ -37,8 +38,12 @@ struct ClassLimit {
 };
 // Best is a loss of nothing but rounding; the rest in shares of the win chance.
 inline constexpr ClassLimit CLASS_LIMITS[CLASS_COUNT] = {
-    {"Best", "best", 1e-6},       {"Good", "good", 0.01},      {"Inaccuracy", "inaccuracy", 0.04},
-    {"Mistake", "mistake", 0.10}, {"Blunder", "blunder", 2.0},
+    // TRANSLATORS: the classes of a move by the chance to win it gives away.
+    {N_("Best"), "best", 1e-6},
+    {N_("Good"), "good", 0.01},
+    {N_("Inaccuracy"), "inaccuracy", 0.04},
+    {N_("Mistake"), "mistake", 0.10},
+    {N_("Blunder"), "blunder", 2.0},
 };
 
 int move_class(double loss); // the MoveClass of a move giving away `loss`

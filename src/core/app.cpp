@@ -5,6 +5,7 @@
 
 #include "core/paths.h"
 #include "core/utf8.h"
+#include "i18n/i18n.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -63,7 +64,7 @@ void review_open(App& app, const Game& game, const StartPosition& start,
 void toast_show(App& app, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const int n = std::vsnprintf(app.toast_text, sizeof(app.toast_text), format, args);
+    const int n = i18n_vformat(app.toast_text, int(sizeof(app.toast_text)), format, args);
     va_end(args);
     if (n >= int(sizeof(app.toast_text))) text_drop_partial(app.toast_text);
     app.toast_since = app.now != 0 ? app.now : 1;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/app.h"
+#include "i18n/i18n.h"
 #include "saves/saves.h"
 
 Settings g_settings = SETTINGS_DEFAULTS;
@@ -31,6 +32,7 @@ constexpr SettingKey SETTING_KEYS[] = {
     {"win_chance", &Settings::win_chance, 1},
     {"tutor", &Settings::tutor, 2},
     {"motion", &Settings::motion, 1},
+    {"language", &Settings::language, 6},
 };
 constexpr int WORD_MAX = 63; // longest key word read at once, as "%63s" does
 constexpr char FILE_NAME[] = "settings.txt";
@@ -114,6 +116,7 @@ void settings_write(App& app) {
 }
 
 void settings_apply(App& app) {
+    i18n_use(g_settings.language); // the next frame draws in it, whatever the window
     if (!app.window || (SDL_GetWindowFlags(app.window) & SDL_WINDOW_HIDDEN)) return;
     SDL_SetWindowFullscreen(app.window, g_settings.fullscreen != 0);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The eleven integer settings, one module-level record with built-in defaults; the settings
-// screen shows ten, ai_threads is for those who edit the file. They are
+// The twelve integer settings, one module-level record with built-in defaults; the settings
+// screen shows eleven, ai_threads is for those who edit the file. They are
 // read once at start-up from "settings.txt" in the data folder ("%s %d" lines), applied
 // to the sound and the window, and written back whole after every change: a change goes
 // through settings_apply and then settings_write. Bad lines are ignored one by one; a
@@ -22,19 +22,20 @@ struct Settings {
     int win_chance; // 0..1, the bar beside the board with each side's chance to win
     int tutor;      // 0..2, hold a person's move: 0 never, 1 a mistake or worse, 2 a blunder
     int motion;     // 0..1, 0 full, 1 reduced: throws and moves shown in place, no fades
+    int language;   // 0..6, a Language: 0 the system's, 1 English, 2 Deutsch, ... 6 Português
 
     bool operator==(const Settings&) const = default;
 };
 
-constexpr Settings SETTINGS_DEFAULTS = {1, 7, 1, 1, 2, 0, 0, 2, 0, 0, 0};
+constexpr Settings SETTINGS_DEFAULTS = {1, 7, 1, 1, 2, 0, 0, 2, 0, 0, 0, 0};
 
 extern Settings g_settings; // the program's settings
 
 // The file
 void settings_read(App& app);  // "settings.txt" in the data folder; missing file keeps values
-void settings_write(App& app); // all eleven lines, replacing the file whole; logs a failure
-void settings_apply(App& app); // full screen to the window (the sound follows through
-                               // sound_follow_settings, a layer up)
+void settings_write(App& app); // all twelve lines, replacing the file whole; logs a failure
+void settings_apply(App& app); // the language to the texts, full screen to the window (the
+                               // sound follows through sound_follow_settings, a layer up)
 void settings_toggle_fullscreen(App& app);          // F11 / Alt+Return: flip, apply, write
 void settings_follow_fullscreen(App& app, bool on); // the window entered or left full screen:
                                                     // the setting follows, written if changed

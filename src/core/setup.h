@@ -8,4 +8,4 @@ struct App;
 
 void setup_defaults(App& app);          // "Player 1" against the Medium "Computer", royal
 void ensure_default_names(App& app);    // default names follow who plays each side
-bool is_default_name(const char* name); // empty, or one of the five names given out
+bool is_default_name(const char* name); // empty, or a name given out, in any language

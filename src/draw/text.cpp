@@ -1,6 +1,7 @@
 #include "draw/text.h"
 
 #include "core/paths.h"
+#include "i18n/i18n.h"
 
 #include <SDL3/SDL.h>
 #include <SDL3_ttf/SDL_ttf.h>
@@ -240,7 +241,7 @@ void clear_entry(TextCacheEntry& e) {
 }
 
 void format_text(char (&out)[TEXT_MAX], const char* format, va_list args) {
-    const int n = SDL_vsnprintf(out, sizeof out, format, args);
+    const int n = i18n_vformat(out, int(sizeof out), format, args); // the language's numbers
     if (n < 0)
         out[0] = 0;
     else if (n >= TEXT_MAX)
@@ -377,6 +378,18 @@ float measure_text(const char* text, float scale) {
     int glyphs = 0;
     for (const char* p = text; SDL_StepUTF8(&p, nullptr);) ++glyphs;
     return float(glyphs) * DEBUG_GLYPH * scale;
+}
+
+float fit_scale(const char* text, float scale, float max_width) {
+    const float width = measure_text(text, scale);
+    if (width <= max_width || width <= 0) return scale;
+    // The largest that fits: widths grow with the scale, but in steps of whole pixel sizes.
+    float low = 0.25f, high = scale;
+    for (int i = 0; i < 16; ++i) {
+        const float middle = (low + high) / 2;
+        (measure_text(text, middle) <= max_width ? low : high) = middle;
+    }
+    return low;
 }
 
 const char* fit_text(const char* text, float scale, float max_width) {

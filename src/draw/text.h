@@ -37,7 +37,9 @@ void draw_text_centred(SDL_Renderer* renderer, float cx, float y, float scale, R
     __attribute__((format(printf, 6, 7)));                            // centred on cx
 float measure_text(const char* text, float scale);                    // width in canvas units
 const char* fit_text(const char* text, float scale, float max_width); // text, a "..." copy, or ""
-float text_line_height(float scale); // 13 * scale, the line advance
+float fit_scale(const char* text, float scale, float max_width); // scale, or the smaller one at
+                                                                 // which text fits (a heading)
+float text_line_height(float scale);                             // 13 * scale, the line advance
 
 // Sizing rules, exposed for layout code and tests
 float text_output_scale(SDL_Renderer* renderer); // output height / 1080, at least 0.5; 1 if unknown

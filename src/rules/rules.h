@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "i18n/i18n.h"
+
 // ---- Sides and rule sets -------------------------------------------------------------------
 
 enum Side : int32_t { SIDE_LIGHT = 0, SIDE_DARK = 1 }; // light's own row is the bottom row
@@ -34,9 +36,9 @@ constexpr int VARIANT_TWENTY = 2;  // five pieces, 16 squares on a board of twel
 constexpr int VARIANT_COUNT = 3;
 
 inline constexpr Variant VARIANTS[VARIANT_COUNT] = {
-    {"royal", "The Royal Game", 7, 14, 8},
-    {"masters", "The Long Way Round", 7, 16, 8},
-    {"twenty", "Twenty Squares", 5, 16, 12},
+    {"royal", N_("The Royal Game"), 7, 14, 8},
+    {"masters", N_("The Long Way Round"), 7, 16, 8},
+    {"twenty", N_("Twenty Squares"), 5, 16, 12},
 };
 
 constexpr int BOARD_ROWS = 3;      // row 0 top (dark's own), 1 middle, 2 bottom (light's own)

@@ -20,6 +20,8 @@
 #include <unistd.h>
 #endif
 
+#include "i18n/i18n.h"
+
 namespace {
 
 constexpr long MAX_SAVE_BYTES = 1L << 20; // larger files are not ours; refuse before reading
@@ -27,10 +29,10 @@ constexpr int MAX_SQUARE = 16;            // the longest path of any rule set
 
 constexpr const char* DEFAULT_NAMES[2] = {"Player 1", "Player 2"};
 
-constexpr const char* NOT_A_SAVE = "not a Pellani save file";
-constexpr const char* BAD_MOVE = "the save file holds a move that is not allowed";
-constexpr const char* CANNOT_WRITE = "cannot write the save file";
-constexpr const char* NO_MEMORY = "out of memory";
+constexpr const char* NOT_A_SAVE = N_("not a Pellani save file");
+constexpr const char* BAD_MOVE = N_("the save file holds a move that is not allowed");
+constexpr const char* CANNOT_WRITE = N_("cannot write the save file");
+constexpr const char* NO_MEMORY = N_("out of memory");
 
 void set_error(char* error, size_t error_size, const char* text) {
     if (error && error_size > 0) snprintf(error, error_size, "%s", text);

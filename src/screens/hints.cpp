@@ -7,6 +7,7 @@
 
 #include "core/app.h"
 #include "draw/text.h"
+#include "i18n/i18n.h"
 #include "screens/screens.h"
 
 namespace {
@@ -24,20 +25,24 @@ constexpr const char* ARROWS_UP_DOWN = "\xE2\x86\x91/\xE2\x86\x93";
 constexpr const char* ARROWS_LEFT_RIGHT = "\xE2\x86\x90/\xE2\x86\x92";
 
 constexpr HintPart SETTINGS_HINT[] = {
-    {"Tab, \xE2\x86\x91/\xE2\x86\x93", ARROWS_UP_DOWN, 0, "move"},
-    {ARROWS_LEFT_RIGHT, ARROWS_LEFT_RIGHT, 0, "change"},
-    {"Return", nullptr, SDL_GAMEPAD_BUTTON_SOUTH, "choose"},
-    {"Esc", nullptr, SDL_GAMEPAD_BUTTON_EAST, "back"},
+    // TRANSLATORS: the hint line under the settings and the setup: a key, and what it does
+    // (move the ring, change a choice, choose what is ringed, go back); the line is centred.
+    {N_("Tab, \xE2\x86\x91/\xE2\x86\x93"), ARROWS_UP_DOWN, 0, N_("move")},
+    {ARROWS_LEFT_RIGHT, ARROWS_LEFT_RIGHT, 0, N_("change")},
+    {N_("Return"), nullptr, SDL_GAMEPAD_BUTTON_SOUTH, N_("choose")},
+    {N_("Esc"), nullptr, SDL_GAMEPAD_BUTTON_EAST, N_("back")},
 };
 constexpr HintPart SETUP_HINT[] = {
-    {"Tab, arrows", "D-pad", 0, "move"},
-    {"Return", nullptr, SDL_GAMEPAD_BUTTON_SOUTH, "choose"},
-    {"Esc", nullptr, SDL_GAMEPAD_BUTTON_EAST, "back"},
+    {N_("Tab, arrows"), N_("D-pad"), 0, N_("move")},
+    {N_("Return"), nullptr, SDL_GAMEPAD_BUTTON_SOUTH, N_("choose")},
+    {N_("Esc"), nullptr, SDL_GAMEPAD_BUTTON_EAST, N_("back")},
 };
 
 // Indexed by SDL_GamepadButtonLabel; the unknown label's place is empty.
-constexpr const char* LABEL_NAMES[] = {"",      "A",      "B",      "X",       "Y",
-                                       "Cross", "Circle", "Square", "Triangle"};
+constexpr const char* LABEL_NAMES[] = {
+    "", "A", "B", "X", "Y",
+    // TRANSLATORS: the face buttons of a PlayStation pad, as its players call them.
+    N_("Cross"), N_("Circle"), N_("Square"), N_("Triangle")};
 static_assert(std::size(LABEL_NAMES) == SDL_GAMEPAD_BUTTON_LABEL_TRIANGLE + 1);
 
 // A pad that does not say what is printed on its face buttons is taken for the common layout.
@@ -64,7 +69,7 @@ const char* pad_button_name(SDL_JoystickID pad, int button) {
         gamepad ? SDL_GetGamepadButtonLabel(gamepad, SDL_GamepadButton(button))
                 : SDL_GAMEPAD_BUTTON_LABEL_UNKNOWN;
     if (label > SDL_GAMEPAD_BUTTON_LABEL_UNKNOWN && label < int(std::size(LABEL_NAMES)))
-        return LABEL_NAMES[label];
+        return tr(LABEL_NAMES[label]);
     return fallback_label(button);
 }
 
@@ -82,8 +87,9 @@ void hint_line(const App& app, int screen, char* out, int size) {
         const char* name = !pad       ? part.keys
                            : part.pad ? part.pad
                                       : pad_button_name(pad, part.button);
-        length += std::snprintf(out + length, size_t(size - length), "%s%s: %s", i ? "     " : "",
-                                name, part.does);
+        // TRANSLATORS: one part of the keys' hint line: the gap before it, a key, what it does.
+        length += std::snprintf(out + length, size_t(size - length), tr("%s%s: %s"),
+                                i ? "     " : "", tr(name), tr(part.does));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "draw/button.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
+#include "i18n/i18n.h"
 #include "saves/saves.h"
 #include "screens/screens.h"
 #include "tables/tables.h"
@@ -103,18 +104,19 @@ void percent(char* out, int size, double share, bool sign = false, int decimals 
     const double p = share * 100.0;
     const bool zero = std::fabs(p) < 0.5 * std::pow(10.0, -decimals);
     if (!sign || zero)
-        std::snprintf(out, size_t(size), "%.*f %%", decimals, zero ? 0.0 : p);
+        i18n_format(out, size, "%.*f %%", decimals, zero ? 0.0 : p);
     else
-        std::snprintf(out, size_t(size), "%s%.*f %%", p < 0 ? "\xE2\x88\x92" : "+", decimals,
-                      std::fabs(p));
+        i18n_format(out, size, "%s%.*f %%", p < 0 ? "\xE2\x88\x92" : "+", decimals, std::fabs(p));
 }
 
 // A square as a move names it: "in" from the waiting row, "home" past the path.
 void square_name(char* out, int size, int variant, int square) {
     if (square <= 0)
-        std::snprintf(out, size_t(size), "in");
+        // TRANSLATORS: a move's start when the piece enters from its waiting row, as in "in → 3".
+        std::snprintf(out, size_t(size), "%s", trc("move", "in"));
     else if (square > VARIANTS[variant].path_length)
-        std::snprintf(out, size_t(size), "home");
+        // TRANSLATORS: a move's end when the piece leaves the board, as in "12 → home".
+        std::snprintf(out, size_t(size), "%s", trc("move", "home"));
     else
         std::snprintf(out, size_t(size), "%d", square);
 }
@@ -124,8 +126,11 @@ void move_name(char* out, int size, int variant, int from, int to, bool rosette)
     char a[16], b[16];
     square_name(a, sizeof a, variant, from);
     square_name(b, sizeof b, variant, to);
-    std::snprintf(out, size_t(size), "%s \xE2\x86\x92 %s%s", a, b,
-                  rosette && is_rosette(variant, to) ? ", rosette" : "");
+    if (rosette && is_rosette(variant, to))
+        // TRANSLATORS: a move that lands on a rosette, as in "4 → 8, rosette".
+        std::snprintf(out, size_t(size), tr("%s \xE2\x86\x92 %s, rosette"), a, b);
+    else
+        std::snprintf(out, size_t(size), "%s \xE2\x86\x92 %s", a, b);
 }
 
 void draw_text_right(SDL_Renderer* renderer, float right, float y, float scale, Rgba colour,
@@ -195,20 +200,21 @@ void chart_axes(SDL_Renderer* renderer, int count) {
         std::snprintf(label, sizeof label, "%d", n);
         draw_text_centred(renderer, x, p.y + p.h + 12, 1.4f, COLOUR_TEXT_DIM, "%s", label);
     }
-    draw_text(renderer, p.x, p.y + p.h + 12, 1.4f, COLOUR_TEXT_DIM, "turn");
+    // TRANSLATORS: the chart's axis of turns, under its first number.
+    draw_text(renderer, p.x, p.y + p.h + 12, 1.4f, COLOUR_TEXT_DIM, "%s", trc("chart", "turn"));
 }
 
 void chart_progress(App& app, int state) {
     const float cx = REVIEW_PLOT.x + REVIEW_PLOT.w / 2, y = REVIEW_PLOT.y + REVIEW_PLOT.h / 2;
     if (state == COACH_FAILED) {
         draw_text_centred(app.renderer, cx, y - 40, 2.2f, COLOUR_TEXT, "%s",
-                          "This game cannot be reviewed: its moves do not replay");
+                          tr("This game cannot be reviewed: its moves do not replay"));
         return;
     }
     if (state == COACH_THINKING) frame_wake_at(app, app.now + PROGRESS_MS);
     const double done = std::clamp(coach_progress(app.review.ask), 0.0, 1.0);
     draw_text_centred(app.renderer, cx, y - 60, 2.2f, COLOUR_TEXT,
-                      "Reviewing the game\xE2\x80\xA6 %d %%", int(done * 100));
+                      tr("Reviewing the game\xE2\x80\xA6 %d %%"), int(done * 100));
     fill_round_rect(app.renderer, cx - BAR_W / 2, y, BAR_W, BAR_H, BAR_H / 2, BAR_TRACK);
     if (done > 0)
         fill_round_rect(app.renderer, cx - BAR_W / 2, y, std::fmax(BAR_W * float(done), BAR_H),
@@ -236,7 +242,9 @@ void chart_panel(App& app, const Review* review, int state) {
     draw_text(renderer, panel.x + 24, panel.y + 16, 2.2f, COLOUR_TEXT, "%s",
               fit_text(player_name(r, 0), 2.2f, 420));
     draw_text(renderer, panel.x + 30 + measure_text(fit_text(player_name(r, 0), 2.2f, 420), 2.2f),
-              panel.y + 22, 1.7f, COLOUR_TEXT_DIM, "%s", "(light): chance to win after each turn");
+              panel.y + 22, 1.7f, COLOUR_TEXT_DIM, "%s",
+              // TRANSLATORS: follows the light player's name above the review's chart.
+              tr("(light): chance to win after each turn"));
     const int count = turn_count(review);
     if (!review) {
         chart_progress(app, state);
@@ -245,7 +253,7 @@ void chart_panel(App& app, const Review* review, int state) {
     if (count == 0) {
         draw_text_centred(renderer, REVIEW_PLOT.x + REVIEW_PLOT.w / 2,
                           REVIEW_PLOT.y + REVIEW_PLOT.h / 2 - 30, 2.2f, COLOUR_TEXT, "%s",
-                          "No throw has been made in this game yet");
+                          tr("No throw has been made in this game yet"));
         return;
     }
     chart_axes(renderer, count);
@@ -297,17 +305,18 @@ void summary_panel(App& app, const Review* review) {
         draw_text_centred(renderer, cx, panel.y + 48, 1.6f, COLOUR_TEXT, "%s",
                           fit_text(player_name(r, side), 1.6f, 150));
     }
-    draw_text(renderer, SUMMARY_LABEL_X, panel.y + 20, 2.2f, COLOUR_TEXT, "Summary");
+    draw_text(renderer, SUMMARY_LABEL_X, panel.y + 20, 2.2f, COLOUR_TEXT, "%s", tr("Summary"));
     constexpr int ROWS = 4 + CLASS_COUNT;
     for (int row = 0; row < ROWS; ++row) {
         const float y = SUMMARY_TOP + SUMMARY_STEP * float(row);
         const int klass = row - 2;
         const bool class_row = klass >= 0 && klass < CLASS_COUNT;
-        const char* label = row == 0          ? "Decisions"
-                            : row == 1        ? "Mean loss"
-                            : class_row       ? CLASS_LIMITS[klass].name
-                            : row == ROWS - 2 ? "Luck, in all"
-                                              : "Hints asked for";
+        // TRANSLATORS: the review's summary rows, each at most 220 units wide at scale 1.7.
+        const char* label = row == 0          ? tr("Decisions")
+                            : row == 1        ? tr("Mean loss")
+                            : class_row       ? tr(CLASS_LIMITS[klass].name)
+                            : row == ROWS - 2 ? tr("Luck, in all")
+                                              : tr("Hints asked for");
         if (class_row)
             fill_ellipse(renderer, SUMMARY_LABEL_X + 7, y + 6.4f, 6, 6,
                          REVIEW_CLASS_COLOURS[klass]);
@@ -351,7 +360,7 @@ void list_row(App& app, const Review& review, int i, float y) {
                y + REVIEW_ROW_H / 2, 24, 0, 255);
     draw_text_centred(renderer, x + COL_THROW, ty, ROW_SCALE, COLOUR_TEXT, "%d", t.roll);
     if (t.from < 0) {
-        draw_text(renderer, x + COL_MOVE, ty, ROW_SCALE, COLOUR_TEXT_DIM, "no move");
+        draw_text(renderer, x + COL_MOVE, ty, ROW_SCALE, COLOUR_TEXT_DIM, "%s", tr("no move"));
     } else {
         move_name(text, sizeof text, review.variant, t.from, t.to, false);
         draw_text(renderer, x + COL_MOVE, ty, ROW_SCALE, COLOUR_TEXT, "%s", text);
@@ -361,9 +370,9 @@ void list_row(App& app, const Review& review, int i, float y) {
         draw_text_right(renderer, x + COL_LOSS, ty, ROW_SCALE, COLOUR_TEXT, text);
         draw_text(renderer, x + COL_CLASS, ty, ROW_SCALE,
                   REVIEW_CLASS_COLOURS[std::clamp(t.klass, 0, CLASS_COUNT - 1)], "%s",
-                  CLASS_LIMITS[std::clamp(t.klass, 0, CLASS_COUNT - 1)].name);
+                  tr(CLASS_LIMITS[std::clamp(t.klass, 0, CLASS_COUNT - 1)].name));
     } else if (t.from >= 0) {
-        draw_text(renderer, x + COL_CLASS, ty, ROW_SCALE, COLOUR_TEXT_DIM, "only move");
+        draw_text(renderer, x + COL_CLASS, ty, ROW_SCALE, COLOUR_TEXT_DIM, "%s", tr("only move"));
     }
     percent(text, sizeof text, t.luck, true);
     draw_text_right(renderer, x + COL_LUCK, ty, ROW_SCALE, COLOUR_TEXT, text);
@@ -376,12 +385,14 @@ void list_panel(App& app, const Review* review) {
     const SDL_FRect& panel = LIST_PANEL;
     draw_panel(renderer, panel.x, panel.y, panel.w, panel.h, COLOUR_PANEL, COLOUR_FRAME);
     const float hy = panel.y + 16, x = REVIEW_LIST_X;
-    draw_text_right(renderer, x + COL_TURN, hy, 1.5f, COLOUR_TEXT_DIM, "Turn");
-    draw_text_centred(renderer, x + COL_THROW, hy, 1.5f, COLOUR_TEXT_DIM, "Throw");
-    draw_text(renderer, x + COL_MOVE, hy, 1.5f, COLOUR_TEXT_DIM, "Move");
-    draw_text_right(renderer, x + COL_LOSS, hy, 1.5f, COLOUR_TEXT_DIM, "Loss");
-    draw_text(renderer, x + COL_CLASS, hy, 1.5f, COLOUR_TEXT_DIM, "Class");
-    draw_text_right(renderer, x + COL_LUCK, hy, 1.5f, COLOUR_TEXT_DIM, "Luck");
+    // TRANSLATORS: the headings of the review's list of turns, as short as they can be.
+    draw_text_right(renderer, x + COL_TURN, hy, 1.5f, COLOUR_TEXT_DIM, trc("heading", "Turn"));
+    draw_text_centred(renderer, x + COL_THROW, hy, 1.5f, COLOUR_TEXT_DIM, "%s",
+                      trc("heading", "Throw"));
+    draw_text(renderer, x + COL_MOVE, hy, 1.5f, COLOUR_TEXT_DIM, "%s", trc("heading", "Move"));
+    draw_text_right(renderer, x + COL_LOSS, hy, 1.5f, COLOUR_TEXT_DIM, trc("heading", "Loss"));
+    draw_text(renderer, x + COL_CLASS, hy, 1.5f, COLOUR_TEXT_DIM, "%s", trc("heading", "Class"));
+    draw_text_right(renderer, x + COL_LUCK, hy, 1.5f, COLOUR_TEXT_DIM, trc("heading", "Luck"));
     fill_rect(renderer, x + 16, REVIEW_LIST_TOP - 8, REVIEW_LIST_W - 32, 2, GRID_HALF);
     if (!review) return;
 
@@ -485,40 +496,43 @@ void board_info(App& app, const Review& review, const ReviewTurn& t) {
     const ReviewView& r = app.review;
     const int count = turn_count(&review);
     const float x = INFO_X, y0 = BOARD_PANEL.y + 22;
-    draw_text(renderer, x, y0, 2.6f, COLOUR_TEXT, "Turn %d of %d", r.shown + 1, count);
+    draw_text(renderer, x, y0, 2.6f, COLOUR_TEXT, tr("Turn %d of %d"), r.shown + 1, count);
     draw_piece(renderer, t.side, r.players[t.side & 1].look, x + 16, y0 + 70, 32, 0, 255);
     char line[96];
-    std::snprintf(line, sizeof line, "%s threw %d", player_name(r, t.side), t.roll);
+    std::snprintf(line, sizeof line, tr("%s threw %d"), player_name(r, t.side), t.roll);
     draw_text(renderer, x + 42, y0 + 58, 2.0f, COLOUR_TEXT, "%s", fit_text(line, 2.0f, 340));
 
     char move[48], value[16];
     const int klass = std::clamp(t.klass, 0, CLASS_COUNT - 1);
     if (t.from < 0) {
-        draw_text(renderer, x, y0 + 110, 1.9f, COLOUR_TEXT, "No piece could move");
+        draw_text(renderer, x, y0 + 110, 1.9f, COLOUR_TEXT, "%s", tr("No piece could move"));
     } else {
         move_name(move, sizeof move, review.variant, t.from, t.to, true);
-        draw_text(renderer, x, y0 + 110, 1.9f, COLOUR_TEXT, "Played  %s", move);
+        draw_text(renderer, x, y0 + 110, 1.9f, COLOUR_TEXT, tr("Played  %s"), move);
         percent(value, sizeof value, t.loss);
         if (t.moves < 2)
-            draw_text(renderer, x, y0 + 142, 1.7f, COLOUR_TEXT_DIM, "The only move");
+            draw_text(renderer, x, y0 + 142, 1.7f, COLOUR_TEXT_DIM, "%s", tr("The only move"));
         else if (klass == CLASS_BEST)
-            draw_text(renderer, x, y0 + 142, 1.7f, REVIEW_CLASS_COLOURS[klass], "Best");
+            draw_text(renderer, x, y0 + 142, 1.7f, REVIEW_CLASS_COLOURS[klass], "%s",
+                      tr(CLASS_LIMITS[klass].name));
         else
-            draw_text(renderer, x, y0 + 142, 1.7f, REVIEW_CLASS_COLOURS[klass], "%s: gives away %s",
-                      CLASS_LIMITS[klass].name, value);
+            // TRANSLATORS: a move's class (Mistake, ...) and the chance to win it gives away.
+            draw_text(renderer, x, y0 + 142, 1.7f, REVIEW_CLASS_COLOURS[klass],
+                      tr("%s: gives away %s"), tr(CLASS_LIMITS[klass].name), value);
     }
     if (t.best_move >= 0 && t.best_move != t.from) {
         move_name(move, sizeof move, review.variant, t.best_move, move_target(r.board, t.best_move),
                   true);
-        draw_text(renderer, x, y0 + 184, 1.9f, BEST_MARK, "Best  %s", move);
+        // TRANSLATORS: the best move, as in "Best  4 → 8".
+        draw_text(renderer, x, y0 + 184, 1.9f, BEST_MARK, tr("Best  %s"), move);
     }
     percent(value, sizeof value, t.value);
-    draw_text(renderer, x, y0 + 226, 1.7f, COLOUR_TEXT_DIM, "%s's chance after it: %s",
+    draw_text(renderer, x, y0 + 226, 1.7f, COLOUR_TEXT_DIM, tr("%s's chance after it: %s"),
               player_name(r, t.side), value);
     percent(value, sizeof value, t.luck, true);
-    draw_text(renderer, x, y0 + 258, 1.7f, COLOUR_TEXT_DIM, "Luck of the throw: %s", value);
+    draw_text(renderer, x, y0 + 258, 1.7f, COLOUR_TEXT_DIM, tr("Luck of the throw: %s"), value);
     draw_text(renderer, x, y0 + 322, 1.5f, COLOUR_TEXT_DIM, "%s",
-              "\xE2\x86\x90 \xE2\x86\x92 or a click on the chart or a row");
+              tr("\xE2\x86\x90 \xE2\x86\x92 or a click on the chart or a row"));
 }
 
 void board_panel(App& app, const Review* review) {
@@ -541,12 +555,13 @@ void board_panel(App& app, const Review* review) {
     draw_board_scene(frame, table, still, &layout);
     piece_rows(renderer, r, r.board);
     if (count == 0) {
-        draw_text(renderer, INFO_X, BOARD_PANEL.y + 22, 2.6f, COLOUR_TEXT, "The start");
+        draw_text(renderer, INFO_X, BOARD_PANEL.y + 22, 2.6f, COLOUR_TEXT, "%s", tr("The start"));
         if (review) return;
         draw_text(renderer, INFO_X, BOARD_PANEL.y + 80, 1.7f, COLOUR_TEXT_DIM, "%s",
-                  "Each turn shows here once the game");
+                  // TRANSLATORS: two lines, each at most 360 units wide.
+                  tr("Each turn shows here once the game"));
         draw_text(renderer, INFO_X, BOARD_PANEL.y + 108, 1.7f, COLOUR_TEXT_DIM, "%s",
-                  "has been reviewed.");
+                  tr("has been reviewed."));
         return;
     }
     const ReviewTurn& t = review->turns[size_t(r.shown)];
@@ -565,7 +580,7 @@ void review_leave(App& app) {
 bool review_save(App& app, const char* file_name) {
     char path[FILE_PATH_BYTES];
     if (!data_file(app, file_name, path, int(sizeof(path)))) {
-        toast_show(app, "Could not review: the file's path is too long");
+        toast_show(app, "%s", tr("Could not review: the file's path is too long"));
         return false;
     }
     // Scratch records: a file that does not read opens nothing and changes nothing.
@@ -574,7 +589,7 @@ bool review_save(App& app, const char* file_name) {
     SaveSummary summary;
     char error[ERROR_BYTES] = "";
     if (!save_read(path, game, players, &summary, error, sizeof(error))) {
-        toast_show(app, "Could not review: %s", error);
+        toast_show(app, tr("Could not review: %s"), tr(error));
         return false;
     }
     review_open(app, game, summary.start, players, summary.hints);
@@ -601,13 +616,14 @@ void review_screen(App& app) {
     r.shown = std::clamp(r.shown, 0, std::max(count - 1, 0));
 
     draw_background(app.renderer);
-    draw_text_centred(app.renderer, 960, 26, 5.0f, COLOUR_TEXT, "Review");
+    draw_text_centred(app.renderer, 960, 26, 5.0f, COLOUR_TEXT, "%s", trc("title", "Review"));
     const bool exact = review ? review->source == SOURCE_EXACT
                               : tables_view(app.tables, r.game.variant) != nullptr;
     char heading[160];
-    std::snprintf(heading, sizeof heading, "%s vs %s  \xC2\xB7  %s  \xC2\xB7  %s",
-                  player_name(r, 0), player_name(r, 1), VARIANTS[r.game.variant].name,
-                  exact ? "Exact: the perfect-play table" : "Estimate: Expert's search");
+    // TRANSLATORS: the review's heading: the two players, the rule set, and how it was judged.
+    std::snprintf(heading, sizeof heading, tr("%s vs %s  \xC2\xB7  %s  \xC2\xB7  %s"),
+                  player_name(r, 0), player_name(r, 1), tr(VARIANTS[r.game.variant].name),
+                  exact ? tr("Exact: the perfect-play table") : tr("Estimate: Expert's search"));
     draw_text_centred(app.renderer, 960, 88, 1.9f, COLOUR_TEXT_DIM, "%s",
                       fit_text(heading, 1.9f, 1800));
 
@@ -617,7 +633,7 @@ void review_screen(App& app) {
     board_panel(app, review);
 
     const Frame frame = frame_of(app);
-    if (button(frame, BACK_X, BACK_Y, BACK_W, BACK_H, "Back", true) ||
+    if (button(frame, BACK_X, BACK_Y, BACK_W, BACK_H, tr("Back"), true) ||
         key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         review_leave(app);

@@ -14,6 +14,7 @@
 #include "draw/button.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
+#include "i18n/i18n.h"
 #include "saves/saves.h"
 #include "screens/play/play.h"
 #include "screens/screens.h"
@@ -180,6 +181,21 @@ void rebuild_list(App& app) {
 }
 
 // One row; false when it loaded a game and the frame must end.
+// The moment a game was saved, as the language writes a date, from the file's
+// "YYYY-MM-DD hh:mm"; any other text as it stands.
+void shown_moment(const char* saved, char* out, int size) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    char more = 0;
+    if (std::sscanf(saved, "%4d-%2d-%2d %2d:%2d%c", &year, &month, &day, &hour, &minute, &more) ==
+        5)
+        // TRANSLATORS: when a game was saved: year, month, day, hour, minute. Reorder them
+        // as the language writes a date, e.g. "%3$02d.%2$02d.%1$04d %4$02d:%5$02d".
+        std::snprintf(out, size_t(size), tr("%04d-%02d-%02d %02d:%02d"), year, month, day, hour,
+                      minute);
+    else
+        std::snprintf(out, size_t(size), "%s", saved);
+}
+
 bool draw_entry(App& app, int i, float y, bool main) {
     const Frame frame = frame_of(app);
     SaveEntry& e = g_list.entries[i];
@@ -188,26 +204,32 @@ bool draw_entry(App& app, int i, float y, bool main) {
     draw_piece(app.renderer, 1, e.players[1].look, 358, y + 49, 56, 0, 255);
 
     char title[128];
-    std::snprintf(title, sizeof(title), "%s  vs  %s", e.players[0].name, e.players[1].name);
+    // TRANSLATORS: a saved game's two players' names.
+    std::snprintf(title, sizeof(title), tr("%s  vs  %s"), e.players[0].name, e.players[1].name);
     draw_text(app.renderer, 410, y + 16, 2.6f, COLOUR_TEXT, "%s",
               fit_text(title, 2.6f, ROW_TEXT_W));
 
     char result[64];
     if (e.winner == 0 || e.winner == 1)
-        std::snprintf(result, sizeof(result), "%.40s won", e.players[e.winner].name);
+        std::snprintf(result, sizeof(result), tr("%.40s won"), e.players[e.winner].name);
     else
-        std::snprintf(result, sizeof(result), "in progress");
+        std::snprintf(result, sizeof(result), "%s", tr("in progress"));
     const char* rule_set =
-        e.variant >= 0 && e.variant < VARIANT_COUNT ? VARIANTS[e.variant].name : "";
+        e.variant >= 0 && e.variant < VARIANT_COUNT ? tr(VARIANTS[e.variant].name) : "";
+    char saved[48];
+    shown_moment(e.saved, saved, sizeof saved);
     char line[192];
-    std::snprintf(line, sizeof(line), "%s  \xC2\xB7  throws: %d  \xC2\xB7  saved %s  \xC2\xB7  %s",
-                  rule_set, e.moves, e.saved, result);
+    std::snprintf(line, sizeof(line),
+                  // TRANSLATORS: a saved game's line: its rule set, throws made, when it was
+                  // saved, and "in progress" or who won; cut to 690 units (510 in a browser).
+                  tr("%s  \xC2\xB7  throws: %d  \xC2\xB7  saved %s  \xC2\xB7  %s"), rule_set,
+                  e.moves, saved, result);
     draw_text(app.renderer, 410, y + 62, 1.6f, COLOUR_TEXT_DIM, "%s",
               fit_text(line, 1.6f, ROW_TEXT_W));
 
     if (std::strcmp(g_list.pending_delete, e.file_name) == 0) {
-        draw_text(app.renderer, 1270, y + 30, 2.0f, COLOUR_HIGHLIGHT, "Delete?");
-        if (button_within(frame, 1390, y + 18, 120, 60, "Yes", true, LIST_REACH)) {
+        draw_text(app.renderer, 1270, y + 30, 2.0f, COLOUR_HIGHLIGHT, "%s", tr("Delete?"));
+        if (button_within(frame, 1390, y + 18, 120, 60, tr("Yes"), true, LIST_REACH)) {
             char path[FILE_PATH_BYTES];
             // A file that stays simply shows again in the rebuilt list.
             if (data_file(app, e.file_name, path, int(sizeof(path))) && SDL_RemovePath(path))
@@ -215,18 +237,18 @@ bool draw_entry(App& app, int i, float y, bool main) {
             g_list.pending_delete[0] = '\0';
             g_list.rescan = true;
         }
-        if (button_within(frame, 1520, y + 18, 120, 60, "No", true, LIST_REACH))
+        if (button_within(frame, 1520, y + 18, 120, 60, tr("No"), true, LIST_REACH))
             g_list.pending_delete[0] = '\0';
         return true;
     }
     if (main) focus_main(frame);
 #ifdef __EMSCRIPTEN__
-    if (button_within(frame, 940, y + 18, 160, 60, "Download", true, LIST_REACH)) {
+    if (button_within(frame, 940, y + 18, 160, 60, tr("Download"), true, LIST_REACH)) {
         char path[FILE_PATH_BYTES];
         if (data_file(app, e.file_name, path, int(sizeof(path)))) download_save(path, e.file_name);
     }
 #endif
-    if (button_within(frame, 1120, y + 18, 160, 60, "Review", true, LIST_REACH)) {
+    if (button_within(frame, 1120, y + 18, 160, 60, tr("Review"), true, LIST_REACH)) {
         // Finished or not. A file that no longer reads says so, opens nothing, and leaves
         // the list when it is built again, as a failed load does.
         if (review_save(app, e.file_name)) {
@@ -236,13 +258,13 @@ bool draw_entry(App& app, int i, float y, bool main) {
         g_list.rescan = true;
         return true;
     }
-    if (button_within(frame, 1300, y + 18, 160, 60, "Load", true, LIST_REACH)) {
+    if (button_within(frame, 1300, y + 18, 160, 60, tr("Load"), true, LIST_REACH)) {
         SDL_SetRenderClipRect(app.renderer, nullptr);
-        if (load_game(app, e.file_name)) toast_show(app, "Loaded");
+        if (load_game(app, e.file_name)) toast_show(app, "%s", tr("Loaded"));
         g_list.rescan = true;
         return false;
     }
-    if (button_within(frame, 1480, y + 18, 160, 60, "Delete", true, LIST_REACH))
+    if (button_within(frame, 1480, y + 18, 160, 60, tr("Delete"), true, LIST_REACH))
         std::snprintf(g_list.pending_delete, sizeof(g_list.pending_delete), "%s", e.file_name);
     return true;
 }
@@ -274,11 +296,11 @@ void saves_screen(App& app) {
     const Frame frame = frame_of(app);
     if (g_list.rescan) rebuild_list(app);
     draw_background(app.renderer);
-    draw_text_centred(app.renderer, 960, 46, 5.5f, COLOUR_TEXT, "Load Game");
+    draw_text_centred(app.renderer, 960, 46, 5.5f, COLOUR_TEXT, "%s", tr("Load Game"));
     draw_panel(app.renderer, 240, 120, 1440, 840, COLOUR_PANEL, COLOUR_FRAME);
     if (g_list.count == 0)
-        draw_text_centred(app.renderer, 960, 440, 2.6f, COLOUR_TEXT_DIM,
-                          "No saved games yet. Save a game from its Menu or the Save button.");
+        draw_text_centred(app.renderer, 960, 440, 2.6f, COLOUR_TEXT_DIM, "%s",
+                          tr("No saved games yet. Save a game from its Menu or the Save button."));
 
     g_list.scroll -= app.input.wheel * WHEEL_STEP;
     g_list.scroll = std::min(g_list.scroll, ROW_H * float(g_list.count) - LIST_HEIGHT);
@@ -299,11 +321,12 @@ void saves_screen(App& app) {
 
 #ifdef __EMSCRIPTEN__
     constexpr float BACK_X = 540;
-    if (button(frame, 980, 990, 400, 70, "Load from disk", true)) pick_save(app.data_dir);
+    if (button(frame, 980, 990, 400, 70, tr("Load from disk"), true)) pick_save(app.data_dir);
 #else
     constexpr float BACK_X = 760;
 #endif
-    if (button(frame, BACK_X, 990, 400, 70, "Back", true) || key_pressed(app.input, SDLK_ESCAPE)) {
+    if (button(frame, BACK_X, 990, 400, 70, tr("Back"), true) ||
+        key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         g_list.pending_delete[0] = '\0';
         g_list.rescan = true;

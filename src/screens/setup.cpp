@@ -11,6 +11,7 @@
 #include "draw/button.h"
 #include "draw/shapes.h"
 #include "draw/text.h"
+#include "i18n/i18n.h"
 #include "screens/play/play.h"
 #include "screens/screens.h"
 #include "sound/sound.h"
@@ -18,15 +19,17 @@
 namespace {
 
 constexpr const char* VARIANT_LINES[VARIANT_COUNT][3] = {
-    {"Seven pieces each, over 14 squares.", "Eight of them are shared. The classic game,",
-     "from a Babylonian tablet."},
-    {"Seven pieces each, over 16 squares, round", "the far end of the board. Twelve are shared,",
-     "so no piece is safe for long."},
-    {"Five pieces each on the long-tailed board", "that was played from Egypt to Iran.",
-     "The quickest of the three."},
+    // TRANSLATORS: three lines under each rule set's tile, each at most 380 units wide.
+    {N_("Seven pieces each, over 14 squares."), N_("Eight of them are shared. The classic game,"),
+     N_("from a Babylonian tablet.")},
+    {N_("Seven pieces each, over 16 squares, round"),
+     N_("the far end of the board. Twelve are shared,"), N_("so no piece is safe for long.")},
+    {N_("Five pieces each on the long-tailed board"), N_("that was played from Egypt to Iran."),
+     N_("The quickest of the three.")},
 };
 
-constexpr const char* PLAYS_AS[] = {"Human", "Computer"};
+// TRANSLATORS: who plays a side: a person or the computer.
+constexpr const char* PLAYS_AS[] = {N_("Human"), N_("Computer")};
 
 constexpr Rgba FIELD_FILL = 0xFF1A0D0C;
 constexpr float PANEL_X[2] = {80, 1040}; // left edge of each side's panel content
@@ -151,8 +154,8 @@ void name_field(App& app, int side, float x0) {
     fill_round_rect(app.renderer, x0, FIELD_Y, FIELD_W, FIELD_H, 10, FIELD_FILL);
     draw_text(app.renderer, x0 + FIELD_PAD, FIELD_TEXT_Y, NAME_SCALE, COLOUR_TEXT, "%s", name);
     if (name[0] == '\0')
-        draw_text(app.renderer, x0 + FIELD_PAD, FIELD_TEXT_Y, NAME_SCALE, COLOUR_TEXT_DIM,
-                  "Type a name");
+        draw_text(app.renderer, x0 + FIELD_PAD, FIELD_TEXT_Y, NAME_SCALE, COLOUR_TEXT_DIM, "%s",
+                  tr("Type a name"));
     const bool clicked =
         control_active(app.input, control_id("name", x0, FIELD_Y, FIELD_W, FIELD_H), x0, FIELD_Y,
                        FIELD_W, FIELD_H) &&
@@ -187,7 +190,7 @@ void look_tiles(App& app, int side, float x0) {
         draw_piece(app.renderer, side, i, tx + 92.5f, 562, 150, 0, 255);
         draw_text_centred(app.renderer, tx + 92.5f, 660, 1.9f,
                           chosen ? COLOUR_TEXT : COLOUR_TEXT_DIM, "%s",
-                          PIECE_SETS[side].look_names[i]);
+                          tr(PIECE_SETS[side].look_names[i]));
         const bool clicked =
             control_active(app.input, control_id("look", tx, 466, 185, 232), tx, 466, 185, 232) &&
             hover && app.input.released;
@@ -207,23 +210,28 @@ void player_panel(App& app, int side) {
     draw_panel(app.renderer, x0 - 30, 124, 860, 600, COLOUR_PANEL, COLOUR_FRAME);
     fill_round_rect(app.renderer, x0 - 30, 124, 860, 10, 4, PIECE_SETS[side].look_colours[look]);
     if (side == 0)
-        draw_text(app.renderer, x0, 154, 3.4f, COLOUR_TEXT, "%s pieces, below the board",
-                  PIECE_SETS[side].look_names[look]);
+        // TRANSLATORS: %s is the pieces' look (Shell, Gold, ...); at most 800 units wide.
+        draw_text(app.renderer, x0, 154, 3.4f, COLOUR_TEXT, tr("%s pieces, below the board"),
+                  tr(PIECE_SETS[side].look_names[look]));
     else
-        draw_text(app.renderer, x0, 154, 3.4f, COLOUR_TEXT, "%s pieces, above the board",
-                  PIECE_SETS[side].look_names[look]);
+        draw_text(app.renderer, x0, 154, 3.4f, COLOUR_TEXT, tr("%s pieces, above the board"),
+                  tr(PIECE_SETS[side].look_names[look]));
 
     name_field(app, side, x0);
 
-    draw_text(app.renderer, x0, 312, 2.4f, COLOUR_TEXT, "Plays as");
-    if (option_row(frame, x0 + 190, 298, 610, 56, PLAYS_AS, 2, &p.computer, true))
+    draw_text(app.renderer, x0, 312, 2.4f, COLOUR_TEXT, "%s", tr("Plays as"));
+    const char* plays_as[2];
+    tr_each(PLAYS_AS, 2, plays_as);
+    if (option_row(frame, x0 + 190, 298, 610, 56, plays_as, 2, &p.computer, true))
         stop_editing(app);
 
     // Perfect is offered only where its table is ready; elsewhere the row is as it always was.
     const int offered = setup_levels_offered(app);
     const char* levels[LEVEL_COUNT];
-    for (int i = 0; i < LEVEL_COUNT; i++) levels[i] = LEVEL_NAMES[i];
-    draw_text(app.renderer, x0, 386, 2.4f, p.computer ? COLOUR_TEXT : COLOUR_TEXT_DIM, "Level");
+    for (int i = 0; i < LEVEL_COUNT; i++) levels[i] = tr(LEVEL_NAMES[i]);
+    draw_text(app.renderer, x0, 386, 2.4f, p.computer ? COLOUR_TEXT : COLOUR_TEXT_DIM, "%s",
+              // TRANSLATORS: the computer player's strength, a label left of its choices.
+              tr("Level"));
     option_row(frame, x0 + 190, 372, 610, 56, levels, offered, &p.level, p.computer != 0);
 
     look_tiles(app, side, x0);
@@ -242,10 +250,10 @@ void variant_tiles(App& app) {
             fill_round_rect(app.renderer, x - 7, 769, 394, 162, 12, COLOUR_FRAME);
         draw_board_preview(app.renderer, i, x, 776, 380);
         draw_text_centred(app.renderer, x + 190, 946, 2.4f,
-                          chosen ? COLOUR_HIGHLIGHT : COLOUR_TEXT_DIM, "%s", VARIANTS[i].name);
+                          chosen ? COLOUR_HIGHLIGHT : COLOUR_TEXT_DIM, "%s", tr(VARIANTS[i].name));
         for (int line = 0; line < 3; line++)
             draw_text_centred(app.renderer, x + 190, 982.0f + 25.0f * float(line), 1.6f,
-                              COLOUR_TEXT_DIM, "%s", VARIANT_LINES[i][line]);
+                              COLOUR_TEXT_DIM, "%s", tr(VARIANT_LINES[i][line]));
         const bool clicked =
             control_active(app.input, control_id("rules", x, 776, 380, 148), x, 776, 380, 148) &&
             hover && app.input.released;
@@ -291,7 +299,7 @@ void setup_screen(App& app) {
     for (PlayerSetup& p : app.setup_players)
         if (p.level >= setup_levels_offered(app)) p.level = LEVEL_EXPERT;
     draw_background(app.renderer);
-    draw_text_centred(app.renderer, 960, 46, 5.5f, COLOUR_TEXT, "New Game");
+    draw_text_centred(app.renderer, 960, 46, 5.5f, COLOUR_TEXT, "%s", tr("New Game"));
     ensure_default_names(app);
 
     // A click outside the edited field ends the editing and still presses what it lands on.
@@ -304,14 +312,14 @@ void setup_screen(App& app) {
     variant_tiles(app);
 
     focus_main(frame);
-    if (button(frame, 1320, 780, 550, 110, "Start game", true)) {
+    if (button(frame, 1320, 780, 550, 110, tr("Start game"), true)) {
         stop_editing(app);
         start_new_game(app);
         return;
     }
     draw_hint_line(app, 1320 + 275, 1008);
     const bool escape = app.name_edit == 0 && key_pressed(app.input, SDLK_ESCAPE);
-    if (button(frame, 1320, 920, 550, 70, "Back", true) || escape) {
+    if (button(frame, 1320, 920, 550, 70, tr("Back"), true) || escape) {
         app.input.key = 0;
         stop_editing(app);
         app.screen = app.table.game_on ? SCREEN_PLAY : SCREEN_TITLE;

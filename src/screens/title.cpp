@@ -4,6 +4,7 @@
 #include "core/app.h"
 #include "draw/button.h"
 #include "draw/text.h"
+#include "i18n/i18n.h"
 #include "screens/play/play.h"
 #include "screens/screens.h"
 
@@ -16,9 +17,9 @@ struct MenuEntry {
 
 // The buttons that only change the screen; each returns to the title.
 constexpr MenuEntry TITLE_MENU[] = {
-    {"Load game", SCREEN_SAVES},
-    {"Settings", SCREEN_SETTINGS},
-    {"How to play", SCREEN_RULES},
+    {N_("Load game"), SCREEN_SAVES},
+    {N_("Settings"), SCREEN_SETTINGS},
+    {N_("How to play"), SCREEN_RULES},
 };
 
 constexpr int BACKDROP_LIGHT[] = {2, 4, 6, 11}; // path squares of the standing pieces
@@ -53,7 +54,8 @@ void draw_backdrop(App& app) {
     }
     draw_text_centred(app.renderer, HEADING_X, 96, 10.0f, COLOUR_HIGHLIGHT, "Pellani");
     draw_text_centred(app.renderer, HEADING_X, 216, 3.0f, COLOUR_TEXT,
-                      "A race of kings, 4,600 years old");
+                      // TRANSLATORS: the title screen's line under the game's name.
+                      "%s", tr("A race of kings, 4,600 years old"));
     // A throw of 3: every die but the third shows its marked tip.
     for (int i = 0; i < 4; i++)
         draw_die(app.renderer, i != 2, i, 480.0f + 140.0f * float(i), 934, 110,
@@ -80,7 +82,7 @@ void title_screen(App& app) {
         refresh_autosave_answer(app);
         y0 += BUTTON_STEP;
         focus_main(frame);
-        if (button(frame, BUTTON_X, FIRST_Y, BUTTON_W, BUTTON_H, "Continue", true)) {
+        if (button(frame, BUTTON_X, FIRST_Y, BUTTON_W, BUTTON_H, tr("Continue"), true)) {
             resume_play(app);
             return;
         }
@@ -89,7 +91,7 @@ void title_screen(App& app) {
         if (g_autosave_answer == 1) {
             y0 += BUTTON_STEP;
             focus_main(frame);
-            if (button(frame, BUTTON_X, FIRST_Y, BUTTON_W, BUTTON_H, "Continue", true)) {
+            if (button(frame, BUTTON_X, FIRST_Y, BUTTON_W, BUTTON_H, tr("Continue"), true)) {
                 // A failed load keeps the answer, and so the button: the loader has said why.
                 if (load_game(app, "autosave.json")) g_autosave_answer = -1;
                 return;
@@ -98,25 +100,25 @@ void title_screen(App& app) {
     }
 
     if (y0 == FIRST_Y) focus_main(frame); // no Continue: New game is the main action
-    if (button(frame, BUTTON_X, y0, BUTTON_W, BUTTON_H, "New game", true))
+    if (button(frame, BUTTON_X, y0, BUTTON_W, BUTTON_H, tr("New game"), true))
         app.screen = SCREEN_SETUP;
-    if (button(frame, BUTTON_X, y0 + BUTTON_STEP, BUTTON_W, BUTTON_H, "Tutorial", true)) {
+    if (button(frame, BUTTON_X, y0 + BUTTON_STEP, BUTTON_W, BUTTON_H, tr("Tutorial"), true)) {
         app.lesson_asked = 1; // the tutorial opens its first lesson after this frame
         return;
     }
     float y = y0 + 2 * BUTTON_STEP;
     for (const MenuEntry& entry : TITLE_MENU) {
-        if (button(frame, BUTTON_X, y, BUTTON_W, BUTTON_H, entry.label, true)) {
+        if (button(frame, BUTTON_X, y, BUTTON_W, BUTTON_H, tr(entry.label), true)) {
             app.back_screen = SCREEN_TITLE;
             app.screen = entry.screen;
         }
         y += BUTTON_STEP;
     }
 #ifndef __EMSCRIPTEN__ // a page is left by closing its tab
-    if (button(frame, BUTTON_X, y, BUTTON_W, BUTTON_H, "Quit", true) ||
+    if (button(frame, BUTTON_X, y, BUTTON_W, BUTTON_H, tr("Quit"), true) ||
         key_pressed(app.input, SDLK_ESCAPE))
         app.quit = 1;
 #endif
 
-    draw_text(app.renderer, 20, 1046, 1.6f, COLOUR_TEXT_DIM, "Version %s", PELLANI_VERSION);
+    draw_text(app.renderer, 20, 1046, 1.6f, COLOUR_TEXT_DIM, tr("Version %s"), PELLANI_VERSION);
 }

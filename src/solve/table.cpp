@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "i18n/i18n.h"
 #include "solve/solve.h"
 
 namespace {
@@ -211,39 +212,39 @@ bool map_table(const char* path, int variant, SolveIndex& x, Mapped& m, char* er
                int error_size) {
     m = Mapped{};
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(error, error_size, "cannot open the table file");
+    if (fd < 0) return fail(error, error_size, N_("cannot open the table file"));
     const char* why = nullptr;
     TableHeader& h = m.header;
     if (::fstat(fd, &m.st) != 0 || !S_ISREG(m.st.st_mode))
-        why = "cannot open the table file";
+        why = N_("cannot open the table file");
     else if (const ssize_t got = ::pread(fd, &h, sizeof h, 0);
              got < ssize_t(sizeof MAGIC) || std::memcmp(h.magic, MAGIC, 8) != 0)
-        why = "not a table file";
+        why = N_("not a table file");
     else if (got < ssize_t(sizeof h))
-        why = "table file is cut short";
+        why = N_("table file is cut short");
     else if (h.format != TABLE_FORMAT && h.format != TABLE_FORMAT_FLOAT)
-        why = "table file of another format version";
+        why = N_("table file of another format version");
     if (!why) {
         h.key[sizeof h.key - 1] = '\0';
         if (h.variant >= uint32_t(VARIANT_COUNT) ||
             std::strcmp(h.key, VARIANTS[h.variant].key) != 0 ||
             !solve_index_init(x, int(h.variant)))
-            why = "table file of an unknown rule set";
+            why = N_("table file of an unknown rule set");
         else if (variant >= 0 && int(h.variant) != variant)
-            why = "table file of another rule set";
+            why = N_("table file of another rule set");
         else if (h.count != x.count)
-            why = "table file's count does not match its rule set";
+            why = N_("table file's count does not match its rule set");
         else if (uint64_t(m.st.st_size) < file_bytes(h.format, h.count))
-            why = "table file is cut short";
+            why = N_("table file is cut short");
         else if (uint64_t(m.st.st_size) > file_bytes(h.format, h.count))
-            why = "table file is too long";
+            why = N_("table file is too long");
     }
     if (!why) {
         m.bytes = size_t(m.st.st_size);
         m.map = ::mmap(nullptr, m.bytes, PROT_READ, MAP_SHARED, fd, 0);
         if (m.map == MAP_FAILED) {
             m.map = nullptr;
-            why = "cannot map the table file";
+            why = N_("cannot map the table file");
         }
     }
     ::close(fd); // the mapping holds the file
@@ -357,7 +358,7 @@ bool table_read(const char* path, SolveIndex& x, std::vector<float>& table, char
     if (!map_table(path, -1, x, m, error, error_size)) return false;
     if (!values_verified(m)) {
         unmap(m);
-        return fail(error, error_size, "table file's checksum fails");
+        return fail(error, error_size, N_("table file's checksum fails"));
     }
     table.resize(x.count);
     if (m.header.format == TABLE_FORMAT_FLOAT) {
@@ -388,7 +389,7 @@ bool table_open(const char* path, int variant, TableView& out, char* error, int 
         if (!values_verified(m)) {
             unmap(m);
             out = TableView{};
-            return fail(error, error_size, "table file's checksum fails");
+            return fail(error, error_size, N_("table file's checksum fails"));
         }
         stamp_write(path, now);
     }

@@ -21,6 +21,7 @@
 #endif
 
 #include "ai/ai.h"
+#include "i18n/i18n.h"
 #include "solve/solve.h"
 
 // The running computation: the thread writes only these atomics and its own values; the
@@ -236,26 +237,26 @@ bool tables_start(Tables& tables, int variant, char* why, int why_size) {
 #ifdef __EMSCRIPTEN__
     return refuse(TABLES_NOT_IN_BROWSER);
 #endif
-    if (variant < 0 || variant >= VARIANT_COUNT) return refuse("No such rule set");
-    if (job_of(tables)) return refuse("Another table is being computed");
+    if (variant < 0 || variant >= VARIANT_COUNT) return refuse(N_("No such rule set"));
+    if (job_of(tables)) return refuse(N_("Another table is being computed"));
     RuleTable& rule = tables.rules[variant];
-    if (rule.state == TABLE_READY) return refuse("The table is ready");
-    if (!tables.own_dir[0]) return refuse("No data folder to keep it in");
+    if (rule.state == TABLE_READY) return refuse(N_("The table is ready"));
+    if (!tables.own_dir[0]) return refuse(N_("No data folder to keep it in"));
     if (!tables_memory_enough(tables, variant)) {
-        std::snprintf(why, size_t(why_size), "Needs %.1f GB of memory, %.1f GB free",
-                      gigabytes(tables_memory_needed(tables, variant)),
-                      gigabytes(tables_memory_free(tables)));
+        i18n_format(why, why_size, tr("Needs %.1f GB of memory, %.1f GB free"),
+                    gigabytes(tables_memory_needed(tables, variant)),
+                    gigabytes(tables_memory_free(tables)));
         return false;
     }
     const SolveIndex& index = tables_index(tables, variant);
     TableStore& store = store_of(tables);
-    if (!store.index_made[variant]) return refuse("No such rule set");
+    if (!store.index_made[variant]) return refuse(N_("No such rule set"));
     auto* job = new TableJob;
     char name[64];
     if (!table_file_name(variant, name, sizeof name) ||
         !join_path(job->path, sizeof job->path, tables.own_dir, name)) {
         delete job;
-        return refuse("The data folder's path is too long");
+        return refuse(N_("The data folder's path is too long"));
     }
     join_path(job->dir, sizeof job->dir, tables.own_dir, "");
     job->index = &index;
@@ -266,7 +267,7 @@ bool tables_start(Tables& tables, int variant, char* why, int why_size) {
         job->thread = std::thread(compute, std::ref(*job));
     } catch (const std::system_error&) {
         delete job;
-        return refuse("No thread to compute on");
+        return refuse(N_("No thread to compute on"));
     }
     close_view(store, variant); // a refused file's view was never open; this keeps it so
     rule.state = TABLE_COMPUTING;
@@ -311,7 +312,7 @@ bool tables_poll(Tables& tables) {
     tables_find(tables, variant);
     if (result < 0 && rule.state == TABLE_MISSING) {
         std::fprintf(stderr, "pellani: could not write %s\n", path);
-        std::snprintf(rule.reason, sizeof rule.reason, "%s", "Could not write the file");
+        std::snprintf(rule.reason, sizeof rule.reason, "%s", N_("Could not write the file"));
     }
     return false;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "i18n/i18n.h"
 #include "rules/rules.h"
 
 struct SolveIndex;
@@ -23,7 +24,7 @@ constexpr int TABLES_PATH_BYTES = 1100; // a folder or a file of tables, with th
 constexpr int TABLES_REASON_BYTES = 160;
 // Why the browser build computes no table (it has no threads, and a page little memory).
 constexpr const char* TABLES_NOT_IN_BROWSER =
-    "Not offered in the browser: computing needs threads and gigabytes of memory";
+    N_("Not offered in the browser: computing needs threads and gigabytes of memory");
 
 enum TableState : int {
     TABLE_MISSING = 0, // no file found: it can be computed

@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "draw/button.h"
 #include "draw/text.h"
+#include "i18n/i18n.h"
 #include "screens/play/play.h"
 #include "sound/sound.h"
 
@@ -46,8 +47,8 @@ constexpr Rgba COLOUR_GOOD = 0xFF91EB8C;  // "Well done!", "Like this", ticks
 constexpr Rgba COLOUR_WRONG = 0xFF78A0FF; // "Not quite"
 
 constexpr const char* WRONG_TEXT =
-    "That was allowed, but there is a better move here. Let's put it back and try again.";
-constexpr const char* HINT_TEXT = "Try another piece, or press Show me.";
+    N_("That was allowed, but there is a better move here. Let's put it back and try again.");
+constexpr const char* HINT_TEXT = N_("Try another piece, or press Show me.");
 
 struct Target {
     int variant = -1; // -1: none chosen this frame
@@ -88,9 +89,9 @@ void prompt_line(App& app, bool interactive) {
     const char* prompt = "";
     if (interactive && !g_tutorial.demonstration) {
         if (game.roll < 0)
-            prompt = game.moves_played > 0 ? "Throw again!" : "Press Throw";
+            prompt = game.moves_played > 0 ? tr("Throw again!") : tr("Press Throw");
         else if (throw_settled(app))
-            prompt = "Now click a piece";
+            prompt = tr("Now click a piece");
     }
     if (*prompt) draw_text(app.renderer, 58, 940, 2.2f, COLOUR_HIGHLIGHT, "%s", prompt);
 }
@@ -99,22 +100,24 @@ void lesson_panel(App& app, const Lesson& lesson, int count) {
     const Tutorial& t = g_tutorial;
     SDL_Renderer* r = app.renderer;
     draw_panel(r, 30, 18, 1500, 206, COLOUR_PANEL, COLOUR_FRAME);
-    draw_text(r, 58, 40, 3.0f, COLOUR_HIGHLIGHT, "%s", lesson.title ? lesson.title : "");
+    draw_text(r, 58, 40, 3.0f, COLOUR_HIGHLIGHT, "%s", lesson.title ? tr(lesson.title) : "");
     char header[96];
-    std::snprintf(header, sizeof header, "%s  \u00b7  Lesson %d of %d",
-                  VARIANTS[t.lesson_variant].name, t.lesson_index + 1, count);
+    // TRANSLATORS: the lesson panel's corner: the rule set, and the lesson's place among them.
+    std::snprintf(header, sizeof header, tr("%s  \u00b7  Lesson %d of %d"),
+                  tr(VARIANTS[t.lesson_variant].name), t.lesson_index + 1, count);
     draw_text(r, 1502 - measure_text(header, 2.0f), 46, 2.0f, COLOUR_TEXT_DIM, "%s", header);
     if (t.verdict == 1) {
         draw_tick(r, 62, 106, 68, 113, 67, 113, 79, 99);
-        draw_text(r, 94, 94, 2.6f, COLOUR_GOOD, "%s", t.demonstration ? "Like this" : "Well done!");
-        draw_wrapped(app, 138, 2.2f, COLOUR_TEXT, lesson.success);
+        draw_text(r, 94, 94, 2.6f, COLOUR_GOOD, "%s",
+                  t.demonstration ? tr("Like this") : tr("Well done!"));
+        draw_wrapped(app, 138, 2.2f, COLOUR_TEXT, tr(lesson.success));
     } else if (t.verdict == -1) {
-        draw_text(r, 58, 94, 2.6f, COLOUR_WRONG, "Not quite");
-        draw_wrapped(app, 138, 2.2f, COLOUR_TEXT, WRONG_TEXT);
+        draw_text(r, 58, 94, 2.6f, COLOUR_WRONG, "%s", tr("Not quite"));
+        draw_wrapped(app, 138, 2.2f, COLOUR_TEXT, tr(WRONG_TEXT));
     } else {
-        const float end = draw_wrapped(app, 94, 2.2f, COLOUR_TEXT, lesson.instruction);
+        const float end = draw_wrapped(app, 94, 2.2f, COLOUR_TEXT, tr(lesson.instruction));
         if (t.failures > 0 && app.table.game.moves_played == 0 && app.table.game.roll >= 0)
-            draw_wrapped(app, end + 4, 2.0f, COLOUR_TEXT_DIM, HINT_TEXT);
+            draw_wrapped(app, end + 4, 2.0f, COLOUR_TEXT_DIM, tr(HINT_TEXT));
     }
 }
 
@@ -125,7 +128,7 @@ void side_column(App& app, int count, Target& target) {
     SDL_Renderer* r = app.renderer;
     const bool click = app.input.released != 0;
     draw_panel(r, SIDE_X, 18, SIDE_W, 480, COLOUR_PANEL, COLOUR_FRAME);
-    draw_text(r, 1578, 34, 2.6f, COLOUR_TEXT, "Tutorial");
+    draw_text(r, 1578, 34, 2.6f, COLOUR_TEXT, "%s", tr("Tutorial"));
     for (int i = 0; i < VARIANT_COUNT; ++i) {
         const float tx = TAB_X + TAB_STEP * float(i);
         const bool hover = hit_rect(app.input, tx, TAB_Y, TAB_W, TAB_H);
@@ -146,7 +149,7 @@ void side_column(App& app, int count, Target& target) {
         if (focus_take(frame, box, 6, true, false).pressed && i != t.lesson_variant)
             target = {i, 0};
     }
-    draw_text(r, 1578, 132, 2.1f, COLOUR_HIGHLIGHT, "%s", VARIANTS[t.lesson_variant].name);
+    draw_text(r, 1578, 132, 2.1f, COLOUR_HIGHLIGHT, "%s", tr(VARIANTS[t.lesson_variant].name));
     for (int i = 0; i < count; ++i) {
         const float ly = LIST_Y + LIST_STEP * float(i);
         const bool hover = hit_rect(app.input, LIST_X, ly, LIST_W, LIST_H);
@@ -161,7 +164,7 @@ void side_column(App& app, int count, Target& target) {
             fill_round_rect(r, LIST_X, ly, LIST_W, LIST_H, 8, COLOUR_TILE);
         const Rgba colour = current ? COLOUR_TEXT : COLOUR_TEXT_DIM;
         draw_text(r, 1580, ly + 13, 1.9f, colour, "%d", i + 1);
-        draw_text(r, 1606, ly + 13, 1.9f, colour, "%s", lesson_get(t.lesson_variant, i).title);
+        draw_text(r, 1606, ly + 13, 1.9f, colour, "%s", tr(lesson_get(t.lesson_variant, i).title));
         if (t.lessons_done[t.lesson_variant][i])
             draw_tick(r, 1854, ly + 20, 1860, ly + 27, 1859, ly + 27, 1871, ly + 13);
         if (clicked) target = {t.lesson_variant, i};
@@ -213,19 +216,22 @@ Way navigation(App& app, int count, bool busy, Target& target) {
     const Frame frame = frame_of(app);
     Tutorial& t = g_tutorial;
     const bool last = t.lesson_index == count - 1;
-    if (button(frame, LEFT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Back", t.lesson_index > 0))
+    if (button(frame, LEFT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, tr("Back"),
+               t.lesson_index > 0))
         target = {t.lesson_variant, t.lesson_index - 1};
     if (t.verdict == 1)
         fill_round_rect(app.renderer, RIGHT_BUTTON_X - 5, TOP_BUTTON_Y - 5, BUTTON_W + 10,
                         BUTTON_H + 10, 15, COLOUR_HIGHLIGHT);
     if (!last) {
-        if (button(frame, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Next", true))
+        if (button(frame, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, tr("Next"), true))
             target = {t.lesson_variant, t.lesson_index + 1};
-    } else if (button(frame, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H, "Play", true)) {
+    } else if (button(frame, RIGHT_BUTTON_X, TOP_BUTTON_Y, BUTTON_W, BUTTON_H,
+                      // TRANSLATORS: after the last lesson: set up a game of one's own.
+                      tr("Play"), true)) {
         return Way::SETUP;
     }
     if (app.table.game.moves_played == 0) {
-        if (button(frame, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Show me",
+        if (button(frame, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, tr("Show me"),
                    !busy && !t.demonstration)) {
             t.demonstration = true;
             t.started_at = app.now;
@@ -233,11 +239,11 @@ Way navigation(App& app, int count, bool busy, Target& target) {
     } else {
         // The learner's own try again, or, once Show me has had its verdict, another look.
         const bool again = t.demonstration ? t.verdict != 0 : !busy;
-        if (button(frame, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Again", again))
+        if (button(frame, LEFT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, tr("Again"), again))
             target = {t.lesson_variant, t.lesson_index};
     }
     const bool menu =
-        button(frame, RIGHT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, "Main menu", true);
+        button(frame, RIGHT_BUTTON_X, LOW_BUTTON_Y, BUTTON_W, BUTTON_H, tr("Main menu"), true);
     return menu || key_pressed(app.input, SDLK_ESCAPE) ? Way::TITLE : Way::STAY;
 }
 
@@ -327,7 +333,7 @@ void tutorial_screen(App& app) {
     const bool learner = interactive && !t.demonstration;
 
     draw_panel(app.renderer, 30, 856, 1500, 206, COLOUR_PANEL, COLOUR_FRAME);
-    draw_text(app.renderer, 58, 886, 3.0f, COLOUR_TEXT, "Your pieces");
+    draw_text(app.renderer, 58, 886, 3.0f, COLOUR_TEXT, "%s", tr("Your pieces"));
     prompt_line(app, interactive);
     board_hover(app, &layout, learner);
     piece_rows(app, SIDE_LIGHT);

@@ -3,6 +3,7 @@
 
 #include "app/shot.h"
 #include "board/board.h"
+#include "harness/catalogue.h"
 #include "program.h"
 #include "saves/saves.h"
 
@@ -400,6 +401,53 @@ TEST(CommandLine, HelpAndVersionPrintWithoutStartingSdl) {
             EXPECT_NE(text.str().find(word), std::string::npos) << word;
         EXPECT_EQ(std::filesystem::file_size(err), 0u);
     }
+}
+
+// --help in the system's language: the program, copied into a folder of its own whose
+// share/locale-like neighbour holds a German catalogue of its help, prints it in German
+// under LANG=de_DE.UTF-8, and in English when LANGUAGE asks for English or there is none.
+TEST(CommandLine, HelpSpeaksTheSystemsLanguage) {
+    if (!msgfmt_available()) GTEST_SKIP() << "no msgfmt";
+    TempDir dir;
+    const std::filesystem::path bin = dir.path / "bin";
+    std::filesystem::create_directories(bin / "assets" / "fonts");
+    std::ofstream(bin / "assets" / "fonts" / "Nunito-Bold.ttf"); // marks the folder of assets
+    std::filesystem::copy_file(PELLANI_BINARY, bin / "pellani");
+    std::filesystem::permissions(bin / "pellani", std::filesystem::perms::owner_all);
+    auto help = [&](const std::string& language) {
+        const std::string out = dir.str() + "/out.txt";
+        const std::string command = "env -u DISPLAY -u LC_ALL -u LC_MESSAGES -u LANGUAGE " +
+                                    language + " '" + (bin / "pellani").string() + "' --help >'" +
+                                    out + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string english = help("LANG=de_DE.UTF-8");
+    ASSERT_EQ(english.rfind("Usage: pellani", 0), 0u) << english;
+
+    // As a .po writes a text: its quotes, backslashes and line ends escaped.
+    auto quoted = [](const std::string& plain) {
+        std::string out = "\"";
+        for (char c : plain) {
+            if (c == '\n')
+                out += "\\n";
+            else if (c == '"' || c == '\\')
+                out += std::string("\\") + c;
+            else
+                out += c;
+        }
+        return out + "\"";
+    };
+    const std::string german = "Aufruf: pellani" + english.substr(14);
+    ASSERT_TRUE(make_catalogue((dir.path / "locale").string(), "de",
+                               po_header("nplurals=2; plural=(n != 1);") + "msgid " +
+                                   quoted(english) + "\nmsgstr " + quoted(german) + "\n"));
+    EXPECT_EQ(help("LANG=de_DE.UTF-8").rfind("Aufruf: pellani", 0), 0u);
+    EXPECT_EQ(help("LANG=de_DE.UTF-8 LANGUAGE=en"), english);
+    EXPECT_EQ(help("LANG=fr_FR.UTF-8"), english);
 }
 
 } // namespace

@@ -38,7 +38,7 @@ Settings with(int Settings::*field, int value) {
 
 TEST(SettingsParse, FileTextsAndTheSettingsTheyGive) {
     const Settings defaults = SETTINGS_DEFAULTS;
-    Settings all_changed = {0, 3, 0, 0, 6, 1, 1, 0, 0, 0, 1};
+    Settings all_changed = {0, 3, 0, 0, 6, 1, 1, 0, 0, 0, 1, 3};
     struct Case {
         const char* name;
         std::string text;
@@ -82,7 +82,7 @@ TEST(SettingsParse, FileTextsAndTheSettingsTheyGive) {
          with(&Settings::undo, 0)},
         {"every key",
          "sound 0\nvolume 3\nundo 0\nhints 0\nai_delay 6\nfullscreen 1\nauto_throw 1\n"
-         "ai_threads 0\nmotion 1\n",
+         "ai_threads 0\nmotion 1\nlanguage 3\n",
          all_changed},
         {"out of range for a flag", "fullscreen 2\nauto_throw 1\n", with(&Settings::auto_throw, 1)},
         {"win_chance 1 shows the bar", "win_chance 1\n", with(&Settings::win_chance, 1)},
@@ -90,6 +90,10 @@ TEST(SettingsParse, FileTextsAndTheSettingsTheyGive) {
         {"tutor 1 holds mistakes", "tutor 1\n", with(&Settings::tutor, 1)},
         {"tutor 2 holds blunders", "tutor 2\n", with(&Settings::tutor, 2)},
         {"tutor 3 is ignored", "tutor 3\n", defaults},
+        {"language 6 is the last, Portuguese", "language 6\n", with(&Settings::language, 6)},
+        {"language 7 is ignored", "language 7\n", defaults},
+        {"an older file, without language, follows the system", "motion 1\n",
+         with(&Settings::motion, 1)},
         {"an older file of eight keys reads, the coach's two at their defaults",
          "sound 0\nvolume 3\nundo 1\nhints 1\nai_delay 2\nfullscreen 0\nauto_throw 0\n"
          "ai_threads 2\n",
@@ -109,16 +113,17 @@ TEST(SettingsParse, FileTextsAndTheSettingsTheyGive) {
 }
 
 TEST(SettingsParse, KeepsWhatTheFileDoesNotMention) {
-    Settings s = {0, 2, 0, 0, 5, 1, 1, 7, 0, 0, 1};
+    Settings s = {0, 2, 0, 0, 5, 1, 1, 7, 0, 0, 1, 0};
     settings_parse(s, "volume 9\n");
-    EXPECT_EQ(s, (Settings{0, 9, 0, 0, 5, 1, 1, 7, 0, 0, 1}));
+    EXPECT_EQ(s, (Settings{0, 9, 0, 0, 5, 1, 1, 7, 0, 0, 1, 0}));
 }
 
-TEST(SettingsFormat, ElevenLinesInTheFileOrder) {
+TEST(SettingsFormat, TwelveLinesInTheFileOrder) {
     char text[256];
     int length = settings_format(SETTINGS_DEFAULTS, text, sizeof text);
     const std::string expected = "sound 1\nvolume 7\nundo 1\nhints 1\nai_delay 2\nfullscreen 0\n"
-                                 "auto_throw 0\nai_threads 2\nwin_chance 0\ntutor 0\nmotion 0\n";
+                                 "auto_throw 0\nai_threads 2\nwin_chance 0\ntutor 0\nmotion 0\n"
+                                 "language 0\n";
     EXPECT_EQ(std::string(text), expected);
     EXPECT_EQ(length, int(expected.size()));
 
@@ -177,11 +182,12 @@ class SettingsFile : public ::testing::Test {
 };
 
 TEST_F(SettingsFile, WriteThenReadGivesTheSameSettings) {
-    const Settings changed = {0, 10, 0, 1, 0, 1, 1, 64, 1, 2, 1};
+    const Settings changed = {0, 10, 0, 1, 0, 1, 1, 64, 1, 2, 1, 6};
     g_settings = changed;
     settings_write(g_app);
     EXPECT_EQ(file_text(), "sound 0\nvolume 10\nundo 0\nhints 1\nai_delay 0\nfullscreen 1\n"
-                           "auto_throw 1\nai_threads 64\nwin_chance 1\ntutor 2\nmotion 1\n");
+                           "auto_throw 1\nai_threads 64\nwin_chance 1\ntutor 2\nmotion 1\n"
+                           "language 6\n");
     g_settings = SETTINGS_DEFAULTS;
     settings_read(g_app);
     EXPECT_EQ(g_settings, changed);
@@ -195,7 +201,7 @@ TEST_F(SettingsFile, WriteThenReadGivesTheSameSettings) {
 }
 
 TEST_F(SettingsFile, MissingOrUnwritableFilesChangeNothing) {
-    g_settings = {0, 4, 0, 0, 3, 0, 1, 1, 0, 0, 1};
+    g_settings = {0, 4, 0, 0, 3, 0, 1, 1, 0, 0, 1, 0};
     const Settings before = g_settings;
     settings_read(g_app); // no file yet
     EXPECT_EQ(g_settings, before);
@@ -247,7 +253,7 @@ TEST_F(SettingsFile, AFailedWriteKeepsTheEarlierFileAndSaysSo) {
         SCOPED_TRACE(c.name);
         std::ofstream(path(), std::ios::binary) << earlier;
         c.block(path());
-        g_settings = {0, 9, 1, 0, 4, 1, 1, 3, 0, 0, 1};
+        g_settings = {0, 9, 1, 0, 4, 1, 1, 3, 0, 0, 1, 0};
         const auto log = write_logged();
         const bool kept = std::filesystem::is_regular_file(path())
                               ? file_text() == earlier

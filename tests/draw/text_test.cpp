@@ -470,6 +470,37 @@ TEST_F(TextTest, FitTextWithTheFonts) {
     EXPECT_STREQ(fit_text(name, 2.4f, 5), "");
 }
 
+// A heading too long for its room is drawn smaller, not cut; one that fits keeps its size.
+TEST_F(TextTest, FitScaleShrinksALongHeadingToItsRoom) {
+    if (!fonts_downloaded()) GTEST_SKIP() << "fonts not downloaded";
+    open_window(1920, 1080);
+    ASSERT_TRUE(init_with_fonts());
+    struct Case {
+        const char* text;
+        float scale, room;
+    };
+    const Case cases[] = {
+        {"Settings", 6.0f, 300},
+        {"Einstellungen", 6.0f, 300},
+        {"Configuraci\xC3\xB3n", 6.0f, 300},
+        {"Param\xC3\xA8tres", 6.0f, 200},
+        {"Nebuchadnezzar the Second", 2.4f, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const float full = measure_text(c.text, c.scale);
+        const float scale = fit_scale(c.text, c.scale, c.room);
+        EXPECT_LE(measure_text(c.text, scale), c.room);
+        if (full <= c.room) {
+            EXPECT_EQ(scale, c.scale);
+        } else {
+            EXPECT_LT(scale, c.scale);
+            // No smaller than it must, but fonts come in even pixel sizes: the next is 2 px larger.
+            EXPECT_GT(measure_text(c.text, scale), 0.75f * c.room);
+        }
+    }
+}
+
 TEST_F(TextTest, FormattedTextIsCutAt511Bytes) {
     open_window(1920, 1080);
     init_without_fonts();

@@ -15,7 +15,7 @@ constexpr FieldRange FIELDS[] = {
     {&Settings::sound, 1},      {&Settings::volume, 10},     {&Settings::undo, 1},
     {&Settings::hints, 1},      {&Settings::ai_delay, 6},    {&Settings::fullscreen, 1},
     {&Settings::auto_throw, 1}, {&Settings::ai_threads, 64}, {&Settings::win_chance, 1},
-    {&Settings::tutor, 2},      {&Settings::motion, 1},
+    {&Settings::tutor, 2},      {&Settings::motion, 1},      {&Settings::language, 6},
 };
 static_assert(sizeof(FIELDS) / sizeof(FIELDS[0]) * sizeof(int) == sizeof(Settings),
               "every setting has its range here");

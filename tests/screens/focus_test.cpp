@@ -95,6 +95,7 @@ const FocusOrder FOCUS_ORDERS[] = {
       row_box(900, 580, 700, 56),
       row_box(900, 682, 260, 56),
       row_box(900, 784, 260, 56),
+      row_box(1480, 78, 180, 56), // Language's tab, after the rows of the section shown
       {760, 970, 400, 70}},
      0},
     {"how to play", Where::RULES, {{760, 990, 400, 70}}, 0},

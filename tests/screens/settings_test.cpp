@@ -43,7 +43,7 @@ TEST_F(SettingsScreen, RowsShowTheSettings) {
     shot("settings.png");
     // "On", "7", "On", "On", "1 s", "Off", "Off"
     EXPECT_EQ(chosen(COLOUR_HIGHLIGHT), (std::vector<int>{1, 6, 1, 1, 2, 0, 0}));
-    g_settings = {1, 0, 0, 0, 6, 0, 1, 2, 0, 0, 0};
+    g_settings = {1, 0, 0, 0, 6, 0, 1, 2, 0, 0, 0, 0};
     frame();
     EXPECT_EQ(chosen(COLOUR_HIGHLIGHT), (std::vector<int>{1, -1, 0, 0, 6, 1, 0}));
 }

@@ -12,15 +12,16 @@ endif()
 
 # "module=layer"; a module inside another's folder comes first, so the longest name matches.
 set(LAYERS
-    rules=0 fiber=0
-    ai=1 saves=1 solve=1
-    tables=2 coach=2
-    core=3
-    draw=4
-    board=5 sound=5
-    screens/play=6
-    screens=7 tutorial=7
-    app=8)
+    i18n=0
+    rules=1 fiber=1
+    ai=2 saves=2 solve=2
+    tables=3 coach=3
+    core=4
+    draw=5
+    board=6 sound=6
+    screens/play=7
+    screens=8 tutorial=8
+    app=9)
 
 # Sets out_module and out_layer to the module that holds path (relative to SRC), or to "".
 function(module_of path out_module out_layer)

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "draw/button.h"
 #include "draw/text.h"
+#include "i18n/i18n.h"
 #include "rules/rules.h"
 #include "screens/play/play_internal.h"
 
@@ -25,7 +26,7 @@ constexpr float RING_WIDTH = 7, RING_MARGIN = 8, TRAY_RING_RADIUS = 42, HELD_RIN
 constexpr float CHANCE_X = 170, CHANCE_DROP = 108; // a side's chance in its panel, by the bar
 constexpr float LIST_X = 60, LIST_DROP = 78, LIST_STEP = 42, LIST_COLUMN = 480;
 constexpr int LIST_ROWS = 3;
-constexpr const char* THINKING = "Thinking\u2026";
+constexpr const char* THINKING = N_("Thinking\u2026");
 // The least class the tutor holds, by the setting: Off holds nothing.
 constexpr int TUTOR_HOLDS[3] = {CLASS_COUNT, CLASS_MISTAKE, CLASS_BLUNDER};
 
@@ -89,18 +90,22 @@ void move_line(const Game& game, const MoveChance& m, char* out, int size) {
     const int length = VARIANTS[game.variant].path_length;
     char from[8], to[8];
     if (m.from == 0)
-        std::snprintf(from, sizeof from, "%s", "Enter");
+        // TRANSLATORS: a move's start when the piece enters the board, as in "Enter → 3".
+        std::snprintf(from, sizeof from, "%s", trc("move", "Enter"));
     else
         std::snprintf(from, sizeof from, "%d", m.from);
     if (m.to > length)
-        std::snprintf(to, sizeof to, "%s", "home");
+        std::snprintf(to, sizeof to, "%s", trc("move", "home"));
     else
         std::snprintf(to, sizeof to, "%d", m.to);
     const int rival = m.to <= length ? rival_square(game.variant, m.to) : 0;
-    const char* what = rival != 0 && game.squares[1 - game.turn][rival] > 0 ? ", takes"
-                       : m.to <= length && is_rosette(game.variant, m.to)   ? ", rosette"
-                                                                            : "";
-    std::snprintf(out, size_t(size), "%s \u2192 %s%s  %.1f %%", from, to, what, 100 * m.chance);
+    const bool takes = rival != 0 && game.squares[1 - game.turn][rival] > 0;
+    const bool rosette = m.to <= length && is_rosette(game.variant, m.to);
+    // TRANSLATORS: a line of the hint's moves, 480 units wide: the move and its chance to win.
+    const char* form = takes     ? tr("%s \u2192 %s, takes  %.1f %%")
+                       : rosette ? tr("%s \u2192 %s, rosette  %.1f %%")
+                                 : tr("%s \u2192 %s  %.1f %%");
+    i18n_format(out, size, form, from, to, 100 * m.chance);
 }
 
 // Where a ring on the mover's piece or target goes: a path square, or the waiting pile's top
@@ -138,7 +143,7 @@ void hint_panel(App& app) {
     const CoachPlay& c = app.coach;
     const float y = coach_panel_top(app);
     coach_panel(app, y);
-    draw_text(app.renderer, LIST_X, y + 20, 2.6f, COACH_COLOUR, "%s", "Hint");
+    draw_text(app.renderer, LIST_X, y + 20, 2.6f, COACH_COLOUR, "%s", tr("Hint"));
     const bool before = game.roll < 0;
     const uint64_t tag = before ? tag_before(game) : tag_now(game);
     const CoachAsk& asked = before ? c.turn : c.moves;
@@ -146,19 +151,20 @@ void hint_panel(App& app) {
     if (!a) {
         const bool failed = failed_for(asked, tag);
         draw_text(app.renderer, LIST_X, y + LIST_DROP, 2.2f, COLOUR_TEXT, "%s",
-                  failed ? "The coach has no answer for this position" : THINKING);
+                  failed ? tr("The coach has no answer for this position") : tr(THINKING));
         return;
     }
     draw_text(app.renderer, LIST_X + 110, y + 30, 1.9f, COLOUR_TEXT_DIM, "%s",
-              a->source == SOURCE_EXACT ? "exact, by the perfect-play table"
-                                        : "estimate, by Expert's search");
+              a->source == SOURCE_EXACT ? tr("exact, by the perfect-play table")
+                                        : tr("estimate, by Expert's search"));
     if (before) {
         draw_text(app.renderer, LIST_X, y + LIST_DROP + 10, 2.6f, COLOUR_TEXT,
-                  "Your chance to win: %.1f %%", 100 * a->before);
+                  tr("Your chance to win: %.1f %%"), 100 * a->before);
         return;
     }
     if (a->count == 0) {
-        draw_text(app.renderer, LIST_X, y + LIST_DROP, 2.2f, COLOUR_TEXT, "%s", "Nothing can move");
+        draw_text(app.renderer, LIST_X, y + LIST_DROP, 2.2f, COLOUR_TEXT, "%s",
+                  tr("Nothing can move"));
         return;
     }
     for (int i = 0; i < a->count && i < 3 * LIST_ROWS; ++i) {
@@ -207,9 +213,9 @@ void tutor_panel(App& app) {
     const Coaching* a = answer_for(c.moves, tag_now(app.table.game));
     const MoveChance* m = a ? coaching_move(*a, c.held - 1) : nullptr;
     if (!m) {
-        draw_text(app.renderer, LIST_X, y + 30, 2.6f, COLOUR_TEXT, "%s", THINKING);
+        draw_text(app.renderer, LIST_X, y + 30, 2.6f, COLOUR_TEXT, "%s", tr(THINKING));
         draw_text(app.renderer, LIST_X, y + 90, 1.9f, COLOUR_TEXT_DIM, "%s",
-                  "The move waits for the coach; Escape takes it back");
+                  tr("The move waits for the coach; Escape takes it back"));
         if (key_pressed(app.input, SDLK_ESCAPE)) {
             app.input.key = 0;
             take_back(app);
@@ -217,18 +223,20 @@ void tutor_panel(App& app) {
         return;
     }
     draw_text(app.renderer, LIST_X, y + 24, 2.6f, COLOUR_TEXT,
-              "This move gives away %.1f %% of your chances", 100 * m->loss);
+              tr("This move gives away %.1f %% of your chances"), 100 * m->loss);
     draw_text(app.renderer, LIST_X, y + 74, 1.9f, COLOUR_TEXT_DIM,
-              "%s: %.1f %% to win after it, %.1f %% after the best (%s)",
-              CLASS_LIMITS[SDL_clamp(m->klass, 0, CLASS_COUNT - 1)].name, 100 * m->chance,
-              100 * a->best, a->source == SOURCE_EXACT ? "exact" : "estimate");
+              // TRANSLATORS: the held move's class (Mistake, ...), its chance to win, the best
+              // move's, and "exact" or "estimate".
+              tr("%s: %.1f %% to win after it, %.1f %% after the best (%s)"),
+              tr(CLASS_LIMITS[SDL_clamp(m->klass, 0, CLASS_COUNT - 1)].name), 100 * m->chance,
+              100 * a->best, a->source == SOURCE_EXACT ? tr("exact") : tr("estimate"));
     const bool play =
-        button(frame, TUTOR_PLAY_X, y + TUTOR_BUTTON_DROP, 240, 64, "Play it", true) ||
+        button(frame, TUTOR_PLAY_X, y + TUTOR_BUTTON_DROP, 240, 64, tr("Play it"), true) ||
         key_pressed(app.input, SDLK_RETURN);
     const bool back =
-        button(frame, TUTOR_BACK_X, y + TUTOR_BUTTON_DROP, 280, 64, "Take it back", true) ||
+        button(frame, TUTOR_BACK_X, y + TUTOR_BUTTON_DROP, 280, 64, tr("Take it back"), true) ||
         key_pressed(app.input, SDLK_ESCAPE);
-    if (button(frame, TUTOR_BEST_X, y + TUTOR_BUTTON_DROP, 260, 64, "Show best", true)) {
+    if (button(frame, TUTOR_BEST_X, y + TUTOR_BUTTON_DROP, 260, 64, tr("Show best"), true)) {
         c.show_best = 1;
         frame_wake_at(app, 0);
     }
@@ -359,7 +367,7 @@ void coach_bar(App& app) {
               colours[SIDE_LIGHT]);
     for (int side = 0; side < 2; ++side)
         draw_text(app.renderer, CHANCE_X, SIDE_PANEL_TOP[side] + CHANCE_DROP, 1.7f, COLOUR_TEXT_DIM,
-                  "%.1f %% to win", 100 * (side == SIDE_LIGHT ? light : 1 - light));
+                  tr("%.1f %% to win"), 100 * (side == SIDE_LIGHT ? light : 1 - light));
 }
 
 void coach_rings(App& app, const BoardLayout* layout) {

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "draw/button.h"
 #include "draw/text.h"
+#include "i18n/i18n.h"
 #include "rules/rules.h"
 #include "screens/play/play_internal.h"
 #include "sound/sound.h"
@@ -26,8 +27,8 @@ struct MenuEntry {
 enum MenuAction { RESUME, SAVE, LOAD, NEW_GAME, SETTINGS, RULES, MAIN_MENU, QUIT };
 
 constexpr MenuEntry MENU_ENTRIES[] = {
-    {"Resume", 190},   {"Save game", 278},   {"Load game", 366}, {"New game", 454},
-    {"Settings", 542}, {"How to play", 630}, {"Main menu", 718}, {"Quit", 806},
+    {N_("Resume"), 190},   {N_("Save game"), 278},   {N_("Load game"), 366}, {N_("New game"), 454},
+    {N_("Settings"), 542}, {N_("How to play"), 630}, {N_("Main menu"), 718}, {N_("Quit"), 806},
 };
 
 // Ctrl as it was held with the frame's key, not at frame time: a quick chord has let go of
@@ -42,7 +43,7 @@ void undo(App& app) {
     game_undo(app.table.game, undo_count(app), game_start(app));
     if (app.table.game.moves_played == before) {
         // The record does not replay from the start noted for it: nothing was taken back.
-        toast_show(app, "This move cannot be taken back");
+        toast_show(app, "%s", tr("This move cannot be taken back"));
         return;
     }
     app.play.thrown_at = 0;
@@ -80,8 +81,11 @@ void play_controls(App& app, bool result_phase, bool inert) {
     const Game& game = app.table.game;
     Input& in = app.input;
 
-    draw_text_centred(app.renderer, 1725, 30, 2.6f, COLOUR_TEXT, "%s", VARIANTS[game.variant].name);
-    draw_text_centred(app.renderer, 1725, 70, 1.9f, COLOUR_TEXT_DIM, "Throw %d",
+    draw_text_centred(app.renderer, 1725, 30, 2.6f, COLOUR_TEXT, "%s",
+                      tr(VARIANTS[game.variant].name));
+    draw_text_centred(app.renderer, 1725, 70, 1.9f, COLOUR_TEXT_DIM,
+                      // TRANSLATORS: the number of the throw being played, over the buttons.
+                      trc("count", "Throw %d"),
                       game.winner >= 0 ? game.moves_played : game.moves_played + 1);
 
     const bool computers = both_computers(app);
@@ -89,7 +93,7 @@ void play_controls(App& app, bool result_phase, bool inert) {
         const float w = result_phase || computers ? 157 : 330;
         const bool enabled = !inert && undo_count(app) > 0;
         const bool by_key = enabled && key_pressed(in, SDLK_Z) && with_ctrl(in);
-        if (button(frame, 1560, 130, w, BUTTON_H, "Undo", enabled) || by_key) {
+        if (button(frame, 1560, 130, w, BUTTON_H, tr("Undo"), enabled) || by_key) {
             if (by_key) in.key = 0;
             undo(app);
         }
@@ -97,11 +101,11 @@ void play_controls(App& app, bool result_phase, bool inert) {
 
     const bool second_enabled = !app.play.menu_open;
     if (result_phase && app.play.view_board) {
-        if (button(frame, 1733, 130, 157, BUTTON_H, "Result", second_enabled))
+        if (button(frame, 1733, 130, 157, BUTTON_H, tr("Result"), second_enabled))
             app.play.view_board = 0;
     } else if (computers && game.winner < 0) {
         const bool by_key = second_enabled && key_pressed(in, SDLK_SPACE);
-        if (button(frame, 1733, 130, 157, BUTTON_H, app.play.paused ? "Resume" : "Pause",
+        if (button(frame, 1733, 130, 157, BUTTON_H, app.play.paused ? tr("Resume") : tr("Pause"),
                    second_enabled) ||
             by_key) {
             if (by_key) in.key = 0;
@@ -114,19 +118,19 @@ void play_controls(App& app, bool result_phase, bool inert) {
     if (!result_phase && !computers) {
         const bool enabled = !inert && hint_available(app);
         const bool by_key = enabled && key_pressed(in, SDLK_H) && !with_ctrl(in);
-        if (button(frame, HINT_X, HINT_Y, HINT_W, HINT_H, "Hint", enabled) || by_key) {
+        if (button(frame, HINT_X, HINT_Y, HINT_W, HINT_H, tr("Hint"), enabled) || by_key) {
             if (by_key) in.key = 0;
             ask_hint(app);
         }
     }
 
     const bool save_key = key_pressed(in, SDLK_S) && with_ctrl(in);
-    if (button(frame, 1560, 900, 330, BUTTON_H, "Save", !inert) || save_key) {
+    if (button(frame, 1560, 900, 330, BUTTON_H, tr("Save"), !inert) || save_key) {
         if (save_key) in.key = 0;
         save_named(app);
     }
 
-    if (button(frame, 1560, 980, 330, BUTTON_H, "Menu", !app.play.menu_open) ||
+    if (button(frame, 1560, 980, 330, BUTTON_H, tr("Menu"), !app.play.menu_open) ||
         (!app.play.menu_open && key_pressed(in, SDLK_ESCAPE))) {
         in.key = 0;
         app.play.menu_open = 1;
@@ -137,11 +141,11 @@ void play_menu(App& app) {
     const Frame frame = frame_of(app);
     fill_rect(app.renderer, 0, 0, CANVAS_W, CANVAS_H, MENU_DIM);
     draw_panel(app.renderer, 660, 90, 600, 824, COLOUR_TILE, COLOUR_FRAME);
-    draw_text_centred(app.renderer, 960, 120, 4, COLOUR_TEXT, "Menu");
+    draw_text_centred(app.renderer, 960, 120, 4, COLOUR_TEXT, "%s", tr("Menu"));
 
     int chosen = -1;
     for (int i = 0; i < int(sizeof(MENU_ENTRIES) / sizeof(MENU_ENTRIES[0])); ++i)
-        if (button(frame, 700, MENU_ENTRIES[i].top, 520, 72, MENU_ENTRIES[i].label, true) &&
+        if (button(frame, 700, MENU_ENTRIES[i].top, 520, 72, tr(MENU_ENTRIES[i].label), true) &&
             chosen < 0)
             chosen = i;
     if (chosen < 0 && key_pressed(app.input, SDLK_ESCAPE)) {
@@ -190,24 +194,26 @@ void result_panel(App& app) {
     draw_panel(app.renderer, 350, 375, 860, 410, COLOUR_TILE, COLOUR_HIGHLIGHT);
     draw_piece(app.renderer, winner, app.table.players[winner].look, 450, 483, 120, 0, 255);
     char line[64];
-    std::snprintf(line, sizeof(line), "%s wins!", app.table.players[winner].name);
+    std::snprintf(line, sizeof(line), tr("%s wins!"), app.table.players[winner].name);
     draw_text(app.renderer, 546, 425, 4.2f, COLOUR_HIGHLIGHT, "%s", fit_text(line, 4.2f, 640));
     draw_text(app.renderer, 546, 487, 2.2f, COLOUR_TEXT,
-              "All %d pieces home, to the other player's %d", variant.pieces,
-              int(game.squares[loser][variant.path_length + 1]));
+              trn("All %d piece home, to the other player's %d",
+                  "All %d pieces home, to the other player's %d", variant.pieces),
+              variant.pieces, int(game.squares[loser][variant.path_length + 1]));
 
     focus_main(frame);
-    if (button(frame, 386, 601, 185, 64, "Rematch", true)) {
+    // TRANSLATORS: the result panel's four buttons are 185 units wide each.
+    if (button(frame, 386, 601, 185, 64, tr("Rematch"), true)) {
         app.setup_players[0] = app.table.players[0];
         app.setup_players[1] = app.table.players[1];
         app.setup_variant = game.variant;
         start_new_game(app);
         return;
     }
-    if (button(frame, 587, 601, 185, 64, "New game", true)) app.screen = SCREEN_SETUP;
-    if (button(frame, 788, 601, 185, 64, "View board", true)) app.play.view_board = 1;
-    if (button(frame, 989, 601, 185, 64, "Main menu", true)) app.screen = SCREEN_TITLE;
+    if (button(frame, 587, 601, 185, 64, tr("New game"), true)) app.screen = SCREEN_SETUP;
+    if (button(frame, 788, 601, 185, 64, tr("View board"), true)) app.play.view_board = 1;
+    if (button(frame, 989, 601, 185, 64, tr("Main menu"), true)) app.screen = SCREEN_TITLE;
     // The review is a screen of its own, on a copy of the game; Back returns here.
-    if (button(frame, 587, 681, 386, 64, "Review the game", true))
+    if (button(frame, 587, 681, 386, 64, tr("Review the game"), true))
         review_open(app, game, app.table.start, app.table.players, app.table.hints);
 }

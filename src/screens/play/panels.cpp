@@ -8,6 +8,7 @@
 #include "core/app.h"
 #include "core/settings.h"
 #include "draw/text.h"
+#include "i18n/i18n.h"
 #include "rules/rules.h"
 #include "screens/play/play.h"
 #include "screens/play/play_internal.h"
@@ -32,21 +33,21 @@ bool nothing_legal(const Game& game) {
 
 StatusLine status_text(const App& app, int side) {
     const Game& game = app.table.game;
-    if (game.winner == side) return {"Winner!", COLOUR_HIGHLIGHT};
+    if (game.winner == side) return {tr("Winner!"), COLOUR_HIGHLIGHT};
     if (!active_side(app, side)) return {"", COLOUR_TEXT};
     const bool settled = app.now >= app.play.thrown_at + SETTLE_MS;
     if (game.roll >= 0 && settled && nothing_legal(game))
-        return {game.roll == 0 ? "Threw nothing" : "Nothing can move", STATUS_STUCK};
+        return {game.roll == 0 ? tr("Threw nothing") : tr("Nothing can move"), STATUS_STUCK};
     if (app.table.players[side].computer) {
-        if (app.play.paused) return {"Paused", COLOUR_TEXT};
-        return {game.roll < 0 ? "Throwing..." : "Thinking...", COLOUR_TEXT};
+        if (app.play.paused) return {tr("Paused"), COLOUR_TEXT};
+        return {game.roll < 0 ? tr("Throwing...") : tr("Thinking..."), COLOUR_TEXT};
     }
     if (game.roll < 0) {
         const bool again = game.last_move.again == 1 && game.moves_played > 0;
-        return {again ? "Throw again!" : "Throw the dice", COLOUR_HIGHLIGHT};
+        return {again ? tr("Throw again!") : tr("Throw the dice"), COLOUR_HIGHLIGHT};
     }
     if (!settled) return {"", COLOUR_TEXT};
-    return {"Choose a piece", COLOUR_HIGHLIGHT};
+    return {tr("Choose a piece"), COLOUR_HIGHLIGHT};
 }
 
 PieceRowCounts piece_row_counts(const App& app, int side) {
@@ -90,10 +91,12 @@ void piece_rows(App& app, int side) {
         const bool home = row == 1;
         const BoardPoint first = tray_point(side, home, 0);
         if (home)
-            draw_text(app.renderer, first.x - 32, top + 24, 2, COLOUR_TEXT_DIM, "Home: %d of %d",
-                      counts.home, pieces);
+            draw_text(app.renderer, first.x - 32, top + 24, 2, COLOUR_TEXT_DIM,
+                      // TRANSLATORS: pieces that have left the board, over their row (320 units).
+                      tr("Home: %d of %d"), counts.home, pieces);
         else
-            draw_text(app.renderer, first.x - 32, top + 24, 2, COLOUR_TEXT_DIM, "Waiting to enter");
+            draw_text(app.renderer, first.x - 32, top + 24, 2, COLOUR_TEXT_DIM, "%s",
+                      tr("Waiting to enter"));
         for (int k = 0; k < pieces; k++) {
             const BoardPoint at = tray_point(side, home, k);
             fill_ellipse(app.renderer, at.x, at.y, SLOT_RADIUS, SLOT_RADIUS, SLOT_SHADOW);
@@ -129,10 +132,11 @@ void panel_contents(App& app, int side) {
         // Perfect without its table searches as Expert, and the panel says what plays.
         if (level == LEVEL_PERFECT && !tables_ready(app.tables, app.table.game.variant))
             level = LEVEL_EXPERT;
-        draw_text(app.renderer, 170, y + 74, 1.9f, COLOUR_TEXT_DIM, "%s%s", LEVEL_NAMES[level],
-                  " computer");
+        // TRANSLATORS: the computer player's level, as in "Medium computer".
+        draw_text(app.renderer, 170, y + 74, 1.9f, COLOUR_TEXT_DIM, tr("%s computer"),
+                  tr(LEVEL_NAMES[level]));
     } else {
-        draw_text(app.renderer, 170, y + 74, 1.9f, COLOUR_TEXT_DIM, "%s%s", "Human", "");
+        draw_text(app.renderer, 170, y + 74, 1.9f, COLOUR_TEXT_DIM, "%s", tr("Human"));
     }
     const StatusLine status = status_text(app, side);
     if (status.text[0])

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/setup.h"
 #include "draw/layers.h"
+#include "i18n/i18n.h"
 #include "rules/rules.h"
 #include "screens/play/play_internal.h"
 #include "sound/sound.h"
@@ -159,7 +160,7 @@ void start_new_game(App& app) {
     note_start(app, app.table.game);
     open_play_screen(app);
     sound_play(SOUND_START);
-    toast_show(app, "By lot, %s begins", app.table.players[app.table.game.turn].name);
+    toast_show(app, tr("By lot, %s begins"), app.table.players[app.table.game.turn].name);
     if (!app.in_lesson) autosave_write(app);
 }
 

@@ -3,6 +3,7 @@
 #include "screens/play/play.h"
 
 #include "core/app.h"
+#include "i18n/i18n.h"
 #include "saves/saves.h"
 
 #include <cstdio>
@@ -16,7 +17,7 @@ constexpr const char* AUTOSAVE_FILE = "autosave.json";
 bool write_game(App& app, const char* file_name, char* error) {
     char path[FILE_PATH_BYTES];
     if (!data_file(app, file_name, path, sizeof(path))) {
-        std::snprintf(error, ERROR_BYTES, "the file's path is too long");
+        std::snprintf(error, ERROR_BYTES, "%s", N_("the file's path is too long"));
         return false;
     }
     char saved[STAMP_BYTES];
@@ -60,17 +61,17 @@ bool save_named(App& app) {
     std::snprintf(name, sizeof(name), "save-%s.json", stamp);
     char error[ERROR_BYTES] = "";
     if (!write_game(app, name, error)) {
-        toast_show(app, "Could not save: %s", error);
+        toast_show(app, tr("Could not save: %s"), tr(error));
         return false;
     }
-    toast_show(app, "Game saved");
+    toast_show(app, "%s", tr("Game saved"));
     return true;
 }
 
 bool load_game(App& app, const char* file_name) {
     char path[FILE_PATH_BYTES];
     if (!data_file(app, file_name, path, sizeof(path))) {
-        toast_show(app, "Could not load: the file's path is too long");
+        toast_show(app, "%s", tr("Could not load: the file's path is too long"));
         return false;
     }
     // Read into scratch records, so a bad file leaves the board and a running search alone.
@@ -79,7 +80,7 @@ bool load_game(App& app, const char* file_name) {
     SaveSummary summary;
     char error[ERROR_BYTES] = "";
     if (!save_read(path, loaded, players, &summary, error, sizeof(error))) {
-        toast_show(app, "Could not load: %s", error);
+        toast_show(app, tr("Could not load: %s"), tr(error));
         return false;
     }
     stop_thinking(app);
@@ -98,8 +99,8 @@ bool load_game(App& app, const char* file_name) {
         const PlayerSetup& p = app.table.players[side];
         if (p.computer && p.level == LEVEL_PERFECT &&
             !tables_ready(app.tables, app.table.game.variant)) {
-            toast_show(app, "No perfect-play table for %s: playing as Expert",
-                       VARIANTS[app.table.game.variant].name);
+            toast_show(app, tr("No perfect-play table for %s: playing as Expert"),
+                       tr(VARIANTS[app.table.game.variant].name));
             break;
         }
     }

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "draw/button.h"
 #include "draw/text.h"
+#include "i18n/i18n.h"
 #include "rules/rules.h"
 #include "screens/play/play.h"
 
@@ -102,7 +103,7 @@ void dice_tray(App& app, float top, float h, bool interactive) {
     bool asked = false;
     if (interactive && can_throw(app)) {
         fill_round_rect(app.renderer, 1579, b - 5, 292, 90, 15, COLOUR_HIGHLIGHT);
-        const bool clicked = button(frame, 1584, b, 282, 80, "Throw", true);
+        const bool clicked = button(frame, 1584, b, 282, 80, trc("button", "Throw"), true);
         const bool auto_due = g_settings.auto_throw && !app.in_lesson &&
                               app.now >= app.play.turn_clock + AUTO_THROW_MS;
         if (g_settings.auto_throw && !app.in_lesson)
@@ -110,7 +111,7 @@ void dice_tray(App& app, float top, float h, bool interactive) {
         asked = clicked || key_pressed(app.input, SDLK_SPACE) ||
                 key_pressed(app.input, SDLK_RETURN) || auto_due;
     } else {
-        button(frame, 1584, b, 282, 80, "Throw", false);
+        button(frame, 1584, b, 282, 80, trc("button", "Throw"), false);
     }
     if (!asked) return;
     // The key is spent on the throw, so nothing later in the frame acts on it too.
