@@ -9,9 +9,15 @@
 #   bash scripts/web.sh --serve   build, then serve build-web/ on 127.0.0.1 (PELLANI_WEB_PORT)
 #   bash scripts/web.sh --test    build, then run the tests: rules and saves under node, and
 #                                 the page in headless Chromium
+#   bash scripts/web.sh --setup        only the set-up: the toolchain and the libraries
+#   bash scripts/web.sh --test-build   the first half of --test: set up, build with the tests
+#   bash scripts/web.sh --test-run     the second half: run the tests of that build
 #
-# Messages go to stderr. Environment: PELLANI_CACHE and PELLANI_JOBS as in setup.sh;
-# PELLANI_WEB_PORT  port for --serve (default 8031).
+# Messages go to stderr. Exit status 77: the toolchain cannot be set up on this machine (not
+# amd64, too little disk, no answer from Debian's mirror); the last line says why.
+# Environment: PELLANI_CACHE and PELLANI_JOBS as in setup.sh;
+# PELLANI_WEB_PORT  port for --serve (default 8031);
+# PELLANI_NATIVE_BUILT=1  build/ is built and current: its assets are taken as they are.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cache=${PELLANI_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pellani}
@@ -25,9 +31,10 @@ TOOLCHAIN_KEY=emscripten-3.1.69
 # The libraries' Debian 13 source packages (the SDL ones in setup.sh's versions).
 LIB_SOURCES=(libsdl3 libsdl3-ttf libsdl3-image zlib freetype harfbuzz libogg libvorbis cjson googletest)
 # What the host needs beyond the desktop build: patchelf for the toolchain's programs,
-# node to run the tests, pngquant and Pillow for the page's smaller pictures, fontTools and
-# DejaVu for its letters font, chromium for the page's test.
-HOST_PACKAGES=(patchelf nodejs dpkg-dev pngquant python3-pil python3-fonttools fonts-dejavu-core)
+# pngquant and Pillow for the page's smaller pictures, fontTools and DejaVu for its letters
+# font, chromium for the page's test. Node comes with the toolchain (Debian 13's, new enough
+# for the test's WebSocket; Debian 12's is not).
+HOST_PACKAGES=(patchelf dpkg-dev pngquant python3-pil python3-fonttools fonts-dejavu-core)
 TEST_PACKAGES=(chromium python3)
 
 web=$cache/web
@@ -36,6 +43,11 @@ libs=$web/libs-$TOOLCHAIN_KEY
 build=$root/build-web
 
 say() { printf 'web: %s\n' "$*" >&2; }
+# Not a fault of the page: this machine cannot have the toolchain. One line, status 77.
+unavailable() {
+    printf 'web: cannot set up the browser toolchain here: %s\n' "$1" >&2
+    exit 77
+}
 fail() {
     printf 'web: FAILED: %s\n' "$1" >&2
     shift
@@ -52,6 +64,33 @@ run_logged() {
         tail -n 30 "$log" >&2
         fail "$what" "the whole log is $log" "finished parts are kept: run this again once mended"
     fi
+}
+# A download: when it fails, the mirror is out of reach and the set-up cannot go on.
+run_fetched() {
+    local what=$1
+    shift
+    if ! "$@" >>"$log" 2>&1; then
+        tail -n 5 "$log" >&2
+        unavailable "$what failed (the whole log is $log)"
+    fi
+}
+
+# The toolchain is Debian's amd64 build, some 4 GB unpacked (the packages' 390 MB beside it
+# while unpacking): checked before anything is downloaded.
+SETUP_FREE_GB=5
+check_machine() {
+    local arch
+    arch=$(dpkg --print-architecture 2>/dev/null || uname -m)
+    case $arch in
+    amd64 | x86_64) ;;
+    *) unavailable "its emscripten is Debian's amd64 build and this machine is $arch" ;;
+    esac
+    [ -f "$tc/.complete" ] && return
+    mkdir -p "$web" || unavailable "cannot create $web"
+    local free
+    free=$(df -Pk "$web" | awk 'NR == 2 { print int($4 / 1048576) }')
+    [ "${free:-0}" -ge $SETUP_FREE_GB ] ||
+        unavailable "${free:-0} GB free in $web, the toolchain wants $SETUP_FREE_GB GB"
 }
 
 # A private apt configuration for Debian 13: its own sources, lists, cache and an empty
@@ -73,21 +112,40 @@ private_apt() {
         -o APT::Architecture=amd64 -o APT::Architectures::=amd64)
     if [ "$(id -u)" != 0 ]; then apt_opts+=(-o Debug::NoLocking=1); fi
     say "reading Debian $TOOLCHAIN_SUITE's index ($uri)"
-    run_logged "apt-get update for Debian $TOOLCHAIN_SUITE" apt-get "${apt_opts[@]}" update
+    run_fetched "reading Debian $TOOLCHAIN_SUITE's index from $uri" apt-get "${apt_opts[@]}" update
+    # apt-get only warns of an index it could not fetch.
+    compgen -G "$dir/lists/*_dists_${TOOLCHAIN_SUITE}_main_binary-amd64_Packages*" >/dev/null ||
+        unavailable "no index of Debian $TOOLCHAIN_SUITE came from $uri (log: $log)"
 }
 
 # Is FILE an ELF object?
 is_elf() { [ "$(head -c 4 "$1" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 7f454c46 ]; }
 
+# emscripten's configuration, with the toolchain's own node (written again where a set-up
+# of before named the host's).
+node=$tc/root/usr/bin/node
+write_config() {
+    local config
+    config="LLVM_ROOT = '$tc/root/usr/lib/llvm-19/bin'
+BINARYEN_ROOT = '$tc/root/usr'
+NODE_JS = '$node'
+CACHE = '$tc/cache'
+FROZEN_CACHE = False"
+    [ "$(cat "$tc/config.py" 2>/dev/null)" = "$config" ] || printf '%s\n' "$config" >"$tc/config.py"
+}
+
 toolchain() {
-    [ -f "$tc/.complete" ] && return
+    if [ -f "$tc/.complete" ]; then
+        write_config
+        return
+    fi
     local start=$SECONDS
     mkdir -p "$web"
     log=$web/toolchain.log
     : >"$log"
     private_apt
     say "downloading emscripten and its LLVM from Debian $TOOLCHAIN_SUITE (about 390 MB, once)"
-    run_logged "downloading the toolchain's packages" apt-get "${apt_opts[@]}" -y -q \
+    run_fetched "downloading the toolchain's packages" apt-get "${apt_opts[@]}" -y -q \
         --download-only --no-install-recommends install "${TOOLCHAIN_PACKAGES[@]}"
     rm -rf "$tc"
     mkdir -p "$tc/root"
@@ -120,13 +178,7 @@ toolchain() {
     mkdir -p "$tc/cache"
     cp -a "$r/usr/share/emscripten/cache/." "$tc/cache/" 2>/dev/null ||
         cp -a "$r/var/cache/emscripten/." "$tc/cache/" 2>/dev/null || true
-    cat >"$tc/config.py" <<EOF
-LLVM_ROOT = '$r/usr/lib/llvm-19/bin'
-BINARYEN_ROOT = '$r/usr'
-NODE_JS = '$(command -v node)'
-CACHE = '$tc/cache'
-FROZEN_CACHE = False
-EOF
+    write_config
     run_logged "a first emcc run" "$r/usr/share/emscripten/emcc" --version
     rm -f "$web"/apt/cache/archives/*.deb # unpacked: 390 MB that a new set-up fetches again
     date -u '+%Y-%m-%dT%H:%M:%SZ' >"$tc/.complete"
@@ -147,7 +199,7 @@ source_of() {
     if [ -z "$dir" ]; then
         private_apt
         rm -rf "$src/$name.part" && mkdir -p "$src/$name.part"
-        (cd "$src/$name.part" && run_logged "downloading the source of $name" \
+        (cd "$src/$name.part" && run_fetched "downloading the source of $name" \
             apt-get "${apt_opts[@]}" source --download-only "$name")
         local dsc
         dsc=$(ls "$src/$name.part"/*.dsc | head -n 1)
@@ -194,8 +246,12 @@ libraries() {
             run_logged "installing zlib" make install prefix="$libs")
         touch "$libs/.done-zlib"
     fi
+    # Only the subsystems the game opens (video and its renderer, audio, gamepads): no GPU
+    # API, camera, haptics, HIDAPI, power, sensors, dialogs or disk audio.
     lib_cmake sdl3 "$(source_of libsdl3)" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TESTS=OFF \
-        -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF
+        -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_GPU=OFF \
+        -DSDL_CAMERA=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_SENSOR=OFF \
+        -DSDL_DIALOG=OFF -DSDL_DISKAUDIO=OFF
     lib_cmake freetype "$(source_of freetype)" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DZLIB_ROOT="$libs"
     # Without threads: with them its package would put -pthread on the page's link.
@@ -211,8 +267,8 @@ libraries() {
     lib_cmake vorbis "$(source_of libvorbis)" -DBUILD_TESTING=OFF
     lib_cmake cjson "$(source_of cjson)" -DENABLE_CJSON_TEST=OFF -DENABLE_CJSON_UTILS=OFF \
         -DENABLE_CUSTOM_COMPILER_FLAGS=OFF
-    # The tests' framework, without threads (the browser build has none).
-    lib_cmake googletest "$(source_of googletest)" -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
+    # The tests' framework, without threads (the browser build has none); no test uses gmock.
+    lib_cmake googletest "$(source_of googletest)" -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=ON
     printf '%s\n' "${LIB_SOURCES[*]}" >"$libs/.complete"
     cat "$log" >>"$libs/build.log"
     rm -rf "$libs-work"
@@ -281,7 +337,7 @@ Image.open(sys.argv[1]).convert("RGB").save(sys.argv[2], quality=90, optimize=Tr
 
 build_page() {
     local tests=OFF
-    if [ "$mode" = --test ]; then tests=ON; fi
+    case $mode in --test | --test-build) tests=ON ;; esac
     mkdir -p "$build"
     log=$build/configure.log
     : >"$log"
@@ -329,25 +385,36 @@ run_tests() {
     done
     [ -n "$port" ] || fail "the page's server did not start: $(cat "$server_log")"
     # The test speaks to Chromium over a WebSocket: node 20.10 or newer has one.
-    node --experimental-websocket -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' 2>/dev/null ||
-        fail "node $(node --version) has no WebSocket for the page's test" "install node 20.10 or newer"
+    "$node" --experimental-websocket -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' 2>/dev/null ||
+        fail "node $("$node" --version) has no WebSocket for the page's test" "install node 20.10 or newer"
     say "the page in headless Chromium (its pictures go to $shots)"
-    node --experimental-websocket "$root/web/browser_test.mjs" "http://127.0.0.1:$port/" "$shots" ||
+    "$node" --experimental-websocket "$root/web/browser_test.mjs" "http://127.0.0.1:$port/" "$shots" ||
         fail "the page's test in Chromium (above; its pictures are in $shots)"
     say "tests passed in $((SECONDS - start)) s"
 }
 
 case $mode in
-build | --serve | --test) ;;
-*) fail "unknown mode $mode" "use no argument, --serve or --test" ;;
+build | --serve | --test | --setup | --test-build) ;;
+--test-run)
+    [ -f "$build/CTestTestfile.cmake" ] && [ -x "$node" ] ||
+        fail "no page built with its tests in $build" "run scripts/web.sh --test-build first"
+    run_tests
+    exit 0
+    ;;
+*) fail "unknown mode $mode" "use no argument, --serve, --test, --setup, --test-build or --test-run" ;;
 esac
 
+check_machine
 packages=("${HOST_PACKAGES[@]}")
-if [ "$mode" = --test ]; then packages+=("${TEST_PACKAGES[@]}"); fi
-bash "$root/scripts/setup.sh" --packages "${packages[@]}"
+case $mode in --test | --setup | --test-build) packages+=("${TEST_PACKAGES[@]}") ;; esac
+bash "$root/scripts/setup.sh" --packages "${packages[@]}" ||
+    unavailable "the host's packages (${packages[*]}) could not be installed"
 toolchain
 libraries
-native_assets
+[ "$mode" != --setup ] || exit 0
+# scripts/test.sh builds the page beside the desktop tests, which run in build/ as it was
+# just built: its assets are current, and configuring it again under them is not wanted.
+[ "${PELLANI_NATIVE_BUILT:-0}" = 1 ] || native_assets
 mkdir -p "$build"
 web_assets
 build_page
