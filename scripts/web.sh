@@ -31,10 +31,9 @@ TOOLCHAIN_KEY=emscripten-3.1.69
 # The libraries' Debian 13 source packages (the SDL ones in setup.sh's versions).
 LIB_SOURCES=(libsdl3 libsdl3-ttf libsdl3-image zlib freetype harfbuzz libogg libvorbis cjson googletest)
 # What the host needs beyond the desktop build: patchelf for the toolchain's programs,
-# pngquant and Pillow for the page's smaller pictures, fontTools and DejaVu for its letters
-# font, chromium for the page's test. Node comes with the toolchain (Debian 13's, new enough
-# for the test's WebSocket; Debian 12's is not).
-HOST_PACKAGES=(patchelf dpkg-dev pngquant python3-pil python3-fonttools fonts-dejavu-core)
+# node to run the tests, pngquant and Pillow for the page's smaller pictures, fontTools and
+# DejaVu for its letters font, chromium for the page's test.
+HOST_PACKAGES=(patchelf nodejs dpkg-dev pngquant python3-pil python3-fonttools fonts-dejavu-core)
 TEST_PACKAGES=(chromium python3)
 
 web=$cache/web
@@ -121,24 +120,8 @@ private_apt() {
 # Is FILE an ELF object?
 is_elf() { [ "$(head -c 4 "$1" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 7f454c46 ]; }
 
-# emscripten's configuration, with the toolchain's own node (written again where a set-up
-# of before named the host's).
-node=$tc/root/usr/bin/node
-write_config() {
-    local config
-    config="LLVM_ROOT = '$tc/root/usr/lib/llvm-19/bin'
-BINARYEN_ROOT = '$tc/root/usr'
-NODE_JS = '$node'
-CACHE = '$tc/cache'
-FROZEN_CACHE = False"
-    [ "$(cat "$tc/config.py" 2>/dev/null)" = "$config" ] || printf '%s\n' "$config" >"$tc/config.py"
-}
-
 toolchain() {
-    if [ -f "$tc/.complete" ]; then
-        write_config
-        return
-    fi
+    [ -f "$tc/.complete" ] && return
     local start=$SECONDS
     mkdir -p "$web"
     log=$web/toolchain.log
@@ -178,7 +161,13 @@ toolchain() {
     mkdir -p "$tc/cache"
     cp -a "$r/usr/share/emscripten/cache/." "$tc/cache/" 2>/dev/null ||
         cp -a "$r/var/cache/emscripten/." "$tc/cache/" 2>/dev/null || true
-    write_config
+    cat >"$tc/config.py" <<EOF
+LLVM_ROOT = '$r/usr/lib/llvm-19/bin'
+BINARYEN_ROOT = '$r/usr'
+NODE_JS = '$(command -v node)'
+CACHE = '$tc/cache'
+FROZEN_CACHE = False
+EOF
     run_logged "a first emcc run" "$r/usr/share/emscripten/emcc" --version
     rm -f "$web"/apt/cache/archives/*.deb # unpacked: 390 MB that a new set-up fetches again
     date -u '+%Y-%m-%dT%H:%M:%SZ' >"$tc/.complete"
@@ -385,10 +374,10 @@ run_tests() {
     done
     [ -n "$port" ] || fail "the page's server did not start: $(cat "$server_log")"
     # The test speaks to Chromium over a WebSocket: node 20.10 or newer has one.
-    "$node" --experimental-websocket -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' 2>/dev/null ||
-        fail "node $("$node" --version) has no WebSocket for the page's test" "install node 20.10 or newer"
+    node --experimental-websocket -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' 2>/dev/null ||
+        fail "node $(node --version) has no WebSocket for the page's test" "install node 20.10 or newer"
     say "the page in headless Chromium (its pictures go to $shots)"
-    "$node" --experimental-websocket "$root/web/browser_test.mjs" "http://127.0.0.1:$port/" "$shots" ||
+    node --experimental-websocket "$root/web/browser_test.mjs" "http://127.0.0.1:$port/" "$shots" ||
         fail "the page's test in Chromium (above; its pictures are in $shots)"
     say "tests passed in $((SECONDS - start)) s"
 }
@@ -396,7 +385,7 @@ run_tests() {
 case $mode in
 build | --serve | --test | --setup | --test-build) ;;
 --test-run)
-    [ -f "$build/CTestTestfile.cmake" ] && [ -x "$node" ] ||
+    [ -f "$build/CTestTestfile.cmake" ] ||
         fail "no page built with its tests in $build" "run scripts/web.sh --test-build first"
     run_tests
     exit 0
