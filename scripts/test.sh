@@ -13,8 +13,8 @@
 # What goes at a game's own pace (the whole games in a window, the page in Chromium) runs
 # beside work that keeps the cores busy: the browser build's set-up and page build go on,
 # at a lower priority, while the desktop build and ctest run; the two whole window games
-# run beside the rest of ctest; ThreadSanitizer's build and run, at a lower priority, beside
-# the page's test.
+# and the monkey run beside the rest of ctest; ThreadSanitizer's build and run, at a lower
+# priority, beside the page's test.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=${PELLANI_JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -78,16 +78,18 @@ fi
 mkdir -p "$logs"
 touch "$logs/native-built"
 
-# The whole window games (some five minutes each, at the game's pace) in a ctest of their own.
-games='^window_(demo|keys)$'
-background "$logs/window-games.log" ctest --output-on-failure --timeout 900 -j 2 -R "$games"
-window_games=$last
-ctest --output-on-failure --timeout 900 -j "$jobs" -E "$games"
-if finish "$window_games"; then
-    grep -E '^ *[0-9]+/[0-9]+ Test|tests passed' "$logs/window-games.log" >&2 || true
+# The three longest tests (some five minutes each), from the start in a ctest of their own:
+# the whole window games at the game's own pace, and the monkey, which on a fresh clone
+# (no timings yet) ctest would start last.
+long='^(window_demo|window_keys|Monkey\..*)$'
+background "$logs/long-tests.log" ctest --output-on-failure --timeout 900 -j 3 -R "$long"
+long_tests=$last
+ctest --output-on-failure --timeout 900 -j "$jobs" -E "$long"
+if finish "$long_tests"; then
+    grep -E '^ *[0-9]+/[0-9]+ Test|tests passed' "$logs/long-tests.log" >&2 || true
 else
-    cat "$logs/window-games.log" >&2
-    say "FAILED: the whole window games (above)"
+    cat "$logs/long-tests.log" >&2
+    say "FAILED: the longest tests (above)"
     exit 1
 fi
 
