@@ -29,7 +29,7 @@ echo "sanitize: the test suite under AddressSanitizer and UndefinedBehaviorSanit
 # Not the build, set-up and install checks, the tools and the real-window runs: those test
 # no code of ours that the suite's programs do not, and want the whole build.
 ctest --output-on-failure --timeout 1200 -j "$jobs" \
-    -E '^(build_without_tests|setup_script|install|install_deb|window_.*|ai_tools|solve_tool)$' "$@"
+    -E '^(build_without_tests|setup_script|web_setup_script|install|install_deb|window_.*|ai_tools|solve_tool)$' "$@"
 
 echo "sanitize: a screenshot run of every screen under LeakSanitizer"
 export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1"

@@ -12,9 +12,15 @@
 #                                 under which the page loads its build with threads
 #   bash scripts/web.sh --test    build, then run the tests: rules and saves under node, and
 #                                 the page in headless Chromium
+#   bash scripts/web.sh --setup        only the set-up: the toolchain and the libraries
+#   bash scripts/web.sh --test-build   the first half of --test: set up, build with the tests
+#   bash scripts/web.sh --test-run     the second half: run the tests of that build
 #
-# Messages go to stderr. Environment: PELLANI_CACHE and PELLANI_JOBS as in setup.sh;
-# PELLANI_WEB_PORT  port for --serve (default 8031).
+# Messages go to stderr. Exit status 77: the toolchain cannot be set up on this machine (not
+# amd64, too little disk, no answer from Debian's mirror); the last line says why.
+# Environment: PELLANI_CACHE and PELLANI_JOBS as in setup.sh;
+# PELLANI_WEB_PORT  port for --serve (default 8031);
+# PELLANI_NATIVE_BUILT=1  build/ is built and current: its assets are taken as they are.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cache=${PELLANI_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pellani}
@@ -44,6 +50,11 @@ libs_threads=$web/libs-$TOOLCHAIN_KEY-threads
 build_threads=$root/build-web-threads
 
 say() { printf 'web: %s\n' "$*" >&2; }
+# Not a fault of the page: this machine cannot have the toolchain. One line, status 77.
+unavailable() {
+    printf 'web: cannot set up the browser toolchain here: %s\n' "$1" >&2
+    exit 77
+}
 fail() {
     printf 'web: FAILED: %s\n' "$1" >&2
     shift
@@ -61,6 +72,33 @@ run_logged() {
         tail -n 30 "$log" >&2
         fail "$what" "the whole log is $log" "finished parts are kept: run this again once mended"
     fi
+}
+# A download: when it fails, the mirror is out of reach and the set-up cannot go on.
+run_fetched() {
+    local what=$1
+    shift
+    if ! "$@" >>"$log" 2>&1; then
+        tail -n 5 "$log" >&2
+        unavailable "$what failed (the whole log is $log)"
+    fi
+}
+
+# The toolchain is Debian's amd64 build, some 4 GB unpacked (the packages' 390 MB beside it
+# while unpacking): checked before anything is downloaded.
+SETUP_FREE_GB=5
+check_machine() {
+    local arch
+    arch=$(dpkg --print-architecture 2>/dev/null || uname -m)
+    case $arch in
+    amd64 | x86_64) ;;
+    *) unavailable "its emscripten is Debian's amd64 build and this machine is $arch" ;;
+    esac
+    [ -f "$tc/.complete" ] && return
+    mkdir -p "$web" || unavailable "cannot create $web"
+    local free
+    free=$(df -Pk "$web" | awk 'NR == 2 { print int($4 / 1048576) }')
+    [ "${free:-0}" -ge $SETUP_FREE_GB ] ||
+        unavailable "${free:-0} GB free in $web, the toolchain wants $SETUP_FREE_GB GB"
 }
 
 # A private apt configuration for Debian 13: its own sources, lists, cache and an empty
@@ -82,7 +120,10 @@ private_apt() {
         -o APT::Architecture=amd64 -o APT::Architectures::=amd64)
     if [ "$(id -u)" != 0 ]; then apt_opts+=(-o Debug::NoLocking=1); fi
     say "reading Debian $TOOLCHAIN_SUITE's index ($uri)"
-    run_logged "apt-get update for Debian $TOOLCHAIN_SUITE" apt-get "${apt_opts[@]}" update
+    run_fetched "reading Debian $TOOLCHAIN_SUITE's index from $uri" apt-get "${apt_opts[@]}" update
+    # apt-get only warns of an index it could not fetch.
+    compgen -G "$dir/lists/*_dists_${TOOLCHAIN_SUITE}_main_binary-amd64_Packages*" >/dev/null ||
+        unavailable "no index of Debian $TOOLCHAIN_SUITE came from $uri (log: $log)"
 }
 
 # Is FILE an ELF object?
@@ -96,7 +137,7 @@ toolchain() {
     : >"$log"
     private_apt
     say "downloading emscripten and its LLVM from Debian $TOOLCHAIN_SUITE (about 390 MB, once)"
-    run_logged "downloading the toolchain's packages" apt-get "${apt_opts[@]}" -y -q \
+    run_fetched "downloading the toolchain's packages" apt-get "${apt_opts[@]}" -y -q \
         --download-only --no-install-recommends install "${TOOLCHAIN_PACKAGES[@]}"
     rm -rf "$tc"
     mkdir -p "$tc/root"
@@ -156,7 +197,7 @@ source_of() {
     if [ -z "$dir" ]; then
         private_apt
         rm -rf "$src/$name.part" && mkdir -p "$src/$name.part"
-        (cd "$src/$name.part" && run_logged "downloading the source of $name" \
+        (cd "$src/$name.part" && run_fetched "downloading the source of $name" \
             apt-get "${apt_opts[@]}" source --download-only "$name")
         local dsc
         dsc=$(ls "$src/$name.part"/*.dsc | head -n 1)
@@ -216,8 +257,12 @@ libraries() {
             run_logged "installing zlib" make install prefix="$libs")
         touch "$libs/.done-zlib"
     fi
+    # Only the subsystems the game opens (video and its renderer, audio, gamepads): no GPU
+    # API, camera, haptics, HIDAPI, power, sensors, dialogs or disk audio.
     lib_cmake sdl3 "$(source_of libsdl3)" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TESTS=OFF \
-        -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF "${sdl_threads[@]}"
+        -DSDL_EXAMPLES=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_GPU=OFF \
+        -DSDL_CAMERA=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_SENSOR=OFF \
+        -DSDL_DIALOG=OFF -DSDL_DISKAUDIO=OFF "${sdl_threads[@]}"
     lib_cmake freetype "$(source_of freetype)" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DZLIB_ROOT="$libs"
     # Without threads: with them its package would put -pthread on the page's link.
@@ -233,9 +278,10 @@ libraries() {
     lib_cmake vorbis "$(source_of libvorbis)" -DBUILD_TESTING=OFF
     lib_cmake cjson "$(source_of cjson)" -DENABLE_CJSON_TEST=OFF -DENABLE_CJSON_UTILS=OFF \
         -DENABLE_CUSTOM_COMPILER_FLAGS=OFF
-    # The tests' framework, without threads (the tests run in the build without them).
+    # The tests' framework, without threads (the tests run in the build without them); no
+    # test uses gmock.
     [ -n "$threaded" ] ||
-        lib_cmake googletest "$(source_of googletest)" -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
+        lib_cmake googletest "$(source_of googletest)" -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=ON
     printf '%s\n' "${sources[*]}" >"$libs/.complete"
     cat "$log" >>"$libs/build.log"
     rm -rf "$libs-work"
@@ -304,7 +350,7 @@ Image.open(sys.argv[1]).convert("RGB").save(sys.argv[2], quality=90, optimize=Tr
 
 build_page() {
     local tests=OFF
-    if [ "$mode" = --test ]; then tests=ON; fi
+    case $mode in --test | --test-build) tests=ON ;; esac
     mkdir -p "$build"
     log=$build/configure.log
     : >"$log"
@@ -388,8 +434,14 @@ run_tests() {
 }
 
 case $mode in
-build | --serve | --test) ;;
-*) fail "unknown mode $mode" "use no argument, --serve or --test" ;;
+build | --serve | --test | --setup | --test-build) ;;
+--test-run)
+    [ -f "$build/CTestTestfile.cmake" ] ||
+        fail "no page built with its tests in $build" "run scripts/web.sh --test-build first"
+    run_tests
+    exit 0
+    ;;
+*) fail "unknown mode $mode" "use no argument, --serve, --test, --setup, --test-build or --test-run" ;;
 esac
 isolated=""
 case ${2:-} in
@@ -398,13 +450,18 @@ case ${2:-} in
 *) fail "unknown option $2" "--serve takes --isolated" ;;
 esac
 
+check_machine
 packages=("${HOST_PACKAGES[@]}")
-if [ "$mode" = --test ]; then packages+=("${TEST_PACKAGES[@]}"); fi
-bash "$root/scripts/setup.sh" --packages "${packages[@]}"
+case $mode in --test | --setup | --test-build) packages+=("${TEST_PACKAGES[@]}") ;; esac
+bash "$root/scripts/setup.sh" --packages "${packages[@]}" ||
+    unavailable "the host's packages (${packages[*]}) could not be installed"
 toolchain
 libraries
 libraries threads
-native_assets
+[ "$mode" != --setup ] || exit 0
+# scripts/test.sh builds the page beside the desktop tests, which run in build/ as it was
+# just built: its assets are current, and configuring it again under them is not wanted.
+[ "${PELLANI_NATIVE_BUILT:-0}" = 1 ] || native_assets
 mkdir -p "$build"
 web_assets
 build_page
