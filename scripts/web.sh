@@ -423,11 +423,8 @@ run_tests() {
     done
     [ -n "$port" ] || fail "the page's server did not start: $(cat "$server_log")"
     [ -n "$isolated_port" ] || fail "the isolated page's server did not start: $(cat "$isolated_log")"
-    # The test speaks to Chromium over a WebSocket: node 20.10 or newer has one.
-    node --experimental-websocket -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' 2>/dev/null ||
-        fail "node $(node --version) has no WebSocket for the page's test" "install node 20.10 or newer"
     say "the page in headless Chromium (its pictures go to $shots)"
-    node --experimental-websocket "$root/web/browser_test.mjs" "http://127.0.0.1:$port/" "$shots" \
+    node "$root/web/browser_test.mjs" "http://127.0.0.1:$port/" "$shots" \
         "http://127.0.0.1:$isolated_port/" ||
         fail "the page's test in Chromium (above; its pictures are in $shots)"
     say "tests passed in $((SECONDS - start)) s"

@@ -1,5 +1,5 @@
 // The page in headless Chromium, driven through its DevTools protocol:
-//   node --experimental-websocket web/browser_test.mjs ADDRESS SHOTS-FOLDER [ISOLATED-ADDRESS]
+//   node web/browser_test.mjs ADDRESS SHOTS-FOLDER [ISOLATED-ADDRESS]
 // ADDRESS serves build-web/ (scripts/web.sh --test starts a server). Chromium runs with a
 // profile of its own in a temporary folder, so the page's storage starts empty and the
 // player's browser is never touched. Exits 0 when every check passed.
@@ -43,10 +43,10 @@ function check(ok, what) {
 
 const profile = mkdtempSync(join(tmpdir(), "pellani-chromium-"));
 const chromium = spawn("chromium", [
-  "--headless", "--no-sandbox", "--enable-unsafe-swiftshader", "--remote-debugging-port=0",
+  "--headless", "--no-sandbox", "--enable-unsafe-swiftshader", "--remote-debugging-pipe",
   `--user-data-dir=${profile}`, `--window-size=${WIDTH},${HEIGHT}`, "--no-first-run",
   "about:blank",
-], { stdio: ["ignore", "ignore", "pipe"] });
+], { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
 
 async function finish(code) {
   // Chromium writes its profile until it has ended: the folder goes after that.
@@ -59,28 +59,30 @@ async function finish(code) {
 }
 setTimeout(() => { check(false, "the whole run within 10 minutes"); finish(1); }, 600000).unref();
 
-const browserUrl = await new Promise((resolve, reject) => {
-  let text = "";
-  chromium.stderr.on("data", (chunk) => {
-    text += chunk;
-    const m = text.match(/DevTools listening on (ws:\/\/\S+)/);
-    if (m) resolve(m[1]);
-  });
-  chromium.on("exit", () => reject(new Error("chromium ended before it listened")));
+// The protocol over the pipe Chromium reads on its fd 3 and writes on its fd 4, each message
+// ended by a NUL: nothing beyond node's own modules (the WebSocket client is newer than the
+// node of some systems). Commands go to the page's session, the browser's own to none.
+chromium.on("exit", () => {
+  for (const { reject } of pending.values()) reject(new Error("chromium ended"));
 });
-
-const port = new URL(browserUrl).port;
-const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-const page = targets.find((t) => t.type === "page");
-const socket = new WebSocket(page.webSocketDebuggerUrl);
-await new Promise((resolve) => socket.addEventListener("open", resolve));
+const toChromium = chromium.stdio[3], fromChromium = chromium.stdio[4];
+fromChromium.setEncoding("utf8");
+let received = "";
+fromChromium.on("data", (chunk) => {
+  received += chunk;
+  for (let end; (end = received.indexOf("\0")) >= 0;) {
+    const text = received.slice(0, end);
+    received = received.slice(end + 1);
+    onMessage(JSON.parse(text));
+  }
+});
 
 let chooserHandler = null; // answers the page's file chooser, once the test opens one
 let nextId = 1;
+let sessionId = null; // the page's, once attached
 const pending = new Map();
 const consoleLines = [];
-socket.addEventListener("message", (event) => {
-  const message = JSON.parse(event.data);
+function onMessage(message) {
   if (message.id && pending.has(message.id)) {
     const { resolve, reject } = pending.get(message.id);
     pending.delete(message.id);
@@ -91,12 +93,17 @@ socket.addEventListener("message", (event) => {
   } else if (message.method === "Runtime.consoleAPICalled") {
     consoleLines.push(message.params.args.map((a) => a.value ?? "").join(" "));
   }
-});
+}
 function send(method, params = {}) {
   const id = nextId++;
-  socket.send(JSON.stringify({ id, method, params }));
+  const message = { id, method, params };
+  if (sessionId && !method.startsWith("Browser.") && !method.startsWith("Target.")) message.sessionId = sessionId;
+  toChromium.write(JSON.stringify(message) + "\0");
   return new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
 }
+const { targetInfos } = await send("Target.getTargets");
+({ sessionId } = await send("Target.attachToTarget",
+  { targetId: targetInfos.find((t) => t.type === "page").targetId, flatten: true }));
 async function evaluate(expression) {
   const r = await send("Runtime.evaluate", { expression, returnByValue: true });
   return r.result.value;

@@ -53,7 +53,7 @@ constexpr const char* RULES_TEXT[] = {
        "Start menu, X throw"),
 };
 
-constexpr float TEXT_X = 225, FIRST_Y = 156;
+constexpr float TEXT_X = 225, FIRST_Y = 156, LINE_WIDTH = 1490;
 constexpr float HEADING_STEP = 46, GAP_STEP = 20, LINE_STEP = 37;
 
 } // namespace
@@ -72,7 +72,10 @@ void rules_screen(App& app) {
         } else if (line[0] == '\0') {
             y += GAP_STEP;
         } else {
-            draw_text(app.renderer, TEXT_X, y, 2.0f, COLOUR_TEXT, "%s", tr(line));
+            // A translation longer than the panel's room is drawn smaller, never past its edge.
+            const char* text = tr(line);
+            draw_text(app.renderer, TEXT_X, y, fit_scale(text, 2.0f, LINE_WIDTH), COLOUR_TEXT, "%s",
+                      text);
             y += LINE_STEP;
         }
     }

@@ -42,7 +42,7 @@ struct SettingRow {
 };
 
 constexpr SettingRow SETTING_ROWS[] = {
-    // TRANSLATORS: a setting's name, at most 590 units wide at scale 2.6, left of its choices.
+    // TRANSLATORS: a setting's name, at most 584 units wide at scale 2.6, left of its choices.
     {N_("Sound"), 200, nullptr, 0, 190, 260, OFF_ON, 2, &Settings::sound, 0},
     {N_("Volume"), 284, nullptr, 0, 274, 700, VOLUMES, 10, &Settings::volume, 1},
     {N_("Undo"), 386, N_("Offer the Undo button; the dice fall the same way again"), 420, 376, 260,
@@ -59,7 +59,7 @@ constexpr SettingRow SETTING_ROWS[] = {
 // The coach's section, which Motion shares (the game's has no room for an eighth row): the
 // same rows, from the panel's top.
 constexpr SettingRow COACH_ROWS[] = {
-    // TRANSLATORS: a note under a setting's name, at most 1,300 units wide at scale 1.6.
+    // TRANSLATORS: a note under a setting's name, at most 584 units wide at scale 1.6.
     {N_("Win chance"), 200, N_("A bar beside the board with each side's chance to win"), 234, 190,
      260, OFF_ON, 2, &Settings::win_chance, 0},
     {N_("Tutor"), 302, N_("Holds a poor move of yours and says what it gives away"), 336, 292, 700,
@@ -69,6 +69,7 @@ constexpr SettingRow COACH_ROWS[] = {
 };
 
 constexpr float LABEL_X = 300, ROW_X = 900, ROW_H = 56;
+constexpr float LABEL_W = ROW_X - LABEL_X - 16; // a name's and a note's room, left of the choices
 constexpr float HINT_Y = 1054; // the keys' or the pad's hint line, below Done
 
 // The sections' tabs sit above the panel's left end, clear of the title: the game's rows, and
@@ -97,9 +98,15 @@ void rows_section(App& app, std::span<const SettingRow> rows) {
     const Frame frame = frame_of(app);
     bool changed = false;
     for (const SettingRow& row : rows) {
-        draw_text(app.renderer, LABEL_X, row.label_y, 2.6f, COLOUR_TEXT, "%s", tr(row.label));
-        if (row.note)
-            draw_text(app.renderer, LABEL_X, row.note_y, 1.6f, COLOUR_TEXT_DIM, "%s", tr(row.note));
+        // A translation longer than the room left of the choices is drawn smaller.
+        const char* label = tr(row.label);
+        draw_text(app.renderer, LABEL_X, row.label_y, fit_scale(label, 2.6f, LABEL_W), COLOUR_TEXT,
+                  "%s", label);
+        if (row.note) {
+            const char* note = tr(row.note);
+            draw_text(app.renderer, LABEL_X, row.note_y, fit_scale(note, 1.6f, LABEL_W),
+                      COLOUR_TEXT_DIM, "%s", note);
+        }
         // The volume is meaningless while the sound is off, as set by the row above.
         const bool enabled = row.field != &Settings::volume || g_settings.sound == 1;
         int& value = g_settings.*row.field;

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "harness/temp_dir.h"
+#include "i18n/i18n.h"
+
 #ifndef PELLANI_MSGFMT
 #define PELLANI_MSGFMT ""
 #endif
@@ -33,3 +36,21 @@ inline bool make_catalogue(const std::string& folder, const char* lang, const st
                                 (dir / "pellani.mo").string() + "' '" + source + "'";
     return std::system(command.c_str()) == 0;
 }
+
+// For a test's scope, the texts in `language` from a catalogue of the test's own (`lang` its
+// folder's name); English and no folders again afterwards. `ok` says whether msgfmt made it.
+struct ShownIn {
+    TempDir folder;
+    bool ok;
+    ShownIn(int language, const char* lang, const std::string& po)
+        : ok(make_catalogue(folder.str(), lang, po)) {
+        i18n_folders(folder.str().c_str(), "");
+        i18n_use(language);
+    }
+    ~ShownIn() {
+        i18n_folders("", "");
+        i18n_use(LANGUAGE_ENGLISH);
+    }
+    ShownIn(const ShownIn&) = delete;
+    ShownIn& operator=(const ShownIn&) = delete;
+};

@@ -1,3 +1,4 @@
+#include "harness/catalogue.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -26,6 +27,28 @@ TEST_F(RulesScreen, HeadingsStandAtTheirPlaces) {
     EXPECT_GE(inset, 0);
     EXPECT_LT(inset, 22);
     for (int i = 1; i < 4; i++) EXPECT_NEAR(tops[size_t(i)] - want[i], inset, 1) << i;
+}
+
+// A translated paragraph line longer than the panel's room is drawn smaller: nothing reaches
+// past the panel's right edge, where the English page leaves only the background.
+TEST_F(RulesScreen, ALongTranslationStaysInsideThePanel) {
+    if (!msgfmt_available()) GTEST_SKIP() << "no msgfmt";
+    app().screen = SCREEN_RULES;
+    frame();
+    const Pixels english(app().renderer);
+
+    const ShownIn french(LANGUAGE_FRENCH, "fr", po_header("nplurals=2; plural=(n > 1);") + R"(
+msgid "Throw the four dice. Each shows a white tip half of the time; the number of white tips, 0 to 4, is how far one piece must go."
+msgstr "Lancez les quatre dés. Chacun montre une pointe blanche une fois sur deux ; le nombre de pointes blanches, de 0 à 4, dit de combien de cases un pion doit avancer, ni plus ni moins."
+)");
+    ASSERT_TRUE(french.ok);
+    frame();
+    const Pixels translated(app().renderer);
+
+    // The paragraph's own row changed (the translation is drawn) ...
+    EXPECT_GT(translated.differing(english, 225, 239, 1400, 37), 1000);
+    // ... and right of the panel nothing did.
+    EXPECT_EQ(translated.differing(english, 1741, 130, 179, 836), 0);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "harness/catalogue.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -106,6 +107,28 @@ TEST_F(SettingsScreen, CoachSectionRowsChangeAndAreWritten) {
     click(TAB_GAME_X, TAB_Y);
     frame();
     EXPECT_EQ(chosen(COLOUR_HIGHLIGHT), (std::vector<int>{1, 6, 1, 1, 2, 0, 0}));
+}
+
+// A translated name or note longer than the room left of the choices is drawn smaller: the
+// gap before the choices stays as the English page leaves it.
+TEST_F(SettingsScreen, ALongTranslationStaysLeftOfTheChoices) {
+    if (!msgfmt_available()) GTEST_SKIP() << "no msgfmt";
+    frame();
+    const Pixels english(app().renderer);
+    const ShownIn german(LANGUAGE_GERMAN, "de", po_header("nplurals=2; plural=(n != 1);") + R"(
+msgid "Offer the Undo button; the dice fall the same way again"
+msgstr "Zeigt den Knopf „Rückgängig“; die Würfel fallen danach wieder genau gleich"
+
+msgid "Show possible moves"
+msgstr "Mögliche Züge und ihre Ziele auf dem Brett zeigen"
+)");
+    ASSERT_TRUE(german.ok);
+    frame();
+    const Pixels translated(app().renderer);
+    for (float y : {420.0f, 488.0f}) { // Undo's note, the moves' name
+        EXPECT_GT(translated.differing(english, 300, int(y), 500, 26), 500) << y;
+        EXPECT_EQ(translated.differing(english, 886, int(y), 12, 26), 0) << y;
+    }
 }
 
 } // namespace
