@@ -14,6 +14,7 @@ constexpr Rgba LABEL_DISABLED = 0xFF867070;
 constexpr float BUTTON_RADIUS = 12;
 constexpr float SHADOW_DROP = 3;
 constexpr float TALL_BUTTON = 60; // from this height labels are drawn larger
+constexpr float LABEL_MARGIN = 8; // the least room between a label and its face's edges
 constexpr float SEGMENT_GAP = 10;
 constexpr float FRAME_MARGIN = 4;
 constexpr float FRAME_RADIUS = 14;
@@ -90,8 +91,9 @@ bool button_face(const Frame& frame, float x, float y, float w, float h, const c
                       : hot    ? COLOUR_BUTTON_HOVER
                                : COLOUR_BUTTON;
     fill_round_rect(frame.renderer, x, face_y, w, h, BUTTON_RADIUS, face);
-    // The label's middle (y + 4 * scale) sits on the button's middle.
-    const float scale = button_label_scale(h);
+    // The label's middle (y + 4 * scale) sits on the button's middle; a label wider than the
+    // face (a longer language's) is drawn smaller to stay on it.
+    const float scale = fit_scale(label ? label : "", button_label_scale(h), w - 2 * LABEL_MARGIN);
     draw_text_centred(frame.renderer, x + w / 2, face_y + h / 2 - 4 * scale, scale,
                       enabled ? COLOUR_TEXT : LABEL_DISABLED, "%s", label ? label : "");
     if (key_press && enabled) {

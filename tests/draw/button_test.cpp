@@ -91,6 +91,24 @@ TEST_F(Controls, LabelScaleByHeightAndCentredOnTheButton) {
     EXPECT_EQ(heights[1], heights[2]);
 }
 
+// A label wider than its face (a longer language's) is drawn smaller, on the face; one that
+// fits keeps its size.
+TEST_F(Controls, ALongLabelShrinksOntoItsFace) {
+    const float x = 300, y = 300, w = 160, h = 56;
+    int heights[2] = {};
+    const char* labels[] = {"MENU", "MENU INICIAL DA PARTIDA"};
+    for (int i = 0; i < 2; i++) {
+        canvas->clear(BACKGROUND);
+        button(frame, x, y, w, h, labels[i], true);
+        EXPECT_EQ(label_rows(x - 60, y, 60, h).first, -1) << labels[i] << ": left of the face";
+        EXPECT_EQ(label_rows(x + w, y, 60, h).first, -1) << labels[i] << ": right of the face";
+        const auto [first, last] = label_rows(x, y, w, h);
+        ASSERT_GE(first, 0) << labels[i];
+        heights[i] = last - first + 1;
+    }
+    EXPECT_LT(heights[1], heights[0]); // the same capitals, smaller
+}
+
 TEST_F(Controls, FaceColoursAndEdgesOutside) {
     const float x = 300, y = 300, w = 200, h = 56;
     const struct {
