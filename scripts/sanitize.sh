@@ -13,7 +13,7 @@ pellani_configure sanitize "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" \
     -DPELLANI_SANITIZE=ON
 # Every test program (whatever tests/ registers), the game and its assets; not the tools.
-mapfile -t TEST_TARGETS < <(cmake --build "$build" --target help | awk -F: '/^test_[a-z_]*: / { print $1 }')
+mapfile -t TEST_TARGETS < <(cmake --build "$build" --target help | awk -F: '/^test_[a-z0-9_]*: / { print $1 }')
 cmake --build "$build" -j "$jobs" --target "${TEST_TARGETS[@]}" pellani assets
 
 export SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy
@@ -26,10 +26,11 @@ export ASAN_OPTIONS="detect_leaks=0 abort_on_error=1 detect_stack_use_after_retu
 export PELLANI_MONKEY_FRAMES=${PELLANI_MONKEY_FRAMES:-800}
 cd "$build"
 echo "sanitize: the test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-# Not the build, set-up and install checks, the tools and the real-window runs: those test
+# Not the build, set-up and install checks, the desktop files' check (of files this build
+# leaves out), the tools and the real-window runs: those test
 # no code of ours that the suite's programs do not, and want the whole build.
 ctest --output-on-failure --timeout 1200 -j "$jobs" \
-    -E '^(build_without_tests|setup_script|web_setup_script|install|install_deb|window_.*|ai_tools|solve_tool)$' "$@"
+    -E '^(build_without_tests|setup_script|web_setup_script|install|install_deb|desktop_texts|window_.*|ai_tools|solve_tool)$' "$@"
 
 echo "sanitize: a screenshot run of every screen under LeakSanitizer"
 export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1"
