@@ -192,16 +192,16 @@ int i18n_vformat(char* out, int size, const char* format, va_list args) {
             continue;
         }
         // The directive without its position, then formatted alone.
-        char spec[32];
+        char one[32];
         const char* from = d.start + 1;
         const char* dollar = std::strchr(from, '$');
         if (dollar && dollar < d.end) from = dollar + 1;
-        const int spec_length = int(d.end - from);
-        if (spec_length + 2 > int(sizeof spec)) continue;
-        spec[0] = '%';
-        std::memcpy(spec + 1, from, size_t(spec_length));
-        spec[spec_length + 1] = '\0';
-        if (std::strcmp(spec, "%s") == 0) { // a plain %s, of any length
+        const int one_length = int(d.end - from);
+        if (one_length + 2 > int(sizeof one)) continue;
+        one[0] = '%';
+        std::memcpy(one + 1, from, size_t(one_length));
+        one[one_length + 1] = '\0';
+        if (std::strcmp(one, "%s") == 0) { // a plain %s, of any length
             const char* text = static_cast<const char*>(values[d.position].pointer);
             if (!text) text = "(null)";
             put(text, int(std::strlen(text)));
@@ -212,13 +212,13 @@ int i18n_vformat(char* out, int size, const char* format, va_list args) {
         const ArgValue& v = values[d.position];
         char piece[512];
         int n = 0;
-        // Each call passes exactly the '*'s the spec has, then the value.
+        // Each call passes exactly the '*'s the directive has, then the value.
 #define PELLANI_FORMAT_ONE(value)                                                                  \
     (d.width_arg >= 0 && d.precision_arg >= 0                                                      \
-         ? std::snprintf(piece, sizeof piece, spec, width, precision, value)                       \
-     : d.width_arg >= 0     ? std::snprintf(piece, sizeof piece, spec, width, value)               \
-     : d.precision_arg >= 0 ? std::snprintf(piece, sizeof piece, spec, precision, value)           \
-                            : std::snprintf(piece, sizeof piece, spec, value))
+         ? std::snprintf(piece, sizeof piece, one, width, precision, value)                        \
+     : d.width_arg >= 0     ? std::snprintf(piece, sizeof piece, one, width, value)                \
+     : d.precision_arg >= 0 ? std::snprintf(piece, sizeof piece, one, precision, value)            \
+                            : std::snprintf(piece, sizeof piece, one, value))
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
