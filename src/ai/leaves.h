@@ -177,8 +177,6 @@ template <int V>
 __attribute__((target("avx2,fma"))) float value_two_finish(Search& S, DepthTwo& two);
 // Fills S.leaf_terms from S.weights: before a search on the AVX-512 path.
 void leaf_terms_fill(Search& S);
-uint32_t float_order(float f);    // floats in ascending order as unsigned integers
-float float_of_order(uint32_t k); // and back
 #endif
 
 // Whether the exponential of the AVX-512 path equals expf on every step-th float of

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ai/float_order.h"
 #include "ai/leaves.h"
 
 #ifdef PELLANI_SEARCH_AVX2
@@ -64,23 +65,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline bool exp8(__m256 x, __
     return true;
 }
 
-// Floats in ascending order as unsigned integers, and back.
-uint32_t float_order(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return (u & 0x80000000u) ? ~u : u | 0x80000000u;
-}
-
-float float_of_order(uint32_t k) {
-    const uint32_t u = (k & 0x80000000u) ? k & 0x7fffffffu : ~k;
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
-
-// Compares the eight-lane exponential with expf on `filled` lanes of xs.
-__attribute__((target("avx2,fma"))) bool exp8_lanes_agree(float* xs, int filled) {
-    for (int l = filled; l < LANES; ++l) xs[l] = 0.0f;
+// Compares the eight-lane exponential with expf on `filled` lanes of xs, the rest zero.
+__attribute__((target("avx2,fma"))) bool exp8_lanes_agree(const float* xs, int filled) {
     __m256 e;
     if (!exp8(_mm256_loadu_ps(xs), e)) return true; // the search takes the library's path here
     alignas(32) float es[LANES];
@@ -93,18 +79,7 @@ __attribute__((target("avx2,fma"))) bool exp8_lanes_agree(float* xs, int filled)
 }
 
 bool exp8_agrees(float from, float to, uint32_t step) {
-    const uint64_t first = float_order(from), last = float_order(to);
-    if (step == 0 || first > last) return false;
-    float xs[LANES];
-    int filled = 0;
-    for (uint64_t k = first; k <= last; k += step) {
-        xs[filled++] = float_of_order(uint32_t(k));
-        if (filled == LANES) {
-            if (!exp8_lanes_agree(xs, filled)) return false;
-            filled = 0;
-        }
-    }
-    return filled == 0 || exp8_lanes_agree(xs, filled);
+    return every_float_group<LANES>(from, to, step, exp8_lanes_agree);
 }
 
 bool cpu_has_avx2_fma() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ai/float_order.h"
 #include "ai/leaves.h"
 
 #ifdef PELLANI_SEARCH_AVX2
@@ -84,31 +85,27 @@ exp16(__m512 x) {
     return _mm512_load_ps(xs);
 }
 
-// Compares the sixteen-lane exponential with expf on every step-th float of [from, to].
+// Compares the sixteen-lane exponential with expf on `filled` lanes of xs, the rest zero.
 __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl,fma"))) bool
-exp16_agrees(float from, float to, uint32_t step) {
-    const uint64_t first = float_order(from), last = float_order(to);
-    if (step == 0 || first > last) return false;
-    alignas(64) float xs[16], es[16];
-    for (uint64_t k = first; k <= last;) {
-        int filled = 0;
-        for (; filled < 16 && k <= last; ++filled, k += step)
-            xs[filled] = float_of_order(uint32_t(k));
-        for (int l = filled; l < 16; ++l) xs[l] = 0.0f;
-        const __m512 x = _mm512_load_ps(xs);
-        const __m512i top = _mm512_and_si512(_mm512_srli_epi32(_mm512_castps_si512(x), 20),
-                                             _mm512_set1_epi32(0x7ff));
-        if (_mm512_cmpgt_epi32_mask(top, _mm512_set1_epi32(EXP_LARGE_TOP)) != 0)
-            continue; // the search takes the library's path here
-        const __m256 lo = _mm512_cvtpd_ps(exp_oct(_mm512_castps512_ps256(x)));
-        const __m256 hi = _mm512_cvtpd_ps(exp_oct(_mm512_extractf32x8_ps(x, 1)));
-        _mm512_store_ps(es, _mm512_insertf32x8(_mm512_castps256_ps512(lo), hi, 1));
-        for (int l = 0; l < filled; ++l) {
-            const float want = expf(xs[l]);
-            if (std::memcmp(&es[l], &want, sizeof want) != 0) return false;
-        }
+exp16_lanes_agree(const float* xs, int filled) {
+    const __m512 x = _mm512_load_ps(xs);
+    const __m512i top =
+        _mm512_and_si512(_mm512_srli_epi32(_mm512_castps_si512(x), 20), _mm512_set1_epi32(0x7ff));
+    if (_mm512_cmpgt_epi32_mask(top, _mm512_set1_epi32(EXP_LARGE_TOP)) != 0)
+        return true; // the search takes the library's path here
+    const __m256 lo = _mm512_cvtpd_ps(exp_oct(_mm512_castps512_ps256(x)));
+    const __m256 hi = _mm512_cvtpd_ps(exp_oct(_mm512_extractf32x8_ps(x, 1)));
+    alignas(64) float es[16];
+    _mm512_store_ps(es, _mm512_insertf32x8(_mm512_castps256_ps512(lo), hi, 1));
+    for (int l = 0; l < filled; ++l) {
+        const float want = expf(xs[l]);
+        if (std::memcmp(&es[l], &want, sizeof want) != 0) return false;
     }
     return true;
+}
+
+bool exp16_agrees(float from, float to, uint32_t step) {
+    return every_float_group<16>(from, to, step, exp16_lanes_agree);
 }
 
 // The rival's bits of the cells that landing bits stand on (rival_view, lane by lane).

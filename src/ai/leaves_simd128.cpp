@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ai/float_order.h"
 #include "ai/leaves.h"
 
 #ifdef PELLANI_SEARCH_SIMD128
@@ -82,20 +83,6 @@ struct VectorExp {
     }
 };
 
-// Floats in ascending order as unsigned integers, and back.
-uint32_t order_of(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return (u & 0x80000000u) ? ~u : u | 0x80000000u;
-}
-
-float of_order(uint32_t k) {
-    const uint32_t u = (k & 0x80000000u) ? k & 0x7fffffffu : ~k;
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
-
 bool lanes_agree(const float* xs) {
     alignas(16) float es[4];
     wasm_v128_store(es, exp4(wasm_v128_load(xs)));
@@ -109,19 +96,9 @@ bool lanes_agree(const float* xs) {
 } // namespace
 
 bool exp4_agrees(float from, float to, uint32_t step) {
-    const uint64_t first = order_of(from), last = order_of(to);
-    if (step == 0 || first > last) return false;
-    alignas(16) float xs[4] = {};
-    int filled = 0;
-    for (uint64_t k = first; k <= last; k += step) {
-        xs[filled++] = of_order(uint32_t(k));
-        if (filled == 4) {
-            if (!lanes_agree(xs)) return false;
-            filled = 0;
-        }
-    }
-    for (int l = filled; l < 4; ++l) xs[l] = 0.0f;
-    return filled == 0 || lanes_agree(xs);
+    // Every lane compared, the padding's zeros too.
+    return every_float_group<4>(from, to, step,
+                                [](const float* xs, int) { return lanes_agree(xs); });
 }
 
 template <int V> void leaf_values_simd128(Leaves& b, const float* w, float throw_term) {
