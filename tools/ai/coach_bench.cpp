@@ -8,6 +8,7 @@
 
 #include "ai/ai.h"
 #include "coach/coach.h"
+#include "whole_game.h"
 
 namespace {
 
@@ -21,17 +22,6 @@ void BM_Hint(benchmark::State& state) {
     state.SetLabel(std::string(VARIANTS[b.variant].key) + " " + b.label);
     Coaching c;
     for (auto _ : state) benchmark::DoNotOptimize(coach_position(nullptr, *g, nullptr, c));
-}
-
-// A whole game between two Medium players from a fixed seed.
-std::unique_ptr<Game> whole_game(int variant) {
-    auto g = std::make_unique<Game>();
-    game_new(*g, variant, 20261231);
-    while (g->winner < 0 && g->moves_played < 600) {
-        game_throw(*g);
-        game_play(*g, choose_move(*g, 1, uint64_t(g->moves_played), nullptr, 1));
-    }
-    return g;
 }
 
 void BM_ReviewWholeGame(benchmark::State& state) {

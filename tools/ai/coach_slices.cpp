@@ -11,6 +11,7 @@
 
 #include "ai/ai.h"
 #include "coach/coach.h"
+#include "whole_game.h"
 
 namespace {
 
@@ -53,17 +54,6 @@ void report(const char* what, const Slices& s, int state) {
                 "by 2 ms  total %7.1f ms%s\n",
                 what, s.count, s.count ? s.total_ms / s.count : 0.0, s.longest_ms, s.longest_cpu_ms,
                 s.over, s.total_ms, state == COACH_ANSWERED ? "" : "  (no answer)");
-}
-
-// A whole game between two Medium players from a fixed seed, as bench_coach's.
-std::unique_ptr<Game> whole_game(int variant) {
-    auto g = std::make_unique<Game>();
-    game_new(*g, variant, 20261231);
-    while (g->winner < 0 && g->moves_played < 600) {
-        game_throw(*g);
-        game_play(*g, choose_move(*g, 1, uint64_t(g->moves_played), nullptr, 1));
-    }
-    return g;
 }
 
 } // namespace
