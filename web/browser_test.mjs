@@ -16,11 +16,12 @@
 //    the build that thinks in slices, the isolated one the build with threads; on each the
 //    computer moves, and the longest frame while it thinks is reported.
 
-import { spawn } from "node:child_process";
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { inflateSync } from "node:zlib";
+
+import { startChromium } from "./chromium_pipe.mjs";
 
 const [address, shots, isolatedAddress] = process.argv.slice(2);
 if (!address || !shots) {
@@ -41,69 +42,21 @@ function check(ok, what) {
 
 // ---- Chromium and its protocol -------------------------------------------------------------
 
-const profile = mkdtempSync(join(tmpdir(), "pellani-chromium-"));
-const chromium = spawn("chromium", [
-  "--headless", "--no-sandbox", "--enable-unsafe-swiftshader", "--remote-debugging-pipe",
-  `--user-data-dir=${profile}`, `--window-size=${WIDTH},${HEIGHT}`, "--no-first-run",
-  "about:blank",
-], { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
+let chooserHandler = null; // answers the page's file chooser, once the test opens one
+const browser = await startChromium({
+  width: WIDTH, height: HEIGHT, onEvent(method, params) {
+    if (method === "Page.fileChooserOpened" && chooserHandler) chooserHandler(params);
+  },
+});
+const { send, consoleLines } = browser;
 
 async function finish(code) {
-  // Chromium writes its profile until it has ended: the folder goes after that.
-  const ended = new Promise((resolve) => chromium.once("exit", resolve));
-  chromium.kill();
-  await ended;
-  rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+  await browser.close();
   console.log(`browser: ${passes} passed, ${failures} failed`);
   process.exit(code);
 }
 setTimeout(() => { check(false, "the whole run within 10 minutes"); finish(1); }, 600000).unref();
 
-// The protocol over the pipe Chromium reads on its fd 3 and writes on its fd 4, each message
-// ended by a NUL: nothing beyond node's own modules (the WebSocket client is newer than the
-// node of some systems). Commands go to the page's session, the browser's own to none.
-chromium.on("exit", () => {
-  for (const { reject } of pending.values()) reject(new Error("chromium ended"));
-});
-const toChromium = chromium.stdio[3], fromChromium = chromium.stdio[4];
-fromChromium.setEncoding("utf8");
-let received = "";
-fromChromium.on("data", (chunk) => {
-  received += chunk;
-  for (let end; (end = received.indexOf("\0")) >= 0;) {
-    const text = received.slice(0, end);
-    received = received.slice(end + 1);
-    onMessage(JSON.parse(text));
-  }
-});
-
-let chooserHandler = null; // answers the page's file chooser, once the test opens one
-let nextId = 1;
-let sessionId = null; // the page's, once attached
-const pending = new Map();
-const consoleLines = [];
-function onMessage(message) {
-  if (message.id && pending.has(message.id)) {
-    const { resolve, reject } = pending.get(message.id);
-    pending.delete(message.id);
-    if (message.error) reject(new Error(JSON.stringify(message.error)));
-    else resolve(message.result);
-  } else if (message.method === "Page.fileChooserOpened" && chooserHandler) {
-    chooserHandler(message.params);
-  } else if (message.method === "Runtime.consoleAPICalled") {
-    consoleLines.push(message.params.args.map((a) => a.value ?? "").join(" "));
-  }
-}
-function send(method, params = {}) {
-  const id = nextId++;
-  const message = { id, method, params };
-  if (sessionId && !method.startsWith("Browser.") && !method.startsWith("Target.")) message.sessionId = sessionId;
-  toChromium.write(JSON.stringify(message) + "\0");
-  return new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
-}
-const { targetInfos } = await send("Target.getTargets");
-({ sessionId } = await send("Target.attachToTarget",
-  { targetId: targetInfos.find((t) => t.type === "page").targetId, flatten: true }));
 async function evaluate(expression) {
   const r = await send("Runtime.evaluate", { expression, returnByValue: true });
   return r.result.value;

@@ -2,15 +2,16 @@
 // requestAnimationFrame callbacks while a hint, the tutor, the win-chance bar and a whole
 // game's review are computed, beside the same page with nothing to compute. A measurement,
 // not a test: it prints the figures and exits 0 unless the page could not be driven.
-//   node --experimental-websocket web/frame_gaps.mjs ADDRESS [SAVE.json]
+//   node web/frame_gaps.mjs ADDRESS [SAVE.json]
 // ADDRESS serves build-web/ (`bash scripts/web.sh --serve`); SAVE.json, a save of a whole game,
 // is copied into the page's storage and reviewed from the load screen (no review without it).
 // Chromium runs with a profile of its own in a temporary folder.
 
-import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+
+import { startChromium } from "./chromium_pipe.mjs";
 
 const [address, savePath] = process.argv.slice(2);
 if (!address) {
@@ -20,54 +21,16 @@ if (!address) {
 const WIDTH = 1920, HEIGHT = 1080;
 const WAIT_MS = 120000;
 
-const profile = mkdtempSync(join(tmpdir(), "pellani-chromium-"));
-const chromium = spawn("chromium", [
-  "--headless", "--no-sandbox", "--enable-unsafe-swiftshader", "--remote-debugging-port=0",
-  `--user-data-dir=${profile}`, `--window-size=${WIDTH},${HEIGHT}`, "--no-first-run",
-  "--autoplay-policy=no-user-gesture-required", "about:blank",
-], { stdio: ["ignore", "ignore", "pipe"] });
+const browser = await startChromium({
+  width: WIDTH, height: HEIGHT, args: ["--autoplay-policy=no-user-gesture-required"],
+});
+const { send, consoleLines } = browser;
 
 async function finish(code) {
-  const ended = new Promise((resolve) => chromium.once("exit", resolve));
-  chromium.kill();
-  await ended;
-  rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+  await browser.close();
   process.exit(code);
 }
 
-const browserUrl = await new Promise((resolve, reject) => {
-  let text = "";
-  chromium.stderr.on("data", (chunk) => {
-    text += chunk;
-    const m = text.match(/DevTools listening on (ws:\/\/\S+)/);
-    if (m) resolve(m[1]);
-  });
-  chromium.on("exit", () => reject(new Error("chromium ended before it listened")));
-});
-const port = new URL(browserUrl).port;
-const targets = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-const socket = new WebSocket(targets.find((t) => t.type === "page").webSocketDebuggerUrl);
-await new Promise((resolve) => socket.addEventListener("open", resolve));
-
-let nextId = 1;
-const pending = new Map();
-const consoleLines = [];
-socket.addEventListener("message", (event) => {
-  const message = JSON.parse(event.data);
-  if (message.id && pending.has(message.id)) {
-    const { resolve, reject } = pending.get(message.id);
-    pending.delete(message.id);
-    if (message.error) reject(new Error(JSON.stringify(message.error)));
-    else resolve(message.result);
-  } else if (message.method === "Runtime.consoleAPICalled") {
-    consoleLines.push(message.params.args.map((a) => a.value ?? "").join(" "));
-  }
-});
-function send(method, params = {}) {
-  const id = nextId++;
-  socket.send(JSON.stringify({ id, method, params }));
-  return new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
-}
 async function evaluate(expression) {
   const r = await send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
   return r.result.value;
