@@ -125,7 +125,10 @@ void close_view(TableStore& store, int variant) {
 bool tables_init(Tables& tables, const char* data_dir, const char* asset_root) {
     tables.computing = 0;
     tables.threads = threads_for(usable_cores() - 1, usable_cores()); // one core for the game
-    join_path(tables.meminfo, sizeof tables.meminfo, MEMINFO, "");
+    // A test pins the free memory the program believes it has: a screenshot must not hang
+    // on the machine's.
+    const char* meminfo = std::getenv("PELLANI_MEMINFO");
+    join_path(tables.meminfo, sizeof tables.meminfo, meminfo && meminfo[0] ? meminfo : MEMINFO, "");
     bool fits = true;
     tables.own_dir[0] = tables.installed_dir[0] = '\0';
     if (data_dir && data_dir[0])

@@ -44,7 +44,8 @@ struct Tables {
     char own_dir[TABLES_PATH_BYTES];       // the data folder's tables/, with a trailing '/';
                                            // empty: nothing is computed or found there
     char installed_dir[TABLES_PATH_BYTES]; // the installed tables/, with a trailing '/', or ""
-    char meminfo[TABLES_PATH_BYTES];       // where free memory is read ("/proc/meminfo")
+    char meminfo[TABLES_PATH_BYTES];       // where free memory is read ("/proc/meminfo", or
+                                           // the file $PELLANI_MEMINFO names, for tests)
     int min_home;        // 0: whole tables; more solves only the fullest layers (tests)
     int threads;         // the computation's solving threads
     double share;        // of the running computation, 0..1, as last polled

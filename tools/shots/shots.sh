@@ -3,14 +3,17 @@
 # screen and state a player meets, one PNG each, and the sha256 of each PNG in sums.txt.
 # A change that must not alter the pictures is checked by comparing two such folders.
 #
-#   shots.sh run PELLANI OUT          runs the list with the binary PELLANI into folder OUT
+#   shots.sh run PELLANI OUT [NAME...]   runs the list (or only the entries named) with the
+#                                        binary PELLANI into folder OUT
 #   shots.sh compare A B              A and B each a folder of a run, or a binary to run now;
 #                                     prints the entries whose pictures differ, exit 1 if any
 #   shots.sh list                     prints the entries, one "name: arguments" a line
 #
 # Every run gets its own temporary data folder (under TMPDIR), prepared with saves where the
 # entry needs them, and the headless SDL drivers. Every entry fixes the side to move and
-# the throws, so that no picture hangs on a lot drawn at random.
+# the throws, so that no picture hangs on a lot drawn at random, and every run believes it
+# has the same free memory (64 GB, enough for every table), so that no picture hangs on the
+# machine's: the Perfect play rows say "Compute" wherever they are taken.
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -75,7 +78,7 @@ review-from-result|-|--light '15 15 15 15 15 15 13' --rolls 2 --first 0 --clicks
 EOF
 
 usage() {
-    sed -n '5,9p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    sed -n '5,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -105,8 +108,8 @@ shoot() {
     fill_data "$data" "$saves"
     eval "set -- $arguments"
     SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIO_DRIVER=dummy \
-        HOME="$saves" "$pellani" --saves "$saves" "$@" --shot "$out/$name.png" \
-        >"$out/$name.log" 2>&1
+        HOME="$saves" PELLANI_MEMINFO="$out/meminfo" "$pellani" --saves "$saves" "$@" \
+        --shot "$out/$name.png" >"$out/$name.log" 2>&1
     local status=$?
     rm -rf "$saves"
     if [ $status -ne 0 ] || [ ! -s "$out/$name.png" ]; then
@@ -116,12 +119,21 @@ shoot() {
     fi
 }
 
-# run PELLANI OUT: every entry, a few at a time, then the sums in list order.
+# run PELLANI OUT [NAME...]: every entry, or those named, a few at a time, then the sums in
+# list order.
 run() {
     local pellani=$1 out=$2
+    shift 2
     [ -x "$pellani" ] || { echo "shots: $pellani is not a program" >&2; exit 2; }
     mkdir -p "$out" || exit 2
     rm -f "$out"/*.failed
+    out=$(cd "$out" && pwd) # the programs read the memory file from here
+    local entries=$ENTRIES wanted
+    if [ $# -gt 0 ]; then
+        entries=$(for wanted in "$@"; do grep "^$wanted|" <<<"$ENTRIES" ||
+            { echo "shots: no entry $wanted" >&2; exit 2; }; done) || exit 2
+    fi
+    echo "MemAvailable: $((64 << 20)) kB" >"$out/meminfo"
     # A few at a time; each entry leaves NAME.failed when it fails, since a finished job's
     # status is not always still there for wait -n.
     local failed=0 running=0 line
@@ -132,7 +144,7 @@ run() {
             wait -n 2>/dev/null
             running=$((running - 1))
         fi
-    done <<<"$ENTRIES"
+    done <<<"$entries"
     wait
     : >"$out/sums.txt"
     while IFS= read -r line; do
@@ -140,7 +152,7 @@ run() {
         [ -e "$out/$name.failed" ] && failed=1
         (cd "$out" && sha256sum "$name.png" 2>/dev/null || echo "missing  $name.png") \
             >>"$out/sums.txt"
-    done <<<"$ENTRIES"
+    done <<<"$entries"
     return $failed
 }
 
@@ -185,7 +197,7 @@ compare() {
 }
 
 case "${1:-}" in
-run) [ $# -eq 3 ] || usage; run "$2" "$3" ;;
+run) [ $# -ge 3 ] || usage; shift; run "$@" ;;
 compare) [ $# -eq 3 ] || usage; compare "$2" "$3" ;;
 list) while IFS= read -r line; do echo "${line%%|*}: ${line#*|*|}"; done <<<"$ENTRIES" ;;
 *) usage ;;
