@@ -1,9 +1,10 @@
 // Floats in ascending order as unsigned integers, and a walk over every step-th float of a
-// range in that order: how the start-up checks of the vector exponentials sample expf. Plain
-// inline code without a target attribute, so that each vector file's own functions (which
-// carry theirs) can take it in. For the search's own files.
+// range in that order: how the start-up checks of the vector exponentials sample expf and
+// compare their lanes with it. Plain inline code without a target attribute, so that each
+// vector file's own functions (which carry theirs) can take it in. For the search's own files.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -40,6 +41,15 @@ bool every_float_group(float from, float to, uint32_t step, Group group) {
     }
     for (int l = filled; l < N; ++l) xs[l] = 0.0f;
     return filled == 0 || group(xs, filled);
+}
+
+// Whether es[l] is expf(xs[l]), bit for bit, on each of the first `lanes` lanes.
+inline bool lanes_equal_expf(const float* xs, const float* es, int lanes) {
+    for (int l = 0; l < lanes; ++l) {
+        const float want = expf(xs[l]);
+        if (std::memcmp(&es[l], &want, sizeof want) != 0) return false;
+    }
+    return true;
 }
 
 } // namespace search_detail

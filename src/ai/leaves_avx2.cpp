@@ -71,11 +71,7 @@ __attribute__((target("avx2,fma"))) bool exp8_lanes_agree(const float* xs, int f
     if (!exp8(_mm256_loadu_ps(xs), e)) return true; // the search takes the library's path here
     alignas(32) float es[LANES];
     _mm256_store_ps(es, e);
-    for (int l = 0; l < filled; ++l) {
-        const float want = expf(xs[l]);
-        if (std::memcmp(&es[l], &want, sizeof want) != 0) return false;
-    }
-    return true;
+    return lanes_equal_expf(xs, es, filled);
 }
 
 bool exp8_agrees(float from, float to, uint32_t step) {

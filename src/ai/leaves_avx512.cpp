@@ -97,11 +97,7 @@ exp16_lanes_agree(const float* xs, int filled) {
     const __m256 hi = _mm512_cvtpd_ps(exp_oct(_mm512_extractf32x8_ps(x, 1)));
     alignas(64) float es[16];
     _mm512_store_ps(es, _mm512_insertf32x8(_mm512_castps256_ps512(lo), hi, 1));
-    for (int l = 0; l < filled; ++l) {
-        const float want = expf(xs[l]);
-        if (std::memcmp(&es[l], &want, sizeof want) != 0) return false;
-    }
-    return true;
+    return lanes_equal_expf(xs, es, filled);
 }
 
 bool exp16_agrees(float from, float to, uint32_t step) {

@@ -86,11 +86,7 @@ struct VectorExp {
 bool lanes_agree(const float* xs) {
     alignas(16) float es[4];
     wasm_v128_store(es, exp4(wasm_v128_load(xs)));
-    for (int l = 0; l < 4; ++l) {
-        const float want = expf(xs[l]);
-        if (std::memcmp(&es[l], &want, sizeof want) != 0) return false;
-    }
-    return true;
+    return lanes_equal_expf(xs, es, 4);
 }
 
 } // namespace
