@@ -3,11 +3,12 @@
 # screen and state a player meets, one PNG each, and the sha256 of each PNG in sums.txt.
 # A change that must not alter the pictures is checked by comparing two such folders.
 #
-#   shots.sh run PELLANI OUT [NAME...]   runs the list (or only the entries named) with the
-#                                        binary PELLANI into folder OUT
-#   shots.sh compare A B              A and B each a folder of a run, or a binary to run now;
-#                                     prints the entries whose pictures differ, exit 1 if any
-#   shots.sh list                     prints the entries, one "name: arguments" a line
+#   shots.sh run PELLANI OUT [NAME...]  runs the list (or the entries named) with the binary
+#                                       PELLANI into folder OUT
+#   shots.sh compare A B                A and B each a folder of a run, or a binary to run
+#                                       now; prints the entries whose pictures differ, exit
+#                                       1 if any
+#   shots.sh list                       prints the entries, one "name: arguments" a line
 #
 # Every run gets its own temporary data folder (under TMPDIR), prepared with saves where the
 # entry needs them, and the headless SDL drivers. Every entry fixes the side to move and
@@ -78,7 +79,7 @@ review-from-result|-|--light '15 15 15 15 15 15 13' --rolls 2 --first 0 --clicks
 EOF
 
 usage() {
-    sed -n '5,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    sed -n '5,11p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
