@@ -90,7 +90,7 @@ done
 # comma included; its JSON keeps its English keys.
 german="env LC_ALL=de_DE.UTF-8 LANGUAGE=de"
 row_de='[0-9,]+%  +[0-9,]+%'
-expect 0 "^Zwanzig Felder, exakte Werte; Nr\.  Seite +Wurf +Zug +Wert +bester +bester Zug +Verlust +Klasse +Glück;   0  Hell +4  5 -> 9 +$row_de +11 +[0-9,]+%  Patzer +[-+][0-9,]+%;   1  Dunkel +0  kein Zug +$row_de +- +0,0%  Bester Zug +[-+][0-9,]+%;   2  Hell +4  11 -> 15 +$row_de +11 +0,0%  Bester Zug +[-+][0-9,]+%;Hell \(Ann\): 2 Entscheidungen, mittlerer Verlust [0-9]+,[0-9]+%, bester Zug 1, gut 0, Ungenauigkeit 0, Fehler 0, Patzer 1, Glück [-+][0-9,]+%, Tipps 2;Dunkel \(Computer\): 0 Entscheidungen, [^;]*, Tipps 0;$" \
+expect 0 "^Zwanzig Felder, exakte Werte; Nr\.  Seite +Wurf +Zug +Wert +bester +bester Zug +Verlust +Wertung +Glück;   0  Hell +4  5 -> 9 +$row_de +11 +[0-9,]+%  Patzer +[-+][0-9,]+%;   1  Dunkel +0  kein Zug +$row_de +- +0,0%  Bester Zug +[-+][0-9,]+%;   2  Hell +4  11 -> 15 +$row_de +11 +0,0%  Bester Zug +[-+][0-9,]+%;Hell \(Ann\): 2 Entscheidungen, mittlerer Verlust [0-9]+,[0-9]+%, bester Zug 1, gut 0, Ungenauigkeit 0, Fehler 0, Patzer 1, Glück [-+][0-9,]+%, Tipps 2;Dunkel \(Computer\): 0 Entscheidungen, [^;]*, Tipps 0;$" \
     $german "$analyse" --review "$tables/planted.json" --perfect "$tables/file.table"
 expect 0 '"class":"blunder"' $german "$analyse" --review "$tables/planted.json" --json
 n='[0-9.e-]+'
