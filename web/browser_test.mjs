@@ -15,6 +15,8 @@
 // 6. With ISOLATED-ADDRESS (the same folder served with COOP and COEP): the plain page loads
 //    the build that thinks in slices, the isolated one the build with threads; on each the
 //    computer moves, and the longest frame while it thinks is reported.
+// 7. The browser's languages: the page's words, its lang and the game's texts in the first
+//    of them the game has, else English.
 
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -477,6 +479,25 @@ try {
   const windowed = await until("the window's setting", async () => { const t = await state(); return t.fullscreen === 0 && t; }, 10000)
     .catch(() => null);
   check(windowed !== null && !(await evaluate("!!document.fullscreenElement")), "F11 again leaves full screen");
+
+  // 7. The browser's languages, as its Accept-Language list gives them.
+  const { userAgent } = await send("Browser.getVersion");
+  const languages = [
+    { accept: "de-DE,de", page: "de", game: "de", loading: "Pellani wird geladen\u2026" },
+    { accept: "nl-NL,nl,fr-CA", page: "fr", game: "fr", loading: "Chargement de Pellani\u2026" },
+    { accept: "pt-BR", page: "pt-BR", game: "pt_BR", loading: "Carregando Pellani\u2026" },
+    { accept: "pt-PT,en", page: "en", game: "en", loading: "Loading Pellani\u2026" },
+    { accept: "ja", page: "en", game: "en", loading: "Loading Pellani\u2026" },
+  ];
+  for (const c of languages) {
+    await send("Emulation.setUserAgentOverride", { userAgent, acceptLanguage: c.accept });
+    await open();
+    const shown = await until("the game's language", async () => (await state())?.language);
+    const page = await evaluate("[document.documentElement.lang, document.getElementById('status').textContent]");
+    check(page[0] === c.page && page[1] === c.loading && shown === c.game,
+      `a browser asking for ${c.accept}: page ${page[0]} ("${page[1]}"), game ${shown}`);
+  }
+  await send("Emulation.setUserAgentOverride", { userAgent, acceptLanguage: "en-US,en" });
 
   if (isolatedAddress) await buildChecks();
 } catch (error) {

@@ -3,6 +3,9 @@
 // the autosave. The program writes it back after every write (data_folder_flush).
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
+  // The language the page chose from the browser's (shell.html), for the game's System
+  // choice: the runtime's LANG holds only the browser's first language.
+  if (Module['pellaniLanguage']) ENV['LANGUAGE'] = Module['pellaniLanguage'];
   // Each write-back takes a moment to reach IndexedDB, and a page closed or reloaded
   // meanwhile keeps the one before: the number still on their way, for a script that reloads.
   Module['pellaniStoring'] = 0;

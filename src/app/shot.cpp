@@ -4,6 +4,7 @@
 #include "app/options.h"
 #include "board/board.h"
 #include "core/settings.h"
+#include "i18n/i18n.h"
 #include "screens/play/play_internal.h"
 
 #include <SDL3_image/SDL_image.h>
@@ -306,7 +307,7 @@ bool live_clicks_step(App& app) {
 #ifdef __EMSCRIPTEN__
 // A script clicking as a person does must know whose turn it is, what was thrown and where
 // to click, and when a click there is taken (not while a move slides or the dice settle, nor
-// before the play screen has drawn its Throw button):
+// before the play screen has drawn its Throw button), and the language the texts come in:
 // the state as JSON, rewritten only when it changed. A movable piece is [from, to, lands on
 // a rosette, x, y].
 void live_state_publish(const App& app) {
@@ -322,15 +323,16 @@ void live_state_publish(const App& app) {
         "{\"screen\":%d,\"gameOn\":%d,\"variant\":%d,\"computers\":[%d,%d],"
         "\"levels\":[%d,%d],\"turn\":%d,\"computer\":%d,"
         "\"roll\":%d,\"winner\":%d,\"moves\":%d,\"ready\":%d,\"result\":%d,\"throwAt\":[%.0f,%.0f],"
-        "\"motion\":%d,\"fullscreen\":%d,\"setup\":{\"variant\":%d,\"computers\":[%d,%d],"
+        "\"motion\":%d,\"fullscreen\":%d,\"language\":\"%s\",\"setup\":{\"variant\":%d,"
+        "\"computers\":[%d,%d],"
         "\"levels\":[%d,%d]},\"movable\":[",
         app.screen, app.table.game_on ? 1 : 0, game.variant, app.table.players[0].computer,
         app.table.players[1].computer, app.table.players[0].level, app.table.players[1].level,
         game.turn, app.table.players[game.turn].computer ? 1 : 0, game.roll, game.winner,
         game.moves_played, ready ? 1 : 0, result_shown ? 1 : 0, double(THROW_BUTTON_X),
         double(app.play.throw_button_y), g_settings.motion, g_settings.fullscreen,
-        app.setup_variant, app.setup_players[0].computer, app.setup_players[1].computer,
-        app.setup_players[0].level, app.setup_players[1].level);
+        LANGUAGES[i18n_shown()].code, app.setup_variant, app.setup_players[0].computer,
+        app.setup_players[1].computer, app.setup_players[0].level, app.setup_players[1].level);
     int from[MAX_LEGAL];
     const int count = game.roll >= 0 && game.winner < 0 ? legal_moves(game, from) : 0;
     for (int i = 0; i < count && n < int(sizeof(json)) - 40; ++i) {

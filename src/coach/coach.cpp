@@ -13,6 +13,7 @@
 
 #include "ai/ai.h"
 #include "fiber/fiber.h"
+#include "i18n/i18n.h"
 #include "solve/solve.h"
 
 // ---- The estimate's depths -----------------------------------------------------------------
@@ -346,50 +347,121 @@ bool review_game(const TableView* view, const Game& game, const Game* start,
 
 namespace {
 
-const char* SIDE_NAMES[2] = {"Light", "Dark"};
+// The printed review's columns: at least this many letters wide, the text to the left or
+// right. A heading longer in a language widens its column.
+struct Column {
+    int width;
+    bool left;
+};
+constexpr Column COLUMNS[] = {{4, false}, {5, true},  {5, false}, {12, true}, {7, false},
+                              {7, false}, {9, false}, {7, false}, {10, true}, {7, false}};
+constexpr int COLUMN_COUNT = int(sizeof COLUMNS / sizeof COLUMNS[0]);
+constexpr int CELL_BYTES = 64;
+// The summary's count of each class, in the order of CLASS_LIMITS.
+constexpr const char* CLASS_COUNTS[CLASS_COUNT] = {
+    // TRANSLATORS: a player's count of moves of each class in the printed review: "blunder 1".
+    N_("best %d"), N_("good %d"), N_("inaccuracy %d"), N_("mistake %d"), N_("blunder %d")};
 
-// "4 -> 7" (waiting shown as "in", home as "home"), or "no move".
-void move_words(int variant, int from, int to, char* out, size_t size) {
+// A move's start and end in words, "4 -> 7" (waiting shown as "in", home as "home"), or "no
+// move", in the texts' language.
+void move_words(int variant, int from, int to, char* out, int size) {
     if (from < 0) {
-        std::snprintf(out, size, "no move");
+        i18n_format(out, size, "%s", tr("no move"));
         return;
     }
     const int home = VARIANTS[variant].path_length + 1;
     char a[12], b[12];
-    if (from == 0)
-        std::snprintf(a, sizeof a, "in");
-    else
-        std::snprintf(a, sizeof a, "%d", from);
-    if (to == home)
-        std::snprintf(b, sizeof b, "home");
-    else
-        std::snprintf(b, sizeof b, "%d", to);
-    std::snprintf(out, size, "%s -> %s", a, b);
+    i18n_format(a, sizeof a, "%d", from);
+    i18n_format(b, sizeof b, "%d", to);
+    i18n_format(out, size, "%s -> %s", from == 0 ? trc("move", "in") : a,
+                to == home ? trc("move", "home") : b);
+}
+
+int letters(const char* text) {
+    int n = 0;
+    for (const char* p = text; *p; ++p) n += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    return n;
+}
+
+// One line of cells, each padded to its column's width in letters (a translated word's
+// letters may take two or three bytes each), two spaces apart.
+void print_row(FILE* out, const char (*cells)[CELL_BYTES], const int* widths) {
+    for (int i = 0; i < COLUMN_COUNT; ++i) {
+        const int pad = std::max(0, widths[i] - letters(cells[i]));
+        std::fprintf(out, "%s%*s%s%*s", i ? "  " : "", COLUMNS[i].left ? 0 : pad, "", cells[i],
+                     COLUMNS[i].left && i + 1 < COLUMN_COUNT ? pad : 0, "");
+    }
+    std::fputc('\n', out);
+}
+
+const char* side_name(int side) {
+    return side == 0 ? trc("side", "Light") : trc("side", "Dark");
 }
 
 } // namespace
 
 void review_print(FILE* out, const Review& r) {
-    std::fprintf(out, "%s, %s values\n", VARIANTS[r.variant].name, SOURCE_KEYS[r.source]);
-    std::fprintf(out, "%4s  %-5s  %5s  %-12s  %7s  %7s  %9s  %7s  %-10s  %7s\n", "turn", "side",
-                 "throw", "move", "value", "best", "best move", "loss", "class", "luck");
+    char line[512];
+    const char* title =
+        // TRANSLATORS: the printed review's first line: the rule set, and what its values are.
+        r.source == SOURCE_EXACT ? tr("%s, exact values") : tr("%s, estimate values");
+    i18n_format(line, sizeof line, title, tr(VARIANTS[r.variant].name));
+    std::fprintf(out, "%s\n", line);
+    const char* headings[COLUMN_COUNT] = {
+        // TRANSLATORS: the headings of the printed review's columns (pellani-analyse --review).
+        trc("review column", "turn"),      trc("review column", "side"),
+        trc("review column", "throw"),     trc("review column", "move"),
+        trc("review column", "value"),     trc("review column", "best"),
+        trc("review column", "best move"), trc("review column", "loss"),
+        trc("review column", "class"),     trc("review column", "luck")};
+    char cells[COLUMN_COUNT][CELL_BYTES];
+    const auto turn_cells = [&](const ReviewTurn& t) {
+        i18n_format(cells[0], CELL_BYTES, "%d", t.turn);
+        i18n_format(cells[1], CELL_BYTES, "%s", side_name(t.side));
+        i18n_format(cells[2], CELL_BYTES, "%d", t.roll);
+        move_words(r.variant, t.from, t.to, cells[3], CELL_BYTES);
+        i18n_format(cells[4], CELL_BYTES, "%.1f%%", 100 * t.value);
+        i18n_format(cells[5], CELL_BYTES, "%.1f%%", 100 * t.best);
+        if (t.best_move >= 0)
+            i18n_format(cells[6], CELL_BYTES, "%d", t.best_move);
+        else
+            i18n_format(cells[6], CELL_BYTES, "-");
+        i18n_format(cells[7], CELL_BYTES, "%.1f%%", 100 * t.loss);
+        i18n_format(cells[8], CELL_BYTES, "%s", tr(CLASS_LIMITS[t.klass].name));
+        i18n_format(cells[9], CELL_BYTES, "%+.1f%%", 100 * t.luck);
+    };
+    // Each column as wide as its widest cell, the heading's included, so that the rows line
+    // up whatever the length of a language's words.
+    int widths[COLUMN_COUNT];
+    for (int i = 0; i < COLUMN_COUNT; ++i)
+        widths[i] = std::max(COLUMNS[i].width, letters(headings[i]));
     for (const ReviewTurn& t : r.turns) {
-        char move[32];
-        move_words(r.variant, t.from, t.to, move, sizeof move);
-        char best[12] = "-";
-        if (t.best_move >= 0) std::snprintf(best, sizeof best, "%d", t.best_move);
-        std::fprintf(out,
-                     "%4d  %-5s  %5d  %-12s  %6.1f%%  %6.1f%%  %9s  %6.1f%%  %-10s  %+6.1f%%\n",
-                     t.turn, SIDE_NAMES[t.side], t.roll, move, 100 * t.value, 100 * t.best, best,
-                     100 * t.loss, CLASS_LIMITS[t.klass].name, 100 * t.luck);
+        turn_cells(t);
+        for (int i = 0; i < COLUMN_COUNT; ++i) widths[i] = std::max(widths[i], letters(cells[i]));
+    }
+    for (int i = 0; i < COLUMN_COUNT; ++i) i18n_format(cells[i], CELL_BYTES, "%s", headings[i]);
+    print_row(out, cells, widths);
+    for (const ReviewTurn& t : r.turns) {
+        turn_cells(t);
+        print_row(out, cells, widths);
     }
     for (int k = 0; k < 2; ++k) {
         const ReviewPlayer& p = r.players[k];
-        std::fprintf(out, "%s (%s): %d decisions, mean loss %.2f%%, ", SIDE_NAMES[k], p.name,
-                     p.decisions, 100 * p.mean_loss);
-        for (int c = 0; c < CLASS_COUNT; ++c)
-            std::fprintf(out, "%s %d, ", CLASS_LIMITS[c].key, p.classes[c]);
-        std::fprintf(out, "luck %+.1f%%, hints %d\n", 100 * p.luck, p.hints);
+        // TRANSLATORS: a player's summary in the printed review: the side, the player's name,
+        // the decisions made and the mean chance to win each gave away.
+        const char* summary = trn("%s (%s): %d decision, mean loss %.2f%%, ",
+                                  "%s (%s): %d decisions, mean loss %.2f%%, ", p.decisions);
+        int n = i18n_format(line, sizeof line, summary, side_name(k), p.name, p.decisions,
+                            100 * p.mean_loss);
+        for (int c = 0; c < CLASS_COUNT && n < int(sizeof line); ++c) {
+            n += i18n_format(line + n, int(sizeof line) - n, tr(CLASS_COUNTS[c]), p.classes[c]);
+            n += i18n_format(line + n, int(sizeof line) - n, ", ");
+        }
+        if (n < int(sizeof line))
+            // TRANSLATORS: the summary's end: the luck of the throws, and the hints asked for.
+            i18n_format(line + n, int(sizeof line) - n, tr("luck %+.1f%%, hints %d"), 100 * p.luck,
+                        p.hints);
+        std::fprintf(out, "%s\n", line);
     }
 }
 

@@ -119,6 +119,19 @@ ArgKind kind_of(const Directive& d) {
     }
 }
 
+// Where a text cut after `end` bytes ends on a whole UTF-8 letter: `end`, or the start of the
+// letter the cut would split, so that a translated word cut short still draws.
+int whole_letters(const char* text, int end) {
+    int start = end;
+    while (start > 0 && end - start < 4 &&
+           (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0) return end;
+    const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+    const int letter = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return start - 1 + letter > end ? start - 1 : end;
+}
+
 } // namespace
 
 int i18n_vformat(char* out, int size, const char* format, va_list args) {
@@ -254,7 +267,7 @@ int i18n_vformat(char* out, int size, const char* format, va_list args) {
                 if (piece[i] == '.') piece[i] = mark;
         put(piece, n);
     }
-    if (size > 0) out[length < size ? length : size - 1] = '\0';
+    if (size > 0) out[length < size ? length : whole_letters(out, size - 1)] = '\0';
     return length;
 }
 

@@ -28,6 +28,8 @@ constexpr uint64_t PROGRESS_MS = 100; // the bar moves this often while the coac
 // with the drawing, well inside the 20 ms a frame may take.
 constexpr double SLICE_MS = 8;
 constexpr int ERROR_BYTES = 128;
+constexpr int MOVE_WORD_BYTES = 48;  // a move's start or end: a square's number or a word
+constexpr int MOVE_NAME_BYTES = 128; // "12 → 14, rosette", in any language
 
 // The four panels and the way back.
 constexpr SDL_FRect CHART_PANEL = {40, 130, 1120, 410};
@@ -123,14 +125,14 @@ void square_name(char* out, int size, int variant, int square) {
 
 // "12 → 14", with ", rosette" when `rosette` and it lands on one.
 void move_name(char* out, int size, int variant, int from, int to, bool rosette) {
-    char a[16], b[16];
+    char a[MOVE_WORD_BYTES], b[MOVE_WORD_BYTES];
     square_name(a, sizeof a, variant, from);
     square_name(b, sizeof b, variant, to);
     if (rosette && is_rosette(variant, to))
         // TRANSLATORS: a move that lands on a rosette, as in "4 → 8, rosette".
-        std::snprintf(out, size_t(size), tr("%s \xE2\x86\x92 %s, rosette"), a, b);
+        i18n_format(out, size, tr("%s \xE2\x86\x92 %s, rosette"), a, b);
     else
-        std::snprintf(out, size_t(size), "%s \xE2\x86\x92 %s", a, b);
+        i18n_format(out, size, "%s \xE2\x86\x92 %s", a, b);
 }
 
 void draw_text_right(SDL_Renderer* renderer, float right, float y, float scale, Rgba colour,
@@ -353,7 +355,7 @@ void list_row(App& app, const Review& review, int i, float y) {
     else if (i % 2 == 1)
         fill_round_rect(renderer, x + 8, y, REVIEW_LIST_W - 16, REVIEW_ROW_H, 6, ODD_ROW);
     const float ty = y + 6;
-    char text[48];
+    char text[MOVE_NAME_BYTES];
     std::snprintf(text, sizeof text, "%d", i + 1);
     draw_text_right(renderer, x + COL_TURN, ty, ROW_SCALE, COLOUR_TEXT_DIM, text);
     draw_piece(renderer, t.side, app.review.players[t.side & 1].look, x + COL_SIDE,
@@ -502,7 +504,7 @@ void board_info(App& app, const Review& review, const ReviewTurn& t) {
     std::snprintf(line, sizeof line, tr("%s threw %d"), player_name(r, t.side), t.roll);
     draw_text(renderer, x + 42, y0 + 58, 2.0f, COLOUR_TEXT, "%s", fit_text(line, 2.0f, 340));
 
-    char move[48], value[16];
+    char move[MOVE_NAME_BYTES], value[16];
     const int klass = std::clamp(t.klass, 0, CLASS_COUNT - 1);
     if (t.from < 0) {
         draw_text(renderer, x, y0 + 110, 1.9f, COLOUR_TEXT, "%s", tr("No piece could move"));

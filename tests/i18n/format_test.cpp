@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "harness/catalogue.h"
@@ -67,6 +68,33 @@ TEST(Formatting, CutsAsSnprintfDoesAndSaysTheLength) {
     EXPECT_EQ(i18n_format(big, sizeof big, "<%s>", long_text.c_str()), 2002);
     EXPECT_EQ(std::string(big), "<" + long_text + ">");
     EXPECT_EQ(i18n_format(nullptr, 0, "%d", 123), 3);
+}
+
+// A cut that would split a letter of two, three or four bytes stops before it, as a drawn
+// text must be whole UTF-8; a letter that fits, and a cut between letters, stay as they were.
+TEST(Formatting, ACutNeverSplitsALetter) {
+    i18n_use(LANGUAGE_ENGLISH);
+    struct Case {
+        const char* text;
+        int size;
+        const char* kept;
+    };
+    constexpr Case CASES[] = {
+        {"Entr\u00e9e", 6, "Entr"},
+        {"Entr\u00e9e", 7, "Entr\u00e9"},
+        {"ab\u2192cd", 4, "ab"},
+        {"ab\u2192cd", 5, "ab"},
+        {"ab\u2192cd", 6, "ab\u2192"},
+        {"a\U0001F3B2b", 5, "a"},
+        {"a\U0001F3B2b", 6, "a\U0001F3B2"},
+        {"abcdef", 4, "abc"},
+        {"\u00e9", 2, ""},
+    };
+    for (const Case& c : CASES) {
+        char out[16];
+        EXPECT_EQ(i18n_format(out, c.size, "%s", c.text), int(std::strlen(c.text))) << c.text;
+        EXPECT_STREQ(out, c.kept) << c.text << " in " << c.size;
+    }
 }
 
 TEST(Formatting, TheLanguagesDecimalMarkInFractionsOnly) {

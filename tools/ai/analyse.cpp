@@ -1,7 +1,7 @@
 // pellani-analyse: the values the computer player gives every legal move of one position, and
 // the move it would choose. The search runs without a deadline, so the output is repeatable.
-// With --review, the coach's review of a saved game instead: a row a turn, the summary last,
-// or one JSON document.
+// With --review, the coach's review of a saved game instead: a row a turn, the summary last, in
+// the system's language, or one JSON document (its keys English).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "ai/ai.h"
 #include "coach/coach.h"
+#include "i18n/i18n.h"
 #include "options.h"
 #include "perfect.h"
 #include "saves/saves.h"
@@ -80,6 +81,9 @@ int review_main(int argc, char** argv) {
         return 1;
     }
     if (!json) {
+        // The review is read by a player: in the system's language where the build has its
+        // catalogue (the messages above are for whoever runs the tool, in English).
+        i18n_folders(PELLANI_LOCALE_FOLDER, "");
         review_print(stdout, review);
         return 0;
     }

@@ -3,6 +3,8 @@
 # answers in the documented format. Arguments: the analyse, bench, train and solve executables.
 analyse=$1 bench=$2 train=$3 solve=$4
 failed=0
+# English, whatever the machine's language; a case below asks for German.
+export LC_ALL=C
 out=$(mktemp) err=$(mktemp) tables=$(mktemp -d)
 trap 'rm -rf "$out" "$err" "$tables"' EXIT
 
@@ -84,6 +86,13 @@ for source in exact estimate; do
     expect 0 "^Twenty Squares, $source values;turn +side +throw +move +value +best +best move +loss +class +luck;   0  Light +4  5 -> 9 +$row +11 +[0-9.]+%  Blunder +[-+][0-9.]+%;   1  Dark +0  no move +$row +- +0\.0%  Best +[-+][0-9.]+%;   2  Light +4  11 -> 15 +$row +11 +0\.0%  Best +[-+][0-9.]+%;Light \(Ann\): 2 decisions, mean loss [0-9.]+%, best 1, good 0, inaccuracy 0, mistake 0, blunder 1, luck [-+][0-9.]+%, hints 2;Dark \(Computer\): 0 decisions, [^;]*, hints 0;$" \
         "$analyse" --review "$tables/planted.json" $table
 done
+# The review is a player's to read: in the system's language where the build has it, the decimal
+# comma included; its JSON keeps its English keys.
+german="env LC_ALL=de_DE.UTF-8 LANGUAGE=de"
+row_de='[0-9,]+%  +[0-9,]+%'
+expect 0 "^Zwanzig Felder, exakte Werte; Nr\.  Seite +Wurf +Zug +Wert +bester +bester Zug +Verlust +Wertung +Glück;   0  Hell +4  5 -> 9 +$row_de +11 +[0-9,]+%  Patzer +[-+][0-9,]+%;   1  Dunkel +0  kein Zug +$row_de +- +0,0%  Bester Zug +[-+][0-9,]+%;   2  Hell +4  11 -> 15 +$row_de +11 +0,0%  Bester Zug +[-+][0-9,]+%;Hell \(Ann\): 2 Entscheidungen, mittlerer Verlust [0-9]+,[0-9]+%, bester Zug 1, gut 0, Ungenauigkeit 0, Fehler 0, Patzer 1, Glück [-+][0-9,]+%, Tipps 2;Dunkel \(Computer\): 0 Entscheidungen, [^;]*, Tipps 0;$" \
+    $german "$analyse" --review "$tables/planted.json" --perfect "$tables/file.table"
+expect 0 '"class":"blunder"' $german "$analyse" --review "$tables/planted.json" --json
 n='[0-9.e-]+'
 expect 0 "^\{\"variant\":\"twenty\",\"source\":\"exact\",\"turns\":\[\{\"turn\":0,\"side\":\"light\",\"throw\":4,\"move\":5,\"value\":$n,\"best\":$n,\"best_move\":11,\"loss\":$n,\"class\":\"blunder\",\"luck\":$n\},\{\"turn\":1,\"side\":\"dark\",\"throw\":0,\"move\":null,\"value\":$n,\"best\":$n,\"best_move\":null,\"loss\":0,\"class\":\"best\",\"luck\":$n\},\{\"turn\":2,[^]]*\}\],\"players\":\[\{\"name\":\"Ann\",\"decisions\":2,\"mean_loss\":$n,\"classes\":\{\"best\":1,\"good\":0,\"inaccuracy\":0,\"mistake\":0,\"blunder\":1\},\"luck\":$n,\"hints\":2\},\{\"name\":\"Computer\",\"decisions\":0,[^]]*\}\]\};$" \
     "$analyse" --review "$tables/planted.json" --perfect "$tables/file.table" --json

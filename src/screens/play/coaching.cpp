@@ -85,19 +85,19 @@ void ask(CoachAsk& ask, const App& app, const Game& game, uint64_t tag) {
     ask.tag = tag;
 }
 
-// The moves list's line of one move: "12 → 14, rosette  61.2 %".
+} // namespace
+
+// The moves list's line of one move: "12 → 14, rosette  61.2 %". The words of a start or end
+// are passed as they are, never copied into a number's room, where a longer translation
+// would be cut.
 void move_line(const Game& game, const MoveChance& m, char* out, int size) {
     const int length = VARIANTS[game.variant].path_length;
-    char from[8], to[8];
-    if (m.from == 0)
-        // TRANSLATORS: a move's start when the piece enters the board, as in "Enter → 3".
-        std::snprintf(from, sizeof from, "%s", trc("move", "Enter"));
-    else
-        std::snprintf(from, sizeof from, "%d", m.from);
-    if (m.to > length)
-        std::snprintf(to, sizeof to, "%s", trc("move", "home"));
-    else
-        std::snprintf(to, sizeof to, "%d", m.to);
+    char from_number[12], to_number[12];
+    std::snprintf(from_number, sizeof from_number, "%d", m.from);
+    std::snprintf(to_number, sizeof to_number, "%d", m.to);
+    // TRANSLATORS: a move's start when the piece enters the board, as in "Enter → 3".
+    const char* from = m.from == 0 ? trc("move", "Enter") : from_number;
+    const char* to = m.to > length ? trc("move", "home") : to_number;
     const int rival = m.to <= length ? rival_square(game.variant, m.to) : 0;
     const bool takes = rival != 0 && game.squares[1 - game.turn][rival] > 0;
     const bool rosette = m.to <= length && is_rosette(game.variant, m.to);
@@ -107,6 +107,8 @@ void move_line(const Game& game, const MoveChance& m, char* out, int size) {
                                  : tr("%s \u2192 %s  %.1f %%");
     i18n_format(out, size, form, from, to, 100 * m.chance);
 }
+
+namespace {
 
 // Where a ring on the mover's piece or target goes: a path square, or the waiting pile's top
 // piece, or the home row's next slot.
@@ -168,7 +170,7 @@ void hint_panel(App& app) {
         return;
     }
     for (int i = 0; i < a->count && i < 3 * LIST_ROWS; ++i) {
-        char line[64];
+        char line[MOVE_LINE_BYTES];
         move_line(game, a->moves[i], line, sizeof line);
         draw_text(app.renderer, LIST_X + LIST_COLUMN * float(i / LIST_ROWS),
                   y + LIST_DROP + LIST_STEP * float(i % LIST_ROWS), 2.0f,

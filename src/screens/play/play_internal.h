@@ -6,6 +6,8 @@
 #include "screens/play/play.h"
 
 struct App;
+struct Game;
+struct MoveChance;
 
 constexpr float PLAY_TRAY_TOP = 250, PLAY_TRAY_H = 580;
 // The side panels: light's below the board, dark's above.
@@ -38,3 +40,6 @@ void pick_move(App& app, int from);                    // a person's pick: playe
 void coach_bar(App& app);                              // the win-chance bar, when it is on
 void coach_rings(App& app, const BoardLayout* layout); // the best move's piece and target
 void coach_panels(App& app); // the hint or the tutor's panel, their buttons and keys
+constexpr int MOVE_LINE_BYTES = 128;
+void move_line(const Game& game, const MoveChance& m, char* out,
+               int size); // the hint's line of a move, "Enter → 4, rosette  61.2 %"

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "coach/coach.h"
+#include "harness/catalogue.h"
 #include "harness/fullest_table.h"
 #include "play_fixture.h"
+#include "rules/rules.h"
 #include "saves/saves.h"
 #include "screens/play/play_internal.h"
 #include "solve/solve.h"
@@ -341,6 +343,63 @@ TEST_F(CoachPlayTest, TheTutorsVerdictInSlicesIsTheThreads) {
             EXPECT_EQ(b.moves[i].chance, a.moves[i].chance) << i;
             EXPECT_EQ(b.moves[i].klass, a.moves[i].klass) << i;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+bool whole_utf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t letter = lead < 0x80    ? 1
+                              : lead >= 0xF0 ? 4
+                              : lead >= 0xE0 ? 3
+                              : lead >= 0xC0 ? 2
+                                             : 0;
+        if (letter == 0 || i + letter > text.size()) return false;
+        for (size_t k = 1; k < letter; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += letter;
+    }
+    return true;
+}
+
+// The hint's moves list in a language whose words for a start and an end are long and hold
+// letters of two and three bytes: each line carries the whole word, in whole letters.
+TEST(HintMoveLine, ALongTranslatedWordIsKeptWhole) {
+    if (!msgfmt_available()) GTEST_SKIP() << "no msgfmt";
+    const ShownIn french(LANGUAGE_FRENCH, "fr", po_header("nplurals=2; plural=(n > 1);") + R"(
+msgctxt "move"
+msgid "Enter"
+msgstr "Entrée en jeu"
+
+msgctxt "move"
+msgid "home"
+msgstr "jusqu'à la maison"
+
+msgid "%s → %s  %.1f %%"
+msgstr "%s → %s  %.1f %%"
+)");
+    ASSERT_TRUE(french.ok);
+    Game game;
+    game_new(game, VARIANT_ROYAL, 1);
+    const int home = VARIANTS[VARIANT_ROYAL].path_length + 1;
+    struct Case {
+        int from, to;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, 3, "Entrée en jeu → 3  25,0 %"},
+        {home - 3, home, "12 → jusqu'à la maison  25,0 %"},
+    };
+    for (const Case& c : cases) {
+        const MoveChance move{c.from, c.to, 0.25, 0, 0};
+        char line[MOVE_LINE_BYTES];
+        move_line(game, move, line, sizeof line);
+        EXPECT_EQ(std::string(line), c.line);
+        EXPECT_TRUE(whole_utf8(line)) << line;
     }
 }
 
