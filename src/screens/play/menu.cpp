@@ -18,6 +18,9 @@ namespace {
 
 constexpr Rgba MENU_DIM = 0x96000000;
 constexpr float BUTTON_H = 64;
+constexpr SDL_FRect COLUMN_HEAD = {1556, 0, 338,
+                                   126}; // over the buttons, right of the board's side
+constexpr float COLUMN_MARGIN = 4;
 
 struct MenuEntry {
     const char* label;
@@ -81,12 +84,18 @@ void play_controls(App& app, bool result_phase, bool inert) {
     const Game& game = app.table.game;
     Input& in = app.input;
 
-    draw_text_centred(app.renderer, 1725, 30, 2.6f, COLOUR_TEXT, "%s",
-                      tr(VARIANTS[game.variant].name));
+    // The rule set and the throw's number head the column of buttons, never over the board's
+    // side; a longer name than English's is drawn smaller, its middle where it was.
+    text_bounds_push(COLUMN_HEAD);
+    const char* name = tr(VARIANTS[game.variant].name);
+    const float name_scale = fit_scale(name, 2.6f, COLUMN_HEAD.w - 2 * COLUMN_MARGIN);
+    draw_text_centred(app.renderer, 1725, 30 + 4 * (2.6f - name_scale), name_scale, COLOUR_TEXT,
+                      "%s", name);
     draw_text_centred(app.renderer, 1725, 70, 1.9f, COLOUR_TEXT_DIM,
                       // TRANSLATORS: the number of the throw being played, over the buttons.
                       trc("count", "Throw %d"),
                       game.winner >= 0 ? game.moves_played : game.moves_played + 1);
+    text_bounds_pop();
 
     const bool computers = both_computers(app);
     if (g_settings.undo) {
@@ -141,6 +150,7 @@ void play_menu(App& app) {
     const Frame frame = frame_of(app);
     fill_rect(app.renderer, 0, 0, CANVAS_W, CANVAS_H, MENU_DIM);
     draw_panel(app.renderer, 660, 90, 600, 824, COLOUR_TILE, COLOUR_FRAME);
+    text_bounds_push(SDL_FRect{660, 90, 600, 824});
     draw_text_centred(app.renderer, 960, 120, 4, COLOUR_TEXT, "%s", tr("Menu"));
 
     int chosen = -1;
@@ -148,6 +158,7 @@ void play_menu(App& app) {
         if (button(frame, 700, MENU_ENTRIES[i].top, 520, 72, tr(MENU_ENTRIES[i].label), true) &&
             chosen < 0)
             chosen = i;
+    text_bounds_pop();
     if (chosen < 0 && key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         chosen = RESUME;
@@ -192,14 +203,19 @@ void result_panel(App& app) {
     const Variant& variant = VARIANTS[game.variant];
 
     draw_panel(app.renderer, 350, 375, 860, 410, COLOUR_TILE, COLOUR_HIGHLIGHT);
+    text_bounds_push(SDL_FRect{350, 375, 860, 410});
     draw_piece(app.renderer, winner, app.table.players[winner].look, 450, 483, 120, 0, 255);
     char line[64];
     std::snprintf(line, sizeof(line), tr("%s wins!"), app.table.players[winner].name);
     draw_text(app.renderer, 546, 425, 4.2f, COLOUR_HIGHLIGHT, "%s", fit_text(line, 4.2f, 640));
-    draw_text(app.renderer, 546, 487, 2.2f, COLOUR_TEXT,
-              trn("All %d piece home, to the other player's %d",
-                  "All %d pieces home, to the other player's %d", variant.pieces),
-              variant.pieces, int(game.squares[loser][variant.path_length + 1]));
+    char score[160];
+    i18n_format(score, sizeof score,
+                trn("All %d piece home, to the other player's %d",
+                    "All %d pieces home, to the other player's %d", variant.pieces),
+                variant.pieces, int(game.squares[loser][variant.path_length + 1]));
+    const float score_scale = fit_scale(score, 2.2f, 640);
+    draw_text(app.renderer, 546, 487 + 4 * (2.2f - score_scale), score_scale, COLOUR_TEXT, "%s",
+              score);
 
     focus_main(frame);
     // TRANSLATORS: the result panel's four buttons are 185 units wide each.
@@ -208,6 +224,7 @@ void result_panel(App& app) {
         app.setup_players[1] = app.table.players[1];
         app.setup_variant = game.variant;
         start_new_game(app);
+        text_bounds_pop();
         return;
     }
     if (button(frame, 587, 601, 185, 64, tr("New game"), true)) app.screen = SCREEN_SETUP;
@@ -216,4 +233,5 @@ void result_panel(App& app) {
     // The review is a screen of its own, on a copy of the game; Back returns here.
     if (button(frame, 587, 681, 386, 64, tr("Review the game"), true))
         review_open(app, game, app.table.start, app.table.players, app.table.hints);
+    text_bounds_pop();
 }
