@@ -47,6 +47,9 @@ constexpr const char* COACH_LIGHT = "17 17 17 11 5";
 constexpr const char* COACH_DARK = "17 17 17 17 15";
 constexpr int COACH_BLUNDER = 5;
 
+// The tutorial's Show me, below the tray.
+constexpr float SHOW_ME_X = 1560 + 79, SHOW_ME_Y = 980 + 32;
+
 class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
@@ -57,6 +60,8 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
         i18n_folders(locale.c_str(), "");
         g_settings.language = GetParam();
         if (i18n_use(GetParam()) != GetParam()) GTEST_SKIP() << "no catalogue in " << locale;
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1"); // the hidden window's pads
+        ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_GAMEPAD)) << SDL_GetError();
         text_record(true);
     }
     void TearDown() override {
@@ -141,7 +146,9 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
         look("setup, long names");
         click(480, 246); // the name field, being typed in
         look("setup, a name typed");
+        EXPECT_EQ(app().name_edit, 1);
         press(SDLK_RETURN);
+        with_pad([&] { look("setup, a pad in use"); });
         app().setup_players[0] = kept[0];
         app().setup_players[1] = kept[1];
     }
@@ -158,6 +165,7 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
         look("saves, three");
         click(1560, 188); // the first row's Delete asks first
         look("saves, delete asked");
+        EXPECT_NE(save_list().pending_delete[0], '\0');
         press(SDLK_ESCAPE);
         for (const char* name : {"save-20260102-030400.json", "save-20260103-101500.json",
                                  "save-20260104-181200.json"})
@@ -191,7 +199,32 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
         t.cancelling = 1;
         look("settings, perfect play cancelling");
         t = kept;
+        with_pad([&] { look("settings, a pad in use"); });
         settings_section_reset();
+    }
+
+    // A PlayStation pad in use, whose buttons the hint lines name (Cross, Circle), around what
+    // `draw` does.
+    template <class Draw> void with_pad(Draw draw) {
+        SDL_VirtualJoystickDesc desc;
+        SDL_INIT_INTERFACE(&desc);
+        desc.vendor_id = 0x054C;
+        desc.product_id = 0x05C4;
+        desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+        desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
+        desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+        desc.button_mask = (1u << SDL_GAMEPAD_BUTTON_COUNT) - 1;
+        desc.axis_mask = (1u << SDL_GAMEPAD_AXIS_COUNT) - 1;
+        desc.name = "Pellani test pad";
+        const SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+        ASSERT_NE(id, 0u) << SDL_GetError();
+        input_gather(app()); // the frame opens the added pad
+        ASSERT_NE(SDL_GetGamepadFromID(id), nullptr);
+        app().input.pad_used = id;
+        draw();
+        app().input.pad_used = 0;
+        SDL_DetachVirtualJoystick(id);
+        input_gather(app());
     }
 
     void rules() {
@@ -202,7 +235,7 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
 
     // A game of two people set up from text, its throws imposed, on the play screen.
     void planted(int variant, const char* light, const char* dark, const char* throws,
-                 bool dark_computer = false) {
+                 bool dark_computer = false, bool long_names = false) {
         App& a = app();
         stop_thinking(a);
         a.play = PlayState{};
@@ -214,6 +247,12 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
         a.table.players[SIDE_DARK] = {"", dark_computer ? 1 : 0, 3, 1};
         std::snprintf(a.table.players[SIDE_DARK].name, sizeof a.table.players[1].name, "%s",
                       trc("name", "Computer"));
+        if (long_names) {
+            std::snprintf(a.table.players[SIDE_LIGHT].name, sizeof a.table.players[0].name, "%s",
+                          "WWWWWWWWWWWWWWWWWWWWWWW");
+            std::snprintf(a.table.players[SIDE_DARK].name, sizeof a.table.players[1].name, "%s",
+                          "MMMMMMMMMMMMMMMMMMMMMMM");
+        }
         note_start(a, a.table.game);
         resume_play(a);
         a.toast_since = 0;
@@ -274,7 +313,7 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
         app().play.menu_open = 1;
         look("play, the menu");
         app().play.menu_open = 0;
-        toast_show(app(), tr("By lot, %s begins"), app().table.players[0].name);
+        toast_show(app(), tr("By lot, %s begins"), "WWWWWWWWWWWWWWWWWWWWWWW");
         look("play, the lot's toast");
         toast_show(app(), tr("No perfect-play table for %s: playing as Expert"),
                    tr(VARIANTS[VARIANT_MASTERS].name));
@@ -287,12 +326,13 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
             std::string light;
             for (int i = 0; i + 1 < VARIANTS[v].pieces; ++i) light += std::to_string(home) + " ";
             light += std::to_string(home - 2);
-            planted(v, light.c_str(), "", "2", true);
+            planted(v, light.c_str(), "", "2", true, v == VARIANT_TWENTY);
             throw_dice(app());
             settle();
             play_move(app(), home - 2);
             leap(4000);
             look(std::string("play, the result, ") + VARIANTS[v].key);
+            EXPECT_EQ(app().table.game.winner, SIDE_LIGHT);
         }
         app().play.view_board = 1;
         look("play, the board viewed after the result");
@@ -322,6 +362,7 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
         click(at.x, at.y);
         for (int i = 0; i < 5; ++i) answered();
         look("play, the tutor holds a move");
+        EXPECT_TRUE(tutor_holding(app()));
         click(TUTOR_BEST_X + 100, 18 + TUTOR_BUTTON_DROP + 32);
         look("play, the tutor shows the best");
         press(SDLK_ESCAPE);
@@ -336,6 +377,7 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
     }
 
     void tutorial() {
+        bool missed = false;
         for (int v = 0; v < VARIANT_COUNT; ++v)
             for (int i = 0; i < lesson_count(v); ++i) {
                 const std::string lesson =
@@ -351,9 +393,23 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
                     play_move(app(), moves[0]);
                 leap(1200); // the slide over, "Not quite" not yet undone
                 look(lesson + ", a move made");
+                if (missed || tutorial_state().verdict != -1) continue;
+                // Once: the lesson set up again after a miss, with its hint, and Show me.
+                missed = true;
+                leap(2000);
+                throw_dice(app());
+                settle();
+                look(lesson + ", again after a miss");
+                EXPECT_GT(tutorial_state().failures, 0);
+                tutorial_start(app(), v, i);
+                click(SHOW_ME_X, SHOW_ME_Y);
+                leap(4000);
+                look(lesson + ", shown");
+                EXPECT_TRUE(tutorial_state().demonstration && tutorial_state().verdict == 1);
             }
-        app().screen = SCREEN_TITLE;
-        frame();
+        EXPECT_TRUE(missed) << "no lesson's first legal move was wrong";
+        press(SDLK_ESCAPE); // leaves, giving the game put aside back
+        EXPECT_EQ(app().in_lesson, 0);
     }
 
     void review() {
@@ -376,8 +432,17 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
             step();
         }
         look("review");
+        EXPECT_NE(coach_review(app().review.ask), nullptr);
         press(SDLK_END);
         look("review, the last turn");
+        review_leave(app());
+        // A game without a throw, and one the coach must estimate (its first frames).
+        review_open(app(), played_game(VARIANT_TWENTY, 0), StartPosition{}, players, hints);
+        leap(1000);
+        look("review, no throw yet");
+        review_leave(app());
+        review_open(app(), played_game(VARIANT_MASTERS, -1), StartPosition{}, players, hints);
+        look("review, being computed");
         review_leave(app());
     }
 

@@ -25,7 +25,8 @@ constexpr Rgba BAR_TRACK = 0xFF3A2420;
 constexpr float RING_WIDTH = 7, RING_MARGIN = 8, TRAY_RING_RADIUS = 42, HELD_RING_WIDTH = 6;
 constexpr float CHANCE_X = 170, CHANCE_DROP = 108; // a side's chance in its panel, by the bar
 constexpr float LIST_X = 60, LIST_DROP = 78, LIST_STEP = 42, LIST_COLUMN = 480;
-constexpr float SOURCE_DX = 110; // the answer's source, right of the heading
+constexpr float SOURCE_DX = 110; // the answer's source, right of the heading,
+constexpr float SOURCE_GAP = 14; // and at least this far from its end
 constexpr int LIST_ROWS = 3;
 constexpr const char* THINKING = N_("Thinking\u2026");
 // The least class the tutor holds, by the setting: Off holds nothing.
@@ -144,8 +145,11 @@ void hint_panel(App& app) {
     const CoachPlay& c = app.coach;
     const float y = coach_panel_top(app);
     coach_panel(app, y);
-    text_bounds_push(SDL_FRect{LIST_X, y, SOURCE_DX - 8, SIDE_PANEL_H}); // short of the source
-    draw_text(app.renderer, LIST_X, y + 20, 2.6f, COACH_COLOUR, "%s", tr("Hint"));
+    // The answer's source follows the heading, further right after a longer word than English's.
+    const char* heading = tr("Hint");
+    const float source_x = LIST_X + std::max(SOURCE_DX, measure_text(heading, 2.6f) + SOURCE_GAP);
+    text_bounds_push(SDL_FRect{LIST_X, y, source_x - SOURCE_GAP - LIST_X, SIDE_PANEL_H});
+    draw_text(app.renderer, LIST_X, y + 20, 2.6f, COACH_COLOUR, "%s", heading);
     text_bounds_pop();
     const bool before = game.roll < 0;
     const uint64_t tag = before ? tag_before(game) : tag_now(game);
@@ -157,7 +161,7 @@ void hint_panel(App& app) {
                   failed ? tr("The coach has no answer for this position") : tr(THINKING));
         return;
     }
-    draw_text(app.renderer, LIST_X + SOURCE_DX, y + 30, 1.9f, COLOUR_TEXT_DIM, "%s",
+    draw_text(app.renderer, source_x, y + 30, 1.9f, COLOUR_TEXT_DIM, "%s",
               a->source == SOURCE_EXACT ? tr("exact, by the perfect-play table")
                                         : tr("estimate, by Expert's search"));
     if (before) {
