@@ -405,6 +405,8 @@ void text_shutdown() {
         if (font) TTF_CloseFont(font);
     bool started = state.engine_started;
     state = FontState{};
+    placing.recording = false; // a test that stopped half way records nothing more
+    placing.count = placing.depth = 0;
     if (started) TTF_Quit();
 }
 
