@@ -62,6 +62,9 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
         if (i18n_use(GetParam()) != GetParam()) GTEST_SKIP() << "no catalogue in " << locale;
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1"); // the hidden window's pads
         ASSERT_TRUE(SDL_InitSubSystem(SDL_INIT_GAMEPAD)) << SDL_GetError();
+        // Twenty's table ready, so that the setup offers Perfect too.
+        ASSERT_TRUE(table_ready(twenty_fullest()));
+        tables_use_view(app().tables, VARIANT_TWENTY, twenty_fullest());
         text_record(true);
     }
     void TearDown() override {
