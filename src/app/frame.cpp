@@ -349,15 +349,12 @@ void draw_toast(App& app) {
     // Then it fades every frame and goes; with reduced motion it goes at once.
     frame_wake_at(app, g_settings.motion == 1 ? app.toast_since + TOAST_MS + 1
                                               : app.toast_since + TOAST_FULL_MS);
-    // The box grows with its message; one wider than the window is drawn smaller.
-    const float scale = fit_scale(app.toast_text, TOAST_SCALE, CANVAS_W - 2 * TOAST_PAD);
-    const float w = measure_text(app.toast_text, scale) + TOAST_PAD;
+    const float w = measure_text(app.toast_text, TOAST_SCALE) + TOAST_PAD;
     fill_round_rect(app.renderer, (CANVAS_W - w) / 2.0f, TOAST_Y, w, TOAST_H, TOAST_RADIUS,
                     rgba_with_alpha(TOAST_BOX, uint8_t(240.0f * a)));
     text_bounds_push(SDL_FRect{(CANVAS_W - w) / 2.0f, TOAST_Y, w, TOAST_H});
-    draw_text_centred(app.renderer, CANVAS_W / 2.0f, TOAST_TEXT_Y + 4 * (TOAST_SCALE - scale),
-                      scale, rgba_with_alpha(TOAST_TEXT, uint8_t(255.0f * a)), "%s",
-                      app.toast_text);
+    draw_text_centred(app.renderer, CANVAS_W / 2.0f, TOAST_TEXT_Y, TOAST_SCALE,
+                      rgba_with_alpha(TOAST_TEXT, uint8_t(255.0f * a)), "%s", app.toast_text);
     text_bounds_pop();
 }
 

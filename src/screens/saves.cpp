@@ -31,7 +31,7 @@ constexpr SDL_Rect LIST_CLIP = {250, 140, 1420, 800};
 // above or below it, does nothing.
 constexpr SDL_FRect LIST_REACH = {0, LIST_TOP, CANVAS_W, LIST_HEIGHT};
 constexpr Rgba ODD_ROW = 0xFF422522;
-constexpr float QUESTION_X = 1270, QUESTION_RIGHT = 1382; // "Delete?", short of its Yes at 1390
+constexpr float QUESTION_RIGHT = 1382; // "Delete?" ends short of its Yes at 1390
 
 SaveList g_list = {true, 0, {}, "", 0};
 
@@ -231,15 +231,10 @@ bool draw_entry(App& app, int i, float y, bool main) {
     text_bounds_pop();
 
     if (std::strcmp(g_list.pending_delete, e.file_name) == 0) {
-        // The question ends short of Yes; a longer one than English's starts further left,
-        // over the row's text room, and is drawn smaller only past its start.
-        const char* question = tr("Delete?");
-        const float scale = fit_scale(question, 2.0f, QUESTION_RIGHT - (410 + ROW_TEXT_W));
-        const float x = std::min(QUESTION_X, QUESTION_RIGHT - measure_text(question, scale));
+        // The question stays short of its Yes.
         text_bounds_push(
             SDL_FRect{410 + ROW_TEXT_W, y, QUESTION_RIGHT - (410 + ROW_TEXT_W), ROW_H});
-        draw_text(app.renderer, x, y + 30 + 4 * (2.0f - scale), scale, COLOUR_HIGHLIGHT, "%s",
-                  question);
+        draw_text(app.renderer, 1270, y + 30, 2.0f, COLOUR_HIGHLIGHT, "%s", tr("Delete?"));
         text_bounds_pop();
         if (button_within(frame, 1390, y + 18, 120, 60, tr("Yes"), true, LIST_REACH)) {
             char path[FILE_PATH_BYTES];

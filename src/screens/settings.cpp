@@ -170,8 +170,7 @@ void perfect_section(App& app) {
         draw_text(app.renderer, LABEL_X, y, 2.6f, COLOUR_TEXT, "%s", tr(VARIANTS[v].name));
         char line[256];
         perfect_play_line(app, v, line, sizeof line);
-        draw_text(app.renderer, LABEL_X, y + 42, fit_scale(line, 1.6f, right - LABEL_X),
-                  COLOUR_TEXT_DIM, "%s", line);
+        draw_text(app.renderer, LABEL_X, y + 42, 1.6f, COLOUR_TEXT_DIM, "%s", line);
         text_bounds_pop();
         if (t.rules[v].state == TABLE_REFUSED)
             draw_text(app.renderer, LABEL_X, y + 70, 1.6f, COLOUR_TEXT_DIM,

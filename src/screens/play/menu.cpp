@@ -18,9 +18,8 @@ namespace {
 
 constexpr Rgba MENU_DIM = 0x96000000;
 constexpr float BUTTON_H = 64;
-constexpr SDL_FRect COLUMN_HEAD = {1556, 0, 338,
-                                   126}; // over the buttons, right of the board's side
-constexpr float COLUMN_MARGIN = 4;
+// Over the buttons, right of the board's side.
+constexpr SDL_FRect COLUMN_HEAD = {1556, 0, 338, 126};
 
 struct MenuEntry {
     const char* label;
@@ -85,12 +84,10 @@ void play_controls(App& app, bool result_phase, bool inert) {
     Input& in = app.input;
 
     // The rule set and the throw's number head the column of buttons, never over the board's
-    // side; a longer name than English's is drawn smaller, its middle where it was.
+    // side.
     text_bounds_push(COLUMN_HEAD);
-    const char* name = tr(VARIANTS[game.variant].name);
-    const float name_scale = fit_scale(name, 2.6f, COLUMN_HEAD.w - 2 * COLUMN_MARGIN);
-    draw_text_centred(app.renderer, 1725, 30 + 4 * (2.6f - name_scale), name_scale, COLOUR_TEXT,
-                      "%s", name);
+    draw_text_centred(app.renderer, 1725, 30, 2.6f, COLOUR_TEXT, "%s",
+                      tr(VARIANTS[game.variant].name));
     draw_text_centred(app.renderer, 1725, 70, 1.9f, COLOUR_TEXT_DIM,
                       // TRANSLATORS: the number of the throw being played, over the buttons.
                       trc("count", "Throw %d"),
@@ -208,14 +205,10 @@ void result_panel(App& app) {
     char line[64];
     std::snprintf(line, sizeof(line), tr("%s wins!"), app.table.players[winner].name);
     draw_text(app.renderer, 546, 425, 4.2f, COLOUR_HIGHLIGHT, "%s", fit_text(line, 4.2f, 640));
-    char score[160];
-    i18n_format(score, sizeof score,
-                trn("All %d piece home, to the other player's %d",
-                    "All %d pieces home, to the other player's %d", variant.pieces),
-                variant.pieces, int(game.squares[loser][variant.path_length + 1]));
-    const float score_scale = fit_scale(score, 2.2f, 640);
-    draw_text(app.renderer, 546, 487 + 4 * (2.2f - score_scale), score_scale, COLOUR_TEXT, "%s",
-              score);
+    draw_text(app.renderer, 546, 487, 2.2f, COLOUR_TEXT,
+              trn("All %d piece home, to the other player's %d",
+                  "All %d pieces home, to the other player's %d", variant.pieces),
+              variant.pieces, int(game.squares[loser][variant.path_length + 1]));
 
     focus_main(frame);
     // TRANSLATORS: the result panel's four buttons are 185 units wide each.
