@@ -50,7 +50,7 @@ int text_pixel_size(float scale, float out_scale); // scale * (10 or 11) * os + 
 int text_font_slot(int pixel_size);                // slot c of the font table; opened at 2c px
 
 // Where texts must stay: the innermost place a caller declared (a control's face, a row, a
-// panel), or the window where none is. Nesting is kept 8 deep; the pushes cost nothing more.
+// panel), or the window where none is. Places nest 8 deep (deeper ones are counted, not kept).
 void text_bounds_push(SDL_FRect bounds); // the texts drawn until the pop stay within bounds
 void text_bounds_pop();                  // back to the place declared before
 
