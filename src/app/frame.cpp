@@ -352,8 +352,10 @@ void draw_toast(App& app) {
     const float w = measure_text(app.toast_text, TOAST_SCALE) + TOAST_PAD;
     fill_round_rect(app.renderer, (CANVAS_W - w) / 2.0f, TOAST_Y, w, TOAST_H, TOAST_RADIUS,
                     rgba_with_alpha(TOAST_BOX, uint8_t(240.0f * a)));
+    text_bounds_push(SDL_FRect{(CANVAS_W - w) / 2.0f, TOAST_Y, w, TOAST_H});
     draw_text_centred(app.renderer, CANVAS_W / 2.0f, TOAST_TEXT_Y, TOAST_SCALE,
                       rgba_with_alpha(TOAST_TEXT, uint8_t(255.0f * a)), "%s", app.toast_text);
+    text_bounds_pop();
 }
 
 void screen_frame(App& app) {

@@ -94,8 +94,10 @@ bool button_face(const Frame& frame, float x, float y, float w, float h, const c
     // The label's middle (y + 4 * scale) sits on the button's middle; a label wider than the
     // face (a longer language's) is drawn smaller to stay on it.
     const float scale = fit_scale(label ? label : "", button_label_scale(h), w - 2 * LABEL_MARGIN);
+    text_bounds_push(SDL_FRect{x, face_y, w, h});
     draw_text_centred(frame.renderer, x + w / 2, face_y + h / 2 - 4 * scale, scale,
                       enabled ? COLOUR_TEXT : LABEL_DISABLED, "%s", label ? label : "");
+    text_bounds_pop();
     if (key_press && enabled) {
         *frame.click_asked = 1;
         return true;

@@ -26,7 +26,7 @@ constexpr float DISPLAY_FROM_SCALE = 2.5f;
 constexpr float BODY_PX_PER_SCALE = 11, DISPLAY_PX_PER_SCALE = 10;
 constexpr float DEBUG_GLYPH = 8; // SDL's debug font is 8x8
 constexpr float LINE_ADVANCE = 13;
-constexpr float CANVAS_HEIGHT = 1080;
+constexpr float CANVAS_WIDTH = 1920, CANVAS_HEIGHT = 1080;
 constexpr float MIN_OUTPUT_SCALE = 0.5f;
 constexpr std::uint64_t HASH_BASIS = 0x14650FB0739D0383ull;
 constexpr std::uint64_t HASH_PRIME = 0x100000001B3ull; // FNV-1a, 64 bits
@@ -49,6 +49,8 @@ struct TextCacheEntry {
     SDL_Texture* texture; // owned; nullptr when it could not be made
     std::int32_t width, height;
     std::uint64_t stamp; // last use; 0 if never used
+    bool inked;          // ink measured (while recording): its box in the texture's pixels
+    std::int32_t ink_x0, ink_y0, ink_x1, ink_y1;
 };
 
 struct FontState {
@@ -70,6 +72,19 @@ struct FontState {
 };
 
 FontState state;
+
+// What a test reads of the texts drawn, and the places declared around them.
+constexpr int BOUNDS_DEPTH = 8;
+constexpr int PLACED_MAX = 2048;
+constexpr Uint8 INK_ALPHA = 32; // fainter edge pixels of a letter do not count as drawn
+struct Placing {
+    SDL_FRect bounds[BOUNDS_DEPTH];
+    int depth; // pushes not yet popped, counting those past BOUNDS_DEPTH
+    bool recording;
+    int count;
+    TextPlaced placed[PLACED_MAX];
+};
+Placing placing;
 
 char fit_buffers[FIT_BUFFERS][FIT_BUFFER_BYTES];
 unsigned fit_counter;
@@ -248,6 +263,55 @@ void format_text(char (&out)[TEXT_MAX], const char* format, va_list args) {
         text_drop_partial(out);
 }
 
+// The box of a rendered text's pixels at least INK_ALPHA opaque; none marks it inked empty.
+void measure_ink(SDL_Surface* surface, TextCacheEntry& entry) {
+    entry.inked = true;
+    entry.ink_x0 = surface->w, entry.ink_y0 = surface->h, entry.ink_x1 = 0, entry.ink_y1 = 0;
+    const bool argb = surface->format == SDL_PIXELFORMAT_ARGB8888; // as the engine renders
+    for (int y = 0; y < surface->h; ++y)
+        for (int x = 0; x < surface->w; ++x) {
+            Uint8 r, g, b, a = 0;
+            if (argb)
+                a = Uint8(
+                    static_cast<const Uint32*>(static_cast<const void*>(
+                        static_cast<const Uint8*>(surface->pixels) + y * surface->pitch))[x] >>
+                    24);
+            else
+                SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
+            if (a < INK_ALPHA) continue;
+            entry.ink_x0 = SDL_min(entry.ink_x0, x), entry.ink_x1 = SDL_max(entry.ink_x1, x + 1);
+            entry.ink_y0 = SDL_min(entry.ink_y0, y), entry.ink_y1 = SDL_max(entry.ink_y1, y + 1);
+        }
+}
+
+// Keeps a drawn text's ink (the texture's box where it was rendered before recording),
+// within the clip rectangle, with the innermost place declared around it.
+void keep_placed(SDL_Renderer* renderer, const char* text, const TextCacheEntry& entry,
+                 SDL_FRect dst, float os) {
+    if (placing.count == PLACED_MAX) return;
+    SDL_FRect ink = dst;
+    if (entry.inked) {
+        if (entry.ink_x1 <= entry.ink_x0) return; // nothing of it shows
+        ink = {dst.x + float(entry.ink_x0) / os, dst.y + float(entry.ink_y0) / os,
+               float(entry.ink_x1 - entry.ink_x0) / os, float(entry.ink_y1 - entry.ink_y0) / os};
+    }
+    if (SDL_RenderClipEnabled(renderer)) {
+        SDL_Rect clip{};
+        SDL_GetRenderClipRect(renderer, &clip);
+        const SDL_FRect c = {float(clip.x), float(clip.y), float(clip.w), float(clip.h)};
+        SDL_FRect shown{};
+        if (!SDL_GetRectIntersectionFloat(&ink, &c, &shown)) return;
+        ink = shown;
+    }
+    TextPlaced& p = placing.placed[placing.count++];
+    SDL_strlcpy(p.text, text, sizeof p.text);
+    text_drop_partial(p.text);
+    p.ink = ink;
+    p.declared = placing.depth > 0;
+    p.bounds = p.declared ? placing.bounds[SDL_min(placing.depth, BOUNDS_DEPTH) - 1]
+                          : SDL_FRect{0, 0, CANVAS_WIDTH, CANVAS_HEIGHT};
+}
+
 void draw_formatted(SDL_Renderer* renderer, float x, float y, float scale, Rgba colour,
                     const char* text) {
     if (!text[0] || !renderer) return;
@@ -275,6 +339,7 @@ void draw_formatted(SDL_Renderer* renderer, float x, float y, float scale, Rgba 
         entry->texture = SDL_CreateTextureFromSurface(renderer, surface);
         entry->width = surface->w;
         entry->height = surface->h;
+        if (placing.recording) measure_ink(surface, *entry);
         SDL_DestroySurface(surface);
         entry->text = SDL_strdup(text);
         entry->hash = hash;
@@ -290,6 +355,7 @@ void draw_formatted(SDL_Renderer* renderer, float x, float y, float scale, Rgba 
     SDL_SetTextureColorMod(entry->texture, rgba_red(colour), rgba_green(colour), rgba_blue(colour));
     SDL_SetTextureAlphaMod(entry->texture, rgba_alpha(colour));
     SDL_RenderTexture(renderer, entry->texture, nullptr, &dst);
+    if (placing.recording) keep_placed(renderer, text, *entry, dst, os);
 }
 
 // True when cutting after n bytes would split a UTF-8 character.
@@ -339,6 +405,8 @@ void text_shutdown() {
         if (font) TTF_CloseFont(font);
     bool started = state.engine_started;
     state = FontState{};
+    placing.recording = false; // a test that stopped half way records nothing more
+    placing.count = placing.depth = 0;
     if (started) TTF_Quit();
 }
 
@@ -448,4 +516,36 @@ const char* text_system_font() {
 
 std::uint64_t text_render_count() {
     return state.renders;
+}
+
+void text_bounds_push(SDL_FRect bounds) {
+    if (placing.depth < BOUNDS_DEPTH) placing.bounds[placing.depth] = bounds;
+    ++placing.depth;
+}
+
+void text_bounds_pop() {
+    if (placing.depth > 0) --placing.depth;
+}
+
+void text_record(bool on) {
+    if (on)
+        for (TextCacheEntry& e : state.cache) clear_entry(e); // each text's ink measured anew
+    placing.recording = on;
+    placing.count = 0;
+}
+
+int text_placed_count() {
+    return placing.count;
+}
+
+const TextPlaced& text_placed(int index) {
+    return placing.placed[index];
+}
+
+void text_placed_clear() {
+    placing.count = 0;
+}
+
+int text_bounds_depth() {
+    return placing.depth;
 }

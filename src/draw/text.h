@@ -16,6 +16,8 @@
 // Main thread only. Outside text (names, file text) goes in as the argument of "%s".
 // The cache holds textures of one renderer: call text_shutdown before destroying it.
 
+#include <SDL3/SDL_rect.h>
+
 #include <cstdint>
 
 #include "core/utf8.h"
@@ -47,8 +49,25 @@ FontFace text_face(float scale);                 // display from 2.5 up, else bo
 int text_pixel_size(float scale, float out_scale); // scale * (10 or 11) * os + 0.5, truncated
 int text_font_slot(int pixel_size);                // slot c of the font table; opened at 2c px
 
+// Where texts must stay: the innermost place a caller declared (a control's face, a row, a
+// panel), or the window where none is. Places nest 8 deep (deeper ones are counted, not kept).
+void text_bounds_push(SDL_FRect bounds); // the texts drawn until the pop stay within bounds
+void text_bounds_pop();                  // back to the place declared before
+
 // Inspection, for tests only
-bool text_fonts_available();                     // true between a good text_init and text_shutdown
+struct TextPlaced {
+    char text[64];    // the text drawn, cut to whole characters
+    SDL_FRect ink;    // its drawn pixels' box in canvas units, within the clip rectangle
+    SDL_FRect bounds; // the innermost place declared around it, or the canvas
+    bool declared;    // bounds came from a push, not the canvas
+};
+void text_record(bool on);                // on: each text drawn from now is kept (the cache is
+                                          // emptied, so every ink is measured); off: none
+int text_placed_count();                  // texts kept since text_record or text_placed_clear
+const TextPlaced& text_placed(int index); // one of them, in drawing order
+void text_placed_clear();                 // forgets them; recording goes on
+int text_bounds_depth();                  // pushes not yet popped: 0 between frames
+bool text_fonts_available();              // true between a good text_init and text_shutdown
 bool text_cached(const char* text, float scale); // the text has a cache entry at the current size
 std::uint64_t text_render_count();               // texts rendered into textures since start-up
 const char* text_system_font(); // its file once a text needed it; "" before, or without one

@@ -56,6 +56,7 @@ constexpr int MAX_TURN_LABELS = 12;
 constexpr float COL_TURN = 56, COL_SIDE = 82, COL_THROW = 118, COL_MOVE = 164, COL_LOSS = 360,
                 COL_CLASS = 384, COL_LUCK = 664; // from the list's left edge; right edges
                                                  // for the numbers
+constexpr float FIGURE_W = 72; // room kept for a right-aligned figure ("+100.0 %") left of its edge
 constexpr float ROW_SCALE = 1.55f;
 constexpr float WHEEL_STEP = 3 * REVIEW_ROW_H;
 constexpr Rgba ODD_ROW = 0xFF422522;
@@ -64,6 +65,7 @@ constexpr Rgba SHOWN_ROW = 0xFF8A422C;
 // The summary: a row a figure, a column a player.
 constexpr float SUMMARY_LABEL_X = 1216, SUMMARY_COLUMN_X[2] = {1630, 1790};
 constexpr float SUMMARY_TOP = 208, SUMMARY_STEP = 26, SUMMARY_SCALE = 1.6f;
+constexpr float SUMMARY_LABEL_W = SUMMARY_COLUMN_X[0] - 80 - SUMMARY_LABEL_X; // short of the names
 
 // The board of the turn shown, its players' rows of waiting and home pieces above and below
 // it as on the play screen, and what happened beside it.
@@ -73,6 +75,7 @@ constexpr float ROW_Y[2] = {928, 592}; // light's row below the board, dark's ab
 constexpr float WAITING_X = 86, HOME_RIGHT_X = 702;
 constexpr Rgba EMPTY_SLOT = 0x70000000;
 constexpr float INFO_X = 760;
+constexpr float INFO_MARGIN = 24; // between the turn's lines and the panel's right edge
 constexpr Rgba BEST_MARK = rgba_with_alpha(HINT_RING, 255);
 
 const Review* answer_of(const App& app) {
@@ -307,7 +310,10 @@ void summary_panel(App& app, const Review* review) {
         draw_text_centred(renderer, cx, panel.y + 48, 1.6f, COLOUR_TEXT, "%s",
                           fit_text(player_name(r, side), 1.6f, 150));
     }
+    // The heading and the rows' names stay left of the first player's column.
+    text_bounds_push(SDL_FRect{SUMMARY_LABEL_X, panel.y, SUMMARY_LABEL_W, panel.h});
     draw_text(renderer, SUMMARY_LABEL_X, panel.y + 20, 2.2f, COLOUR_TEXT, "%s", tr("Summary"));
+    text_bounds_pop();
     constexpr int ROWS = 4 + CLASS_COUNT;
     for (int row = 0; row < ROWS; ++row) {
         const float y = SUMMARY_TOP + SUMMARY_STEP * float(row);
@@ -322,8 +328,10 @@ void summary_panel(App& app, const Review* review) {
         if (class_row)
             fill_ellipse(renderer, SUMMARY_LABEL_X + 7, y + 6.4f, 6, 6,
                          REVIEW_CLASS_COLOURS[klass]);
+        text_bounds_push(SDL_FRect{SUMMARY_LABEL_X, panel.y, SUMMARY_LABEL_W, panel.h});
         draw_text(renderer, SUMMARY_LABEL_X + (class_row ? 22 : 0), y, SUMMARY_SCALE,
                   class_row ? COLOUR_TEXT : COLOUR_TEXT_DIM, "%s", label);
+        text_bounds_pop();
         if (!review) continue;
         for (int side = 0; side < 2; ++side) {
             const ReviewPlayer& pl = review->players[side];
@@ -346,6 +354,11 @@ void summary_panel(App& app, const Review* review) {
 
 // ---- The list of turns -----------------------------------------------------------------------
 
+// A column of words in a row from y: from its own left edge to the figure right of it.
+SDL_FRect column_room(float left, float next_right, float y) {
+    return {REVIEW_LIST_X + left, y, next_right - FIGURE_W - left, REVIEW_ROW_H + 16};
+}
+
 void list_row(App& app, const Review& review, int i, float y) {
     SDL_Renderer* renderer = app.renderer;
     const ReviewTurn& t = review.turns[size_t(i)];
@@ -361,21 +374,27 @@ void list_row(App& app, const Review& review, int i, float y) {
     draw_piece(renderer, t.side, app.review.players[t.side & 1].look, x + COL_SIDE,
                y + REVIEW_ROW_H / 2, 24, 0, 255);
     draw_text_centred(renderer, x + COL_THROW, ty, ROW_SCALE, COLOUR_TEXT, "%d", t.roll);
+    text_bounds_push(column_room(COL_MOVE, COL_LOSS, y));
     if (t.from < 0) {
         draw_text(renderer, x + COL_MOVE, ty, ROW_SCALE, COLOUR_TEXT_DIM, "%s", tr("no move"));
     } else {
         move_name(text, sizeof text, review.variant, t.from, t.to, false);
         draw_text(renderer, x + COL_MOVE, ty, ROW_SCALE, COLOUR_TEXT, "%s", text);
     }
+    text_bounds_pop();
     if (t.from >= 0 && t.moves >= 2) {
         percent(text, sizeof text, t.loss);
         draw_text_right(renderer, x + COL_LOSS, ty, ROW_SCALE, COLOUR_TEXT, text);
+    }
+    text_bounds_push(column_room(COL_CLASS, COL_LUCK, y));
+    if (t.from >= 0 && t.moves >= 2) {
         draw_text(renderer, x + COL_CLASS, ty, ROW_SCALE,
                   REVIEW_CLASS_COLOURS[std::clamp(t.klass, 0, CLASS_COUNT - 1)], "%s",
                   tr(CLASS_LIMITS[std::clamp(t.klass, 0, CLASS_COUNT - 1)].name));
     } else if (t.from >= 0) {
         draw_text(renderer, x + COL_CLASS, ty, ROW_SCALE, COLOUR_TEXT_DIM, "%s", tr("only move"));
     }
+    text_bounds_pop();
     percent(text, sizeof text, t.luck, true);
     draw_text_right(renderer, x + COL_LUCK, ty, ROW_SCALE, COLOUR_TEXT, text);
 }
@@ -391,9 +410,13 @@ void list_panel(App& app, const Review* review) {
     draw_text_right(renderer, x + COL_TURN, hy, 1.5f, COLOUR_TEXT_DIM, trc("heading", "Turn"));
     draw_text_centred(renderer, x + COL_THROW, hy, 1.5f, COLOUR_TEXT_DIM, "%s",
                       trc("heading", "Throw"));
+    text_bounds_push(column_room(COL_MOVE, COL_LOSS, panel.y));
     draw_text(renderer, x + COL_MOVE, hy, 1.5f, COLOUR_TEXT_DIM, "%s", trc("heading", "Move"));
+    text_bounds_pop();
     draw_text_right(renderer, x + COL_LOSS, hy, 1.5f, COLOUR_TEXT_DIM, trc("heading", "Loss"));
+    text_bounds_push(column_room(COL_CLASS, COL_LUCK, panel.y));
     draw_text(renderer, x + COL_CLASS, hy, 1.5f, COLOUR_TEXT_DIM, "%s", trc("heading", "Class"));
+    text_bounds_pop();
     draw_text_right(renderer, x + COL_LUCK, hy, 1.5f, COLOUR_TEXT_DIM, trc("heading", "Luck"));
     fill_rect(renderer, x + 16, REVIEW_LIST_TOP - 8, REVIEW_LIST_W - 32, 2, GRID_HALF);
     if (!review) return;
@@ -529,8 +552,16 @@ void board_info(App& app, const Review& review, const ReviewTurn& t) {
         draw_text(renderer, x, y0 + 184, 1.9f, BEST_MARK, tr("Best  %s"), move);
     }
     percent(value, sizeof value, t.value);
-    draw_text(renderer, x, y0 + 226, 1.7f, COLOUR_TEXT_DIM, tr("%s's chance after it: %s"),
-              player_name(r, t.side), value);
+    // A long name is cut so that the chance itself shows, within the panel.
+    const char* name = player_name(r, t.side);
+    char chance[160];
+    i18n_format(chance, sizeof chance, tr("%s's chance after it: %s"), name, value);
+    const float room = BOARD_PANEL.x + BOARD_PANEL.w - INFO_MARGIN - x;
+    const float over = measure_text(chance, 1.7f) - room;
+    if (over > 0)
+        i18n_format(chance, sizeof chance, tr("%s's chance after it: %s"),
+                    fit_text(name, 1.7f, std::fmax(measure_text(name, 1.7f) - over, 0)), value);
+    draw_text(renderer, x, y0 + 226, 1.7f, COLOUR_TEXT_DIM, "%s", chance);
     percent(value, sizeof value, t.luck, true);
     draw_text(renderer, x, y0 + 258, 1.7f, COLOUR_TEXT_DIM, tr("Luck of the throw: %s"), value);
     draw_text(renderer, x, y0 + 322, 1.5f, COLOUR_TEXT_DIM, "%s",
@@ -629,10 +660,18 @@ void review_screen(App& app) {
     draw_text_centred(app.renderer, 960, 88, 1.9f, COLOUR_TEXT_DIM, "%s",
                       fit_text(heading, 1.9f, 1800));
 
+    text_bounds_push(CHART_PANEL);
     chart_panel(app, review, state);
+    text_bounds_pop();
+    text_bounds_push(SUMMARY_PANEL);
     summary_panel(app, review);
+    text_bounds_pop();
+    text_bounds_push(LIST_PANEL);
     list_panel(app, review);
+    text_bounds_pop();
+    text_bounds_push(BOARD_PANEL);
     board_panel(app, review);
+    text_bounds_pop();
 
     const Frame frame = frame_of(app);
     if (button(frame, BACK_X, BACK_Y, BACK_W, BACK_H, tr("Back"), true) ||

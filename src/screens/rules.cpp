@@ -63,6 +63,7 @@ void rules_screen(App& app) {
     draw_background(app.renderer);
     draw_text_centred(app.renderer, 960, 40, 5.5f, COLOUR_TEXT, "%s", tr("How to Play"));
     draw_panel(app.renderer, 180, 130, 1560, 836, COLOUR_PANEL, COLOUR_FRAME);
+    text_bounds_push(SDL_FRect{180, 130, 1560, 836});
 
     float y = FIRST_Y;
     for (const char* line : RULES_TEXT) {
@@ -79,6 +80,7 @@ void rules_screen(App& app) {
             y += LINE_STEP;
         }
     }
+    text_bounds_pop();
 
     if (button(frame, 760, 990, 400, 70, tr("Back"), true) || key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;

@@ -31,6 +31,7 @@ constexpr SDL_Rect LIST_CLIP = {250, 140, 1420, 800};
 // above or below it, does nothing.
 constexpr SDL_FRect LIST_REACH = {0, LIST_TOP, CANVAS_W, LIST_HEIGHT};
 constexpr Rgba ODD_ROW = 0xFF422522;
+constexpr float QUESTION_RIGHT = 1382; // "Delete?" ends short of its Yes at 1390
 
 SaveList g_list = {true, 0, {}, "", 0};
 
@@ -206,6 +207,7 @@ bool draw_entry(App& app, int i, float y, bool main) {
     char title[128];
     // TRANSLATORS: a saved game's two players' names.
     std::snprintf(title, sizeof(title), tr("%s  vs  %s"), e.players[0].name, e.players[1].name);
+    text_bounds_push(SDL_FRect{410, y, ROW_TEXT_W, ROW_H}); // left of the row's buttons
     draw_text(app.renderer, 410, y + 16, 2.6f, COLOUR_TEXT, "%s",
               fit_text(title, 2.6f, ROW_TEXT_W));
 
@@ -226,9 +228,14 @@ bool draw_entry(App& app, int i, float y, bool main) {
                   e.moves, saved, result);
     draw_text(app.renderer, 410, y + 62, 1.6f, COLOUR_TEXT_DIM, "%s",
               fit_text(line, 1.6f, ROW_TEXT_W));
+    text_bounds_pop();
 
     if (std::strcmp(g_list.pending_delete, e.file_name) == 0) {
+        // The question stays short of its Yes.
+        text_bounds_push(
+            SDL_FRect{410 + ROW_TEXT_W, y, QUESTION_RIGHT - (410 + ROW_TEXT_W), ROW_H});
         draw_text(app.renderer, 1270, y + 30, 2.0f, COLOUR_HIGHLIGHT, "%s", tr("Delete?"));
+        text_bounds_pop();
         if (button_within(frame, 1390, y + 18, 120, 60, tr("Yes"), true, LIST_REACH)) {
             char path[FILE_PATH_BYTES];
             // A file that stays simply shows again in the rebuilt list.
@@ -298,9 +305,11 @@ void saves_screen(App& app) {
     draw_background(app.renderer);
     draw_text_centred(app.renderer, 960, 46, 5.5f, COLOUR_TEXT, "%s", tr("Load Game"));
     draw_panel(app.renderer, 240, 120, 1440, 840, COLOUR_PANEL, COLOUR_FRAME);
+    text_bounds_push(SDL_FRect{240, 120, 1440, 840});
     if (g_list.count == 0)
         draw_text_centred(app.renderer, 960, 440, 2.6f, COLOUR_TEXT_DIM, "%s",
                           tr("No saved games yet. Save a game from its Menu or the Save button."));
+    text_bounds_pop();
 
     g_list.scroll -= app.input.wheel * WHEEL_STEP;
     g_list.scroll = std::min(g_list.scroll, ROW_H * float(g_list.count) - LIST_HEIGHT);

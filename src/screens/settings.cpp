@@ -70,6 +70,8 @@ constexpr SettingRow COACH_ROWS[] = {
 
 constexpr float LABEL_X = 300, ROW_X = 900, ROW_H = 56;
 constexpr float LABEL_W = ROW_X - LABEL_X - 16; // a name's and a note's room, left of the choices
+constexpr SDL_FRect PANEL = {260, 150, 1400, 790};
+constexpr SDL_FRect LABEL_ROOM = {LABEL_X, PANEL.y, LABEL_W, PANEL.h};
 constexpr float HINT_Y = 1054; // the keys' or the pad's hint line, below Done
 
 // The sections' tabs sit above the panel's left end, clear of the title: the game's rows, and
@@ -100,6 +102,7 @@ void rows_section(App& app, std::span<const SettingRow> rows) {
     for (const SettingRow& row : rows) {
         // A translation longer than the room left of the choices is drawn smaller.
         const char* label = tr(row.label);
+        text_bounds_push(LABEL_ROOM);
         draw_text(app.renderer, LABEL_X, row.label_y, fit_scale(label, 2.6f, LABEL_W), COLOUR_TEXT,
                   "%s", label);
         if (row.note) {
@@ -107,6 +110,7 @@ void rows_section(App& app, std::span<const SettingRow> rows) {
             draw_text(app.renderer, LABEL_X, row.note_y, fit_scale(note, 1.6f, LABEL_W),
                       COLOUR_TEXT_DIM, "%s", note);
         }
+        text_bounds_pop();
         // The volume is meaningless while the sound is off, as set by the row above.
         const bool enabled = row.field != &Settings::volume || g_settings.sound == 1;
         int& value = g_settings.*row.field;
@@ -158,10 +162,16 @@ void perfect_section(App& app) {
     Tables& t = app.tables;
     for (int v = 0; v < VARIANT_COUNT; ++v) {
         const float y = TABLE_ROW_Y + TABLE_ROW_STEP * float(v);
+        bool enabled = false;
+        const char* label = perfect_play_button(app, v, &enabled);
+        // The name and its state line stay left of the row's button, where it has one.
+        const float right = label ? TABLE_BUTTON_X - 16 : PANEL.x + PANEL.w - 16;
+        text_bounds_push(SDL_FRect{LABEL_X, y - 6, right - LABEL_X, ROW_H + 24});
         draw_text(app.renderer, LABEL_X, y, 2.6f, COLOUR_TEXT, "%s", tr(VARIANTS[v].name));
         char line[256];
         perfect_play_line(app, v, line, sizeof line);
         draw_text(app.renderer, LABEL_X, y + 42, 1.6f, COLOUR_TEXT_DIM, "%s", line);
+        text_bounds_pop();
         if (t.rules[v].state == TABLE_REFUSED)
             draw_text(app.renderer, LABEL_X, y + 70, 1.6f, COLOUR_TEXT_DIM,
                       tr("Its file was refused: %s"), tr(t.rules[v].reason));
@@ -172,8 +182,6 @@ void perfect_section(App& app) {
                 fill_round_rect(app.renderer, LABEL_X, y + BAR_Y, std::fmax(BAR_W * done, BAR_H),
                                 BAR_H, BAR_H / 2, COLOUR_HIGHLIGHT);
         }
-        bool enabled = false;
-        const char* label = perfect_play_button(app, v, &enabled);
         if (!label) continue;
         if (button(frame, TABLE_BUTTON_X, y - 6, TABLE_BUTTON_W, ROW_H, label, enabled)) {
             if (t.rules[v].state == TABLE_COMPUTING) {
@@ -271,7 +279,8 @@ void settings_screen(App& app) {
     tr_each(SECTIONS, int(std::size(SECTIONS)), sections);
     option_row(frame, TABS_X, TABS_Y, TABS_W, TABS_H, sections, int(std::size(SECTIONS)),
                &g_section, true);
-    draw_panel(app.renderer, 260, 150, 1400, 790, COLOUR_PANEL, COLOUR_FRAME);
+    draw_panel(app.renderer, PANEL.x, PANEL.y, PANEL.w, PANEL.h, COLOUR_PANEL, COLOUR_FRAME);
+    text_bounds_push(PANEL);
     if (section == SECTION_LANGUAGE)
         language_section(app);
     else if (section == SECTION_PERFECT)
@@ -280,6 +289,7 @@ void settings_screen(App& app) {
         rows_section(app, COACH_ROWS);
     else
         rows_section(app, SETTING_ROWS);
+    text_bounds_pop();
 
     // After the section's rows in the keys' order, so that ↓ from the tabs reaches those rows.
     const char* language_tab[] = {tr(LANGUAGE_TAB[0])};

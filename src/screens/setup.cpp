@@ -35,6 +35,7 @@ constexpr Rgba FIELD_FILL = 0xFF1A0D0C;
 constexpr float PANEL_X[2] = {80, 1040}; // left edge of each side's panel content
 constexpr float FIELD_Y = 214, FIELD_W = 800, FIELD_H = 64;
 constexpr float NAME_SCALE = 2.6f;
+constexpr float LABEL_ROOM_W = 182; // "Plays as" and "Level", short of their rows at x0 + 190
 constexpr float FIELD_PAD = 20;     // the text's inset from the field's left and right edges
 constexpr float FIELD_CLIP = 8;     // nothing typed is drawn nearer the field's edges
 constexpr float FIELD_TEXT_Y = 234; // the name's line box
@@ -109,12 +110,14 @@ void draw_editing_field(App& app, const char* name, float x0) {
     const SDL_Rect clip = {int(x0 + FIELD_CLIP), int(FIELD_Y), int(FIELD_W - 2 * FIELD_CLIP),
                            int(FIELD_H)};
     SDL_SetRenderClipRect(app.renderer, &clip);
+    text_bounds_push(SDL_FRect{x0, FIELD_Y, FIELD_W, FIELD_H});
     draw_text(app.renderer, x, FIELD_TEXT_Y, NAME_SCALE, COLOUR_TEXT, "%s", name);
     if (in.composing[0]) {
         draw_text(app.renderer, x + name_w, FIELD_TEXT_Y, NAME_SCALE, COLOUR_TEXT, "%s",
                   in.composing);
         fill_rect(app.renderer, x + name_w, UNDERLINE_Y, composed_w, UNDERLINE_H, COLOUR_TEXT);
     }
+    text_bounds_pop();
     frame_wake_at(app, (app.now / CARET_MS + 1) * CARET_MS); // the caret blinks
     if ((app.now / CARET_MS) % 2 == 0)
         fill_rect(app.renderer, x + caret + 2, 228, 3, 36, COLOUR_TEXT);
@@ -152,10 +155,12 @@ void name_field(App& app, int side, float x0) {
     fill_round_rect(app.renderer, x0 - 2, FIELD_Y - 2, FIELD_W + 4, FIELD_H + 4, 12,
                     hover ? COLOUR_BUTTON_HOVER : COLOUR_FRAME);
     fill_round_rect(app.renderer, x0, FIELD_Y, FIELD_W, FIELD_H, 10, FIELD_FILL);
+    text_bounds_push(SDL_FRect{x0, FIELD_Y, FIELD_W, FIELD_H});
     draw_text(app.renderer, x0 + FIELD_PAD, FIELD_TEXT_Y, NAME_SCALE, COLOUR_TEXT, "%s", name);
     if (name[0] == '\0')
         draw_text(app.renderer, x0 + FIELD_PAD, FIELD_TEXT_Y, NAME_SCALE, COLOUR_TEXT_DIM, "%s",
                   tr("Type a name"));
+    text_bounds_pop();
     const bool clicked =
         control_active(app.input, control_id("name", x0, FIELD_Y, FIELD_W, FIELD_H), x0, FIELD_Y,
                        FIELD_W, FIELD_H) &&
@@ -188,9 +193,11 @@ void look_tiles(App& app, int side, float x0) {
             fill_round_rect(app.renderer, tx, 466, 185, 232, 13, COLOUR_TILE);
         }
         draw_piece(app.renderer, side, i, tx + 92.5f, 562, 150, 0, 255);
+        text_bounds_push(SDL_FRect{tx, 466, 185, 232});
         draw_text_centred(app.renderer, tx + 92.5f, 660, 1.9f,
                           chosen ? COLOUR_TEXT : COLOUR_TEXT_DIM, "%s",
                           tr(PIECE_SETS[side].look_names[i]));
+        text_bounds_pop();
         const bool clicked =
             control_active(app.input, control_id("look", tx, 466, 185, 232), tx, 466, 185, 232) &&
             hover && app.input.released;
@@ -209,6 +216,7 @@ void player_panel(App& app, int side) {
     const int look = clamp_look(p.look);
     draw_panel(app.renderer, x0 - 30, 124, 860, 600, COLOUR_PANEL, COLOUR_FRAME);
     fill_round_rect(app.renderer, x0 - 30, 124, 860, 10, 4, PIECE_SETS[side].look_colours[look]);
+    text_bounds_push(SDL_FRect{x0 - 30, 124, 860, 600});
     if (side == 0)
         // TRANSLATORS: %s is the pieces' look (Shell, Gold, ...); at most 800 units wide.
         draw_text(app.renderer, x0, 154, 3.4f, COLOUR_TEXT, tr("%s pieces, below the board"),
@@ -219,7 +227,9 @@ void player_panel(App& app, int side) {
 
     name_field(app, side, x0);
 
+    text_bounds_push(SDL_FRect{x0, 298, LABEL_ROOM_W, 56}); // left of its choices
     draw_text(app.renderer, x0, 312, 2.4f, COLOUR_TEXT, "%s", tr("Plays as"));
+    text_bounds_pop();
     const char* plays_as[2];
     tr_each(PLAYS_AS, 2, plays_as);
     if (option_row(frame, x0 + 190, 298, 610, 56, plays_as, 2, &p.computer, true))
@@ -229,12 +239,15 @@ void player_panel(App& app, int side) {
     const int offered = setup_levels_offered(app);
     const char* levels[LEVEL_COUNT];
     for (int i = 0; i < LEVEL_COUNT; i++) levels[i] = tr(LEVEL_NAMES[i]);
+    text_bounds_push(SDL_FRect{x0, 372, LABEL_ROOM_W, 56});
     draw_text(app.renderer, x0, 386, 2.4f, p.computer ? COLOUR_TEXT : COLOUR_TEXT_DIM, "%s",
               // TRANSLATORS: the computer player's strength, a label left of its choices.
               tr("Level"));
+    text_bounds_pop();
     option_row(frame, x0 + 190, 372, 610, 56, levels, offered, &p.level, p.computer != 0);
 
     look_tiles(app, side, x0);
+    text_bounds_pop();
 }
 
 void variant_tiles(App& app) {
@@ -249,11 +262,13 @@ void variant_tiles(App& app) {
         else if (hover)
             fill_round_rect(app.renderer, x - 7, 769, 394, 162, 12, COLOUR_FRAME);
         draw_board_preview(app.renderer, i, x, 776, 380);
+        text_bounds_push(SDL_FRect{x - 7, 931, 394, 149}); // the rule set's column, to the foot
         draw_text_centred(app.renderer, x + 190, 946, 2.4f,
                           chosen ? COLOUR_HIGHLIGHT : COLOUR_TEXT_DIM, "%s", tr(VARIANTS[i].name));
         for (int line = 0; line < 3; line++)
             draw_text_centred(app.renderer, x + 190, 982.0f + 25.0f * float(line), 1.6f,
                               COLOUR_TEXT_DIM, "%s", tr(VARIANT_LINES[i][line]));
+        text_bounds_pop();
         const bool clicked =
             control_active(app.input, control_id("rules", x, 776, 380, 148), x, 776, 380, 148) &&
             hover && app.input.released;

@@ -31,6 +31,7 @@ constexpr int WRAP_LINE_KEPT = 150; // of the line, when a word is added to it
 constexpr float SIDE_X = 1560, SIDE_W = 330; // the right-hand column
 constexpr float TAB_X = 1578, TAB_STEP = 101, TAB_Y = 80, TAB_W = 92, TAB_H = 36;
 constexpr float LIST_X = 1570, LIST_Y = 164, LIST_STEP = 46, LIST_W = 310, LIST_H = 42;
+constexpr float LESSON_TITLE_X = 1606, LESSON_TITLE_W = 242; // a row's title, short of its tick
 constexpr float BUTTON_W = 158, BUTTON_H = 64;
 constexpr float LEFT_BUTTON_X = 1560, RIGHT_BUTTON_X = 1732;
 constexpr float TOP_BUTTON_Y = 900, LOW_BUTTON_Y = 980;
@@ -100,12 +101,17 @@ void lesson_panel(App& app, const Lesson& lesson, int count) {
     const Tutorial& t = g_tutorial;
     SDL_Renderer* r = app.renderer;
     draw_panel(r, 30, 18, 1500, 206, COLOUR_PANEL, COLOUR_FRAME);
-    draw_text(r, 58, 40, 3.0f, COLOUR_HIGHLIGHT, "%s", lesson.title ? tr(lesson.title) : "");
+    text_bounds_push(SDL_FRect{30, 18, 1500, 206});
     char header[96];
     // TRANSLATORS: the lesson panel's corner: the rule set, and the lesson's place among them.
     std::snprintf(header, sizeof header, tr("%s  \u00b7  Lesson %d of %d"),
                   tr(VARIANTS[t.lesson_variant].name), t.lesson_index + 1, count);
-    draw_text(r, 1502 - measure_text(header, 2.0f), 46, 2.0f, COLOUR_TEXT_DIM, "%s", header);
+    const float header_x = 1502 - measure_text(header, 2.0f);
+    draw_text(r, header_x, 46, 2.0f, COLOUR_TEXT_DIM, "%s", header);
+    // The title stays clear of the corner's text.
+    text_bounds_push(SDL_FRect{30, 18, header_x - 16 - 30, 70});
+    draw_text(r, 58, 40, 3.0f, COLOUR_HIGHLIGHT, "%s", lesson.title ? tr(lesson.title) : "");
+    text_bounds_pop();
     if (t.verdict == 1) {
         draw_tick(r, 62, 106, 68, 113, 67, 113, 79, 99);
         draw_text(r, 94, 94, 2.6f, COLOUR_GOOD, "%s",
@@ -119,6 +125,7 @@ void lesson_panel(App& app, const Lesson& lesson, int count) {
         if (t.failures > 0 && app.table.game.moves_played == 0 && app.table.game.roll >= 0)
             draw_wrapped(app, end + 4, 2.0f, COLOUR_TEXT_DIM, tr(HINT_TEXT));
     }
+    text_bounds_pop();
 }
 
 // The rule-set tabs, the rule set's name and the lesson list; a click or a key may choose a
@@ -128,6 +135,7 @@ void side_column(App& app, int count, Target& target) {
     SDL_Renderer* r = app.renderer;
     const bool click = app.input.released != 0;
     draw_panel(r, SIDE_X, 18, SIDE_W, 480, COLOUR_PANEL, COLOUR_FRAME);
+    text_bounds_push(SDL_FRect{SIDE_X, 18, SIDE_W, 480});
     draw_text(r, 1578, 34, 2.6f, COLOUR_TEXT, "%s", tr("Tutorial"));
     for (int i = 0; i < VARIANT_COUNT; ++i) {
         const float tx = TAB_X + TAB_STEP * float(i);
@@ -164,11 +172,17 @@ void side_column(App& app, int count, Target& target) {
             fill_round_rect(r, LIST_X, ly, LIST_W, LIST_H, 8, COLOUR_TILE);
         const Rgba colour = current ? COLOUR_TEXT : COLOUR_TEXT_DIM;
         draw_text(r, 1580, ly + 13, 1.9f, colour, "%d", i + 1);
-        draw_text(r, 1606, ly + 13, 1.9f, colour, "%s", tr(lesson_get(t.lesson_variant, i).title));
+        // A title longer than English's is drawn smaller, clear of the tick.
+        const char* title = tr(lesson_get(t.lesson_variant, i).title);
+        const float scale = fit_scale(title, 1.9f, LESSON_TITLE_W);
+        text_bounds_push(SDL_FRect{LIST_X, ly, LESSON_TITLE_X + LESSON_TITLE_W - LIST_X, LIST_H});
+        draw_text(r, LESSON_TITLE_X, ly + 13 + 4 * (1.9f - scale), scale, colour, "%s", title);
+        text_bounds_pop();
         if (t.lessons_done[t.lesson_variant][i])
             draw_tick(r, 1854, ly + 20, 1860, ly + 27, 1859, ly + 27, 1871, ly + 13);
         if (clicked) target = {t.lesson_variant, i};
     }
+    text_bounds_pop();
     for (int i = 0; i < count; ++i) {
         const SDL_FRect box{LIST_X, LIST_Y + LIST_STEP * float(i), LIST_W, LIST_H};
         if (focus_take(frame, box, 8, true, false).pressed) target = {t.lesson_variant, i};
@@ -333,8 +347,11 @@ void tutorial_screen(App& app) {
     const bool learner = interactive && !t.demonstration;
 
     draw_panel(app.renderer, 30, 856, 1500, 206, COLOUR_PANEL, COLOUR_FRAME);
+    // The heading and the prompt stay left of the waiting row, as a side panel's name does.
+    text_bounds_push(SDL_FRect{30, 856, TRAY_WAITING_X - 32 - 8 - 30, 206});
     draw_text(app.renderer, 58, 886, 3.0f, COLOUR_TEXT, "%s", tr("Your pieces"));
     prompt_line(app, interactive);
+    text_bounds_pop();
     board_hover(app, &layout, learner);
     piece_rows(app, SIDE_LIGHT);
 

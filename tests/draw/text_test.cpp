@@ -637,3 +637,89 @@ TEST_F(TextTest, SampleSheetOnBothWindowSizes) {
 }
 
 } // namespace
+
+// The record a test reads of where texts landed: each text's ink (the lit pixels, within the
+// clip rectangle) in canvas units, with the innermost place pushed around it, or the canvas;
+// nothing while recording is off, and nothing of a text the clip hides.
+TEST_F(TextTest, TheRecordKeepsEachTextsInkWithItsInnermostPlace) {
+    if (!fonts_downloaded()) GTEST_SKIP() << "fonts not downloaded";
+    const SDL_FRect outer = {100, 100, 900, 300}, inner = {200, 150, 120, 60};
+    for (int height : {1080, 540}) {
+        SCOPED_TRACE(height);
+        open_window(height * 16 / 9, height);
+        ASSERT_TRUE(init_with_fonts());
+        const float px = height / 1080.0f;
+        draw_text(renderer, 220, 160, 2.4f, COLOUR_TEXT, "Before");
+        text_record(true);
+        EXPECT_EQ(text_placed_count(), 0) << "what was drawn before recording is not kept";
+        clear();
+        draw_text(renderer, 50, 40, 2.4f, COLOUR_TEXT, "Alone");
+        text_bounds_push(outer);
+        draw_text(renderer, 120, 110, 2.4f, COLOUR_TEXT, "Outer");
+        text_bounds_push(inner);
+        draw_text(renderer, 220, 160, 2.4f, COLOUR_TEXT, "Inner %d", 1);
+        EXPECT_EQ(text_bounds_depth(), 2);
+        text_bounds_pop();
+        draw_text(renderer, 120, 300, 2.4f, COLOUR_TEXT, "Outer again");
+        text_bounds_pop();
+        EXPECT_EQ(text_bounds_depth(), 0);
+        ASSERT_EQ(text_placed_count(), 4);
+
+        struct Expected {
+            const char* text;
+            bool declared;
+            SDL_FRect bounds;
+            float x; // where it was drawn
+        };
+        const Expected expected[] = {
+            {"Alone", false, {0, 0, 1920, 1080}, 50},
+            {"Outer", true, outer, 120},
+            {"Inner 1", true, inner, 220},
+            {"Outer again", true, outer, 120},
+        };
+        for (int i = 0; i < 4; ++i) {
+            const TextPlaced& p = text_placed(i);
+            const Expected& e = expected[i];
+            SCOPED_TRACE(e.text);
+            EXPECT_STREQ(p.text, e.text);
+            EXPECT_EQ(p.declared, e.declared);
+            EXPECT_EQ(p.bounds.x, e.bounds.x);
+            EXPECT_EQ(p.bounds.w, e.bounds.w);
+            // The ink: no wider than the measured advance, most of it, from near where it
+            // was drawn, and lower than the line box's top.
+            const float width = measure_text(e.text, 2.4f);
+            EXPECT_GE(p.ink.x, e.x - 1);
+            EXPECT_LE(p.ink.x + p.ink.w, e.x + width + 1);
+            EXPECT_GT(p.ink.w, 0.8f * width);
+            EXPECT_GT(p.ink.h, 0);
+        }
+        // The ink is where the pixels are.
+        clear();
+        text_placed_clear();
+        draw_text(renderer, 300, 400, 2.4f, COLOUR_TEXT, "Hold 42");
+        ASSERT_EQ(text_placed_count(), 1);
+        const SDL_Rect lit = lit_box();
+        const SDL_FRect ink = text_placed(0).ink;
+        EXPECT_NEAR(ink.x, lit.x / px, 1.5f);
+        EXPECT_NEAR(ink.x + ink.w, (lit.x + lit.w) / px, 1.5f);
+        EXPECT_NEAR(ink.y, lit.y / px, 1.5f);
+        EXPECT_NEAR(ink.y + ink.h, (lit.y + lit.h) / px, 1.5f);
+
+        // A clip rectangle cuts the ink, and one that hides the text leaves nothing.
+        text_placed_clear();
+        const SDL_Rect clip = {300, 380, 40, 60};
+        SDL_SetRenderClipRect(renderer, &clip);
+        draw_text(renderer, 300, 400, 2.4f, COLOUR_TEXT, "Hold 42");
+        const SDL_Rect hidden = {1000, 900, 40, 40};
+        SDL_SetRenderClipRect(renderer, &hidden);
+        draw_text(renderer, 300, 400, 2.4f, COLOUR_TEXT, "Hold 42");
+        SDL_SetRenderClipRect(renderer, nullptr);
+        ASSERT_EQ(text_placed_count(), 1);
+        EXPECT_LE(text_placed(0).ink.x + text_placed(0).ink.w, 340.5f);
+
+        text_record(false);
+        draw_text(renderer, 300, 400, 2.4f, COLOUR_TEXT, "Hold 42");
+        EXPECT_EQ(text_placed_count(), 0);
+        text_shutdown();
+    }
+}

@@ -25,6 +25,8 @@ constexpr Rgba BAR_TRACK = 0xFF3A2420;
 constexpr float RING_WIDTH = 7, RING_MARGIN = 8, TRAY_RING_RADIUS = 42, HELD_RING_WIDTH = 6;
 constexpr float CHANCE_X = 170, CHANCE_DROP = 108; // a side's chance in its panel, by the bar
 constexpr float LIST_X = 60, LIST_DROP = 78, LIST_STEP = 42, LIST_COLUMN = 480;
+constexpr float SOURCE_DX = 110; // the answer's source, right of the heading,
+constexpr float SOURCE_GAP = 14; // and at least this far from its end
 constexpr int LIST_ROWS = 3;
 constexpr const char* THINKING = N_("Thinking\u2026");
 // The least class the tutor holds, by the setting: Off holds nothing.
@@ -145,7 +147,12 @@ void hint_panel(App& app) {
     const CoachPlay& c = app.coach;
     const float y = coach_panel_top(app);
     coach_panel(app, y);
-    draw_text(app.renderer, LIST_X, y + 20, 2.6f, COACH_COLOUR, "%s", tr("Hint"));
+    // The answer's source follows the heading, further right after a longer word than English's.
+    const char* heading = tr("Hint");
+    const float source_x = LIST_X + std::max(SOURCE_DX, measure_text(heading, 2.6f) + SOURCE_GAP);
+    text_bounds_push(SDL_FRect{LIST_X, y, source_x - SOURCE_GAP - LIST_X, SIDE_PANEL_H});
+    draw_text(app.renderer, LIST_X, y + 20, 2.6f, COACH_COLOUR, "%s", heading);
+    text_bounds_pop();
     const bool before = game.roll < 0;
     const uint64_t tag = before ? tag_before(game) : tag_now(game);
     const CoachAsk& asked = before ? c.turn : c.moves;
@@ -156,7 +163,7 @@ void hint_panel(App& app) {
                   failed ? tr("The coach has no answer for this position") : tr(THINKING));
         return;
     }
-    draw_text(app.renderer, LIST_X + 110, y + 30, 1.9f, COLOUR_TEXT_DIM, "%s",
+    draw_text(app.renderer, source_x, y + 30, 1.9f, COLOUR_TEXT_DIM, "%s",
               a->source == SOURCE_EXACT ? tr("exact, by the perfect-play table")
                                         : tr("estimate, by Expert's search"));
     if (before) {
@@ -367,9 +374,12 @@ void coach_bar(App& app) {
               colours[SIDE_DARK]);
     fill_rect(app.renderer, WIN_BAR_X, split, WIN_BAR_W, WIN_BAR_TOP + WIN_BAR_H - split,
               colours[SIDE_LIGHT]);
-    for (int side = 0; side < 2; ++side)
+    for (int side = 0; side < 2; ++side) {
+        text_bounds_push(SDL_FRect{SIDE_PANEL_X, SIDE_PANEL_TOP[side], SIDE_PANEL_W, SIDE_PANEL_H});
         draw_text(app.renderer, CHANCE_X, SIDE_PANEL_TOP[side] + CHANCE_DROP, 1.7f, COLOUR_TEXT_DIM,
                   tr("%.1f %% to win"), 100 * (side == SIDE_LIGHT ? light : 1 - light));
+        text_bounds_pop();
+    }
 }
 
 void coach_rings(App& app, const BoardLayout* layout) {
@@ -388,11 +398,16 @@ void coach_rings(App& app, const BoardLayout* layout) {
 void coach_panels(App& app) {
     if (app.play.menu_open || !app.table.game_on) return;
     tutor_settle(app);
+    const SDL_FRect panel = {SIDE_PANEL_X, coach_panel_top(app), SIDE_PANEL_W, SIDE_PANEL_H};
     if (app.coach.held) {
+        text_bounds_push(panel);
         tutor_panel(app);
+        text_bounds_pop();
         return;
     }
     if (!hint_showing(app)) return;
     if (app.table.game.roll >= 0 && !throw_settled(app)) return; // once the dice have fallen
+    text_bounds_push(panel);
     hint_panel(app);
+    text_bounds_pop();
 }

@@ -18,6 +18,8 @@ namespace {
 
 constexpr Rgba MENU_DIM = 0x96000000;
 constexpr float BUTTON_H = 64;
+// Over the buttons, right of the board's side.
+constexpr SDL_FRect COLUMN_HEAD = {1556, 0, 338, 126};
 
 struct MenuEntry {
     const char* label;
@@ -81,12 +83,16 @@ void play_controls(App& app, bool result_phase, bool inert) {
     const Game& game = app.table.game;
     Input& in = app.input;
 
+    // The rule set and the throw's number head the column of buttons, never over the board's
+    // side.
+    text_bounds_push(COLUMN_HEAD);
     draw_text_centred(app.renderer, 1725, 30, 2.6f, COLOUR_TEXT, "%s",
                       tr(VARIANTS[game.variant].name));
     draw_text_centred(app.renderer, 1725, 70, 1.9f, COLOUR_TEXT_DIM,
                       // TRANSLATORS: the number of the throw being played, over the buttons.
                       trc("count", "Throw %d"),
                       game.winner >= 0 ? game.moves_played : game.moves_played + 1);
+    text_bounds_pop();
 
     const bool computers = both_computers(app);
     if (g_settings.undo) {
@@ -141,6 +147,7 @@ void play_menu(App& app) {
     const Frame frame = frame_of(app);
     fill_rect(app.renderer, 0, 0, CANVAS_W, CANVAS_H, MENU_DIM);
     draw_panel(app.renderer, 660, 90, 600, 824, COLOUR_TILE, COLOUR_FRAME);
+    text_bounds_push(SDL_FRect{660, 90, 600, 824});
     draw_text_centred(app.renderer, 960, 120, 4, COLOUR_TEXT, "%s", tr("Menu"));
 
     int chosen = -1;
@@ -148,6 +155,7 @@ void play_menu(App& app) {
         if (button(frame, 700, MENU_ENTRIES[i].top, 520, 72, tr(MENU_ENTRIES[i].label), true) &&
             chosen < 0)
             chosen = i;
+    text_bounds_pop();
     if (chosen < 0 && key_pressed(app.input, SDLK_ESCAPE)) {
         app.input.key = 0;
         chosen = RESUME;
@@ -192,6 +200,7 @@ void result_panel(App& app) {
     const Variant& variant = VARIANTS[game.variant];
 
     draw_panel(app.renderer, 350, 375, 860, 410, COLOUR_TILE, COLOUR_HIGHLIGHT);
+    text_bounds_push(SDL_FRect{350, 375, 860, 410});
     draw_piece(app.renderer, winner, app.table.players[winner].look, 450, 483, 120, 0, 255);
     char line[64];
     std::snprintf(line, sizeof(line), tr("%s wins!"), app.table.players[winner].name);
@@ -208,6 +217,7 @@ void result_panel(App& app) {
         app.setup_players[1] = app.table.players[1];
         app.setup_variant = game.variant;
         start_new_game(app);
+        text_bounds_pop();
         return;
     }
     if (button(frame, 587, 601, 185, 64, tr("New game"), true)) app.screen = SCREEN_SETUP;
@@ -216,4 +226,5 @@ void result_panel(App& app) {
     // The review is a screen of its own, on a copy of the game; Back returns here.
     if (button(frame, 587, 681, 386, 64, tr("Review the game"), true))
         review_open(app, game, app.table.start, app.table.players, app.table.hints);
+    text_bounds_pop();
 }

@@ -19,6 +19,7 @@ constexpr float NAME_SCALE = 3, NAME_WIDTH = 300;
 constexpr Rgba STATUS_STUCK = 0xFF78A0FF; // the turn is lost: nothing to do but watch
 constexpr Rgba SLOT_SHADOW = 0x5A000000;
 constexpr float SLOT_RADIUS = 32, RING_RADIUS = 36.48f;
+constexpr float CAPTION_GAP = 8; // the least room between a row's caption and what is beside it
 
 // The side whose turn it is, once the last move's animation has ended.
 bool active_side(const App& app, int side) {
@@ -90,6 +91,12 @@ void piece_rows(App& app, int side) {
     for (int row = 0; row < 2; row++) {
         const bool home = row == 1;
         const BoardPoint first = tray_point(side, home, 0);
+        // A row's caption stays over its slots: the waiting row's short of the home row, the
+        // home row's within the panel.
+        const float caption_x = first.x - 32;
+        const float caption_right =
+            home ? SIDE_PANEL_X + SIDE_PANEL_W : TRAY_HOME_X - 32 - CAPTION_GAP;
+        text_bounds_push(SDL_FRect{caption_x, top, caption_right - caption_x, SIDE_PANEL_H});
         if (home)
             draw_text(app.renderer, first.x - 32, top + 24, 2, COLOUR_TEXT_DIM,
                       // TRANSLATORS: pieces that have left the board, over their row (320 units).
@@ -97,6 +104,7 @@ void piece_rows(App& app, int side) {
         else
             draw_text(app.renderer, first.x - 32, top + 24, 2, COLOUR_TEXT_DIM, "%s",
                       tr("Waiting to enter"));
+        text_bounds_pop();
         for (int k = 0; k < pieces; k++) {
             const BoardPoint at = tray_point(side, home, k);
             fill_ellipse(app.renderer, at.x, at.y, SLOT_RADIUS, SLOT_RADIUS, SLOT_SHADOW);
@@ -124,6 +132,9 @@ void panel_contents(App& app, int side) {
     draw_piece(app.renderer, side, look, 102, y + 66, 92, 0, 255);
 
     const PlayerSetup& player = app.table.players[side];
+    // The name, its kind and the status line stay left of the waiting row.
+    text_bounds_push(
+        SDL_FRect{SIDE_PANEL_X, y, TRAY_WAITING_X - 32 - CAPTION_GAP - SIDE_PANEL_X, SIDE_PANEL_H});
     draw_text(app.renderer, 170, y + 30, NAME_SCALE, COLOUR_TEXT, "%s",
               fit_text(player.name, NAME_SCALE, NAME_WIDTH));
     if (player.computer) {
@@ -141,5 +152,6 @@ void panel_contents(App& app, int side) {
     const StatusLine status = status_text(app, side);
     if (status.text[0])
         draw_text(app.renderer, 58, y + 144, 2.5f, status.colour, "%s", status.text);
+    text_bounds_pop();
     piece_rows(app, side);
 }
