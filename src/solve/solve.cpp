@@ -319,16 +319,26 @@ Spot spot_unrank(const SolveIndex& x, uint64_t i) {
 
 namespace {
 
-Spot unrank_in(const SolveIndex& x, const SolveGroup& g, uint64_t i) {
-    const Colex& cx = colex();
+// The four masks of position i of group g, the inverse of spot_rank's mixed radix.
+struct GroupMasks {
+    uint32_t mover_shared, rival_free, mover_priv, rival_priv;
+};
+
+inline GroupMasks group_masks(const Colex& cx, const SolveGroup& g, uint64_t i) {
     uint64_t r = i - g.start;
-    const uint32_t rival_priv = cx.masks[g.priv[1]][r % g.size_rival_priv];
+    GroupMasks m;
+    m.rival_priv = cx.masks[g.priv[1]][r % g.size_rival_priv];
     r /= g.size_rival_priv;
-    const uint32_t mover_priv = cx.masks[g.priv[0]][r % g.size_mover_priv];
+    m.mover_priv = cx.masks[g.priv[0]][r % g.size_mover_priv];
     r /= g.size_mover_priv;
-    const uint32_t rival_free = cx.masks[g.shared[1]][r % g.size_rival_shared];
+    m.rival_free = cx.masks[g.shared[1]][r % g.size_rival_shared];
     r /= g.size_rival_shared;
-    const uint32_t mover_shared = cx.masks[g.shared[0]][r];
+    m.mover_shared = cx.masks[g.shared[0]][r];
+    return m;
+}
+
+Spot unrank_in(const SolveIndex& x, const SolveGroup& g, uint64_t i) {
+    const auto [mover_shared, rival_free, mover_priv, rival_priv] = group_masks(colex(), g, i);
     Spot s{};
     s.home[0] = g.home[0];
     s.home[1] = g.home[1];
@@ -573,15 +583,7 @@ inline uint32_t sixes(const uint32_t (&t)[2][64], uint32_t cells) {
 
 // unrank_in by the tables: the same spot without a loop over the cells.
 Spot quick_unrank_in(const Quick& k, const SolveGroup& g, uint64_t i) {
-    const Colex& cx = *k.cx;
-    uint64_t r = i - g.start;
-    const uint32_t rp = cx.masks[g.priv[1]][r % g.size_rival_priv];
-    r /= g.size_rival_priv;
-    const uint32_t mp = cx.masks[g.priv[0]][r % g.size_mover_priv];
-    r /= g.size_mover_priv;
-    const uint32_t rf = cx.masks[g.shared[1]][r % g.size_rival_shared];
-    r /= g.size_rival_shared;
-    const uint32_t ms = cx.masks[g.shared[0]][r];
+    const auto [ms, rf, mp, rp] = group_masks(*k.cx, g, i);
     // The rival's pieces back from the mover's free cells to every cell.
     const uint32_t free = ~ms & k.all_shared;
     const uint32_t rs = k.pdep6[free & 63][rf & 63] |
@@ -711,7 +713,9 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
     }
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        std::vector<uint32_t> pending; // the chunk's moves by successor's offset in the pair
+        // The chunk's moves by successor's offset in the pair, as the stream keeps them: the
+        // first of each throw with moves in the pair, and the others.
+        std::vector<uint32_t> firsts, others;
         std::vector<uint64_t> leaving; // its moves out of the pair: where they lead, or WON
         std::vector<uint64_t> guess;   // per position, the three neighbours of its first guess
         for (;;) {
@@ -720,7 +724,8 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
             if (c >= w.chunks.size()) return;
             StreamChunk& ch = w.chunks[c];
             ch.head.resize(ch.end - ch.begin);
-            pending.clear();
+            firsts.clear();
+            others.clear();
             leaving.clear();
             guess.clear();
             size_t group = ~size_t(0);
@@ -754,7 +759,8 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
                         const bool again = q.rosette[to];
                         const uint64_t j = again ? quick_rank(q, mover, rival, h0, h1)
                                                  : quick_rank(q, rival, mover, h1, h0);
-                        pending.push_back(uint32_t(j - w.base) | (again ? AGAIN : 0));
+                        (count == 0 ? firsts : others)
+                            .push_back(uint32_t(j - w.base) | (again ? AGAIN : 0));
                         ++count;
                     }
                     if (leave != NOWHERE) {
@@ -773,10 +779,13 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
             // reads, which the memory serves many at a time, rather than one read among the
             // ranking of every move.
             constexpr size_t AHEAD = 64;
-            for (size_t k = 0; k < pending.size(); ++k) {
-                if (k + AHEAD < pending.size())
-                    __builtin_prefetch(&table[w.base + (pending[k + AHEAD] & SLOT)]);
-                pending[k] = slot_in(table, w.base + (pending[k] & SLOT)) | (pending[k] & AGAIN);
+            for (std::vector<uint32_t>* moves : {&firsts, &others}) {
+                std::vector<uint32_t>& m = *moves;
+                for (size_t k = 0; k < m.size(); ++k) {
+                    if (k + AHEAD < m.size())
+                        __builtin_prefetch(&table[w.base + (m[k + AHEAD] & SLOT)]);
+                    m[k] = slot_in(table, w.base + (m[k] & SLOT)) | (m[k] & AGAIN);
+                }
             }
             ch.outside.resize(leaving.size());
             for (size_t k = 0; k < leaving.size(); ++k) {
@@ -802,20 +811,12 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
                         : std::clamp(mover + rival - known(guess[k + 2]), 0.0, 1.0);
                 put(w.value, uint32_t(ch.begin + k / 3), first);
             }
-            size_t at = 0, firsts = 0;
-            for (const uint32_t head : ch.head)
-                for (int roll = 0; roll < 4; ++roll) firsts += (head >> (4 * roll) & 7) != 0;
-            ch.primary.reserve(firsts + PREFETCH_AHEAD);
-            ch.secondary.reserve(pending.size() - firsts + PREFETCH_AHEAD);
-            for (const uint32_t head : ch.head)
-                for (int roll = 0; roll < 4; ++roll) {
-                    const uint32_t count = head >> (4 * roll) & 7;
-                    if (count == 0) continue;
-                    ch.primary.push_back(pending[at]);
-                    ch.secondary.insert(ch.secondary.end(), pending.begin() + long(at + 1),
-                                        pending.begin() + long(at + count));
-                    at += count;
-                }
+            // Copied whole, each to its exact size: the streams of the largest pair are most
+            // of the solve's peak.
+            ch.primary.reserve(firsts.size() + PREFETCH_AHEAD);
+            ch.primary.assign(firsts.begin(), firsts.end());
+            ch.secondary.reserve(others.size() + PREFETCH_AHEAD);
+            ch.secondary.assign(others.begin(), others.end());
             // What the prefetches read past the end.
             ch.primary.insert(ch.primary.end(), PREFETCH_AHEAD, 0u);
             ch.secondary.insert(ch.secondary.end(), PREFETCH_AHEAD, 0u);
