@@ -489,6 +489,8 @@ struct Quick {
     uint8_t pop[1 << MASK_BITS];
     uint8_t rival_of[SQUARE_SLOTS + 1]; // the rival's number of a shared square, else 0
     bool rosette[SQUARE_SLOTS + 1];
+    uint32_t rosettes; // the same as a mask of squares
+    uint32_t landing;  // squares a move may end on: 1..L+1, home
     uint32_t all_shared;
     // The groups by slot as in `group_of`, each with what its four ranks are multiplied by,
     // so that a rank is four independent products and one read of the group: no chain of
@@ -543,7 +545,9 @@ void quick_init(Quick& k, const SolveIndex& x) {
     for (int q = 0; q <= x.L; ++q) {
         k.rival_of[q] = uint8_t(rival_square(x.variant, q));
         k.rosette[q] = is_rosette(x.variant, q);
+        if (k.rosette[q]) k.rosettes |= 1u << q;
     }
+    k.landing = ((2u << (x.L + 1)) - 1) & ~1u;
     k.all_shared = (1u << x.n_shared) - 1;
     k.p_stride = uint32_t(x.n_private + 1);
     k.b_stride = k.p_stride * k.p_stride;
@@ -734,29 +738,30 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
                 const int h0 = s.home[0], h1 = s.home[1];
                 const bool waiting = x.pieces - quick_pop(s.path[0]) - h0 > 0;
                 uint32_t head = 0;
+                // Where a piece may land: not on its own side's pieces nor on a rival's on a
+                // rosette, at most just home; the moves of a throw are then the bits of one
+                // mask, taken in order of their from squares, without a test for each piece.
+                const uint32_t own = s.path[0];
+                const uint32_t rivals = sixes(q.path_shared[0], halves(q.rival_shared, s.path[1]));
+                const uint32_t open = ~own & ~(rivals & q.rosettes) & q.landing;
+                const uint32_t froms = own | (waiting ? 1u : 0u); // square 0: a waiting piece
                 for (int roll = 1; roll <= 4; ++roll) {
                     uint32_t count = 0;
                     uint64_t leave = NOWHERE; // one piece at most can bear off with a throw
-                    // From the waiting pieces (square 0) and each piece on the path, in order.
-                    uint32_t froms = s.path[0] | (waiting ? 1u : 0u);
-                    for (; froms; froms &= froms - 1) {
-                        const int from = std::countr_zero(froms), to = from + roll;
-                        if (to > x.L + 1) break;
-                        uint32_t mover = s.path[0] & ~(1u << from), rival = s.path[1];
+                    for (uint32_t tos = froms << roll & open; tos; tos &= tos - 1) {
+                        const int to = std::countr_zero(tos), from = to - roll;
+                        uint32_t mover = own & ~(1u << from);
                         if (to == x.L + 1) {
-                            leave =
-                                h0 + 1 == x.pieces ? WON : quick_rank(q, rival, mover, h1, h0 + 1);
+                            leave = h0 + 1 == x.pieces
+                                        ? WON
+                                        : quick_rank(q, s.path[1], mover, h1, h0 + 1);
                             continue;
                         }
-                        if (s.path[0] >> to & 1) continue;
-                        const uint32_t r = q.rival_of[to];
-                        if (r != 0 && (rival >> r & 1)) {
-                            if (q.rosette[to]) continue;
-                            rival &= ~(1u << r);
-                        }
+                        // A rival's piece where it lands goes back.
+                        const uint32_t rival = s.path[1] & ~((rivals >> to & 1) << q.rival_of[to]);
                         mover |= 1u << to;
                         // Still in the pair: nobody's home count changed.
-                        const bool again = q.rosette[to];
+                        const bool again = q.rosettes >> to & 1;
                         const uint64_t j = again ? quick_rank(q, mover, rival, h0, h1)
                                                  : quick_rank(q, rival, mover, h1, h0);
                         (count == 0 ? firsts : others)
@@ -901,16 +906,22 @@ template <bool FULL> inline Backed back_up(const Values& value, uint32_t& head, 
             } else {
                 inside += ODDS16[roll] * top;
             }
-            uint32_t kept = 1;
-            for (uint32_t e = 0; e + 1 < count; ++e)
-                if (best - double(after(value, c.secondary[e])) <= c.drop) {
-                    // Written only once a move before it was dropped: a sweep that drops
-                    // nothing leaves the stream's memory clean.
-                    if (c.kept != &c.secondary[e]) *c.kept = c.secondary[e];
-                    ++c.kept;
-                    ++kept;
-                }
-            head = (head & ~(7u << (4 * (roll - 1)))) | kept << (4 * (roll - 1));
+            // No move falls short of its best by a whole 1: with a margin that wide (the
+            // early full sweeps') every move stays, unlooked at.
+            if (c.drop >= double(ONE_STEPS)) {
+                c.kept += count - 1;
+            } else {
+                uint32_t kept = 1;
+                for (uint32_t e = 0; e + 1 < count; ++e)
+                    if (best - double(after(value, c.secondary[e])) <= c.drop) {
+                        // Written only once a move before it was dropped: a sweep that drops
+                        // nothing leaves the stream's memory clean.
+                        if (c.kept != &c.secondary[e]) *c.kept = c.secondary[e];
+                        ++c.kept;
+                        ++kept;
+                    }
+                head = (head & ~(7u << (4 * (roll - 1)))) | kept << (4 * (roll - 1));
+            }
         } else if (!(head & OUT_CHOSEN << (roll - 1))) {
             inside += ODDS16[roll] * after(value, *c.primary);
         } else {
@@ -962,7 +973,7 @@ SweepSums sweep_chunk(Values& value, StreamChunk& ch, int8_t* changes, double dr
         sums.cross += d * before;
         sums.last += before * before;
         const double steps = std::clamp(d * per_step, -CHANGE_STEPS, CHANGE_STEPS);
-        changes[o] = int8_t(steps + (steps < 0 ? -0.5 : 0.5));
+        changes[o] = int8_t(steps + std::copysign(0.5, steps)); // to the nearest, no branch
     };
     for (uint32_t o = ch.begin; o < ch.end; ++o) {
         uint32_t& head = ch.head[o - ch.begin];
