@@ -319,16 +319,26 @@ Spot spot_unrank(const SolveIndex& x, uint64_t i) {
 
 namespace {
 
-Spot unrank_in(const SolveIndex& x, const SolveGroup& g, uint64_t i) {
-    const Colex& cx = colex();
+// The four masks of position i of group g, the inverse of spot_rank's mixed radix.
+struct GroupMasks {
+    uint32_t mover_shared, rival_free, mover_priv, rival_priv;
+};
+
+inline GroupMasks group_masks(const Colex& cx, const SolveGroup& g, uint64_t i) {
     uint64_t r = i - g.start;
-    const uint32_t rival_priv = cx.masks[g.priv[1]][r % g.size_rival_priv];
+    GroupMasks m;
+    m.rival_priv = cx.masks[g.priv[1]][r % g.size_rival_priv];
     r /= g.size_rival_priv;
-    const uint32_t mover_priv = cx.masks[g.priv[0]][r % g.size_mover_priv];
+    m.mover_priv = cx.masks[g.priv[0]][r % g.size_mover_priv];
     r /= g.size_mover_priv;
-    const uint32_t rival_free = cx.masks[g.shared[1]][r % g.size_rival_shared];
+    m.rival_free = cx.masks[g.shared[1]][r % g.size_rival_shared];
     r /= g.size_rival_shared;
-    const uint32_t mover_shared = cx.masks[g.shared[0]][r];
+    m.mover_shared = cx.masks[g.shared[0]][r];
+    return m;
+}
+
+Spot unrank_in(const SolveIndex& x, const SolveGroup& g, uint64_t i) {
+    const auto [mover_shared, rival_free, mover_priv, rival_priv] = group_masks(colex(), g, i);
     Spot s{};
     s.home[0] = g.home[0];
     s.home[1] = g.home[1];
@@ -479,6 +489,8 @@ struct Quick {
     uint8_t pop[1 << MASK_BITS];
     uint8_t rival_of[SQUARE_SLOTS + 1]; // the rival's number of a shared square, else 0
     bool rosette[SQUARE_SLOTS + 1];
+    uint32_t rosettes; // the same as a mask of squares
+    uint32_t landing;  // squares a move may end on: 1..L+1, home
     uint32_t all_shared;
     // The groups by slot as in `group_of`, each with what its four ranks are multiplied by,
     // so that a rank is four independent products and one read of the group: no chain of
@@ -533,7 +545,9 @@ void quick_init(Quick& k, const SolveIndex& x) {
     for (int q = 0; q <= x.L; ++q) {
         k.rival_of[q] = uint8_t(rival_square(x.variant, q));
         k.rosette[q] = is_rosette(x.variant, q);
+        if (k.rosette[q]) k.rosettes |= 1u << q;
     }
+    k.landing = ((2u << (x.L + 1)) - 1) & ~1u;
     k.all_shared = (1u << x.n_shared) - 1;
     k.p_stride = uint32_t(x.n_private + 1);
     k.b_stride = k.p_stride * k.p_stride;
@@ -573,15 +587,7 @@ inline uint32_t sixes(const uint32_t (&t)[2][64], uint32_t cells) {
 
 // unrank_in by the tables: the same spot without a loop over the cells.
 Spot quick_unrank_in(const Quick& k, const SolveGroup& g, uint64_t i) {
-    const Colex& cx = *k.cx;
-    uint64_t r = i - g.start;
-    const uint32_t rp = cx.masks[g.priv[1]][r % g.size_rival_priv];
-    r /= g.size_rival_priv;
-    const uint32_t mp = cx.masks[g.priv[0]][r % g.size_mover_priv];
-    r /= g.size_mover_priv;
-    const uint32_t rf = cx.masks[g.shared[1]][r % g.size_rival_shared];
-    r /= g.size_rival_shared;
-    const uint32_t ms = cx.masks[g.shared[0]][r];
+    const auto [ms, rf, mp, rp] = group_masks(*k.cx, g, i);
     // The rival's pieces back from the mover's free cells to every cell.
     const uint32_t free = ~ms & k.all_shared;
     const uint32_t rs = k.pdep6[free & 63][rf & 63] |
@@ -711,7 +717,9 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
     }
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        std::vector<uint32_t> pending; // the chunk's moves by successor's offset in the pair
+        // The chunk's moves by successor's offset in the pair, as the stream keeps them: the
+        // first of each throw with moves in the pair, and the others.
+        std::vector<uint32_t> firsts, others;
         std::vector<uint64_t> leaving; // its moves out of the pair: where they lead, or WON
         std::vector<uint64_t> guess;   // per position, the three neighbours of its first guess
         for (;;) {
@@ -720,7 +728,8 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
             if (c >= w.chunks.size()) return;
             StreamChunk& ch = w.chunks[c];
             ch.head.resize(ch.end - ch.begin);
-            pending.clear();
+            firsts.clear();
+            others.clear();
             leaving.clear();
             guess.clear();
             size_t group = ~size_t(0);
@@ -729,32 +738,34 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
                 const int h0 = s.home[0], h1 = s.home[1];
                 const bool waiting = x.pieces - quick_pop(s.path[0]) - h0 > 0;
                 uint32_t head = 0;
+                // Where a piece may land: not on its own side's pieces nor on a rival's on a
+                // rosette, at most just home; the moves of a throw are then the bits of one
+                // mask, taken in order of their from squares, without a test for each piece.
+                const uint32_t own = s.path[0];
+                const uint32_t rivals = sixes(q.path_shared[0], halves(q.rival_shared, s.path[1]));
+                const uint32_t open = ~own & ~(rivals & q.rosettes) & q.landing;
+                const uint32_t froms = own | (waiting ? 1u : 0u); // square 0: a waiting piece
                 for (int roll = 1; roll <= 4; ++roll) {
                     uint32_t count = 0;
                     uint64_t leave = NOWHERE; // one piece at most can bear off with a throw
-                    // From the waiting pieces (square 0) and each piece on the path, in order.
-                    uint32_t froms = s.path[0] | (waiting ? 1u : 0u);
-                    for (; froms; froms &= froms - 1) {
-                        const int from = std::countr_zero(froms), to = from + roll;
-                        if (to > x.L + 1) break;
-                        uint32_t mover = s.path[0] & ~(1u << from), rival = s.path[1];
+                    for (uint32_t tos = froms << roll & open; tos; tos &= tos - 1) {
+                        const int to = std::countr_zero(tos), from = to - roll;
+                        uint32_t mover = own & ~(1u << from);
                         if (to == x.L + 1) {
-                            leave =
-                                h0 + 1 == x.pieces ? WON : quick_rank(q, rival, mover, h1, h0 + 1);
+                            leave = h0 + 1 == x.pieces
+                                        ? WON
+                                        : quick_rank(q, s.path[1], mover, h1, h0 + 1);
                             continue;
                         }
-                        if (s.path[0] >> to & 1) continue;
-                        const uint32_t r = q.rival_of[to];
-                        if (r != 0 && (rival >> r & 1)) {
-                            if (q.rosette[to]) continue;
-                            rival &= ~(1u << r);
-                        }
+                        // A rival's piece where it lands goes back.
+                        const uint32_t rival = s.path[1] & ~((rivals >> to & 1) << q.rival_of[to]);
                         mover |= 1u << to;
                         // Still in the pair: nobody's home count changed.
-                        const bool again = q.rosette[to];
+                        const bool again = q.rosettes >> to & 1;
                         const uint64_t j = again ? quick_rank(q, mover, rival, h0, h1)
                                                  : quick_rank(q, rival, mover, h1, h0);
-                        pending.push_back(uint32_t(j - w.base) | (again ? AGAIN : 0));
+                        (count == 0 ? firsts : others)
+                            .push_back(uint32_t(j - w.base) | (again ? AGAIN : 0));
                         ++count;
                     }
                     if (leave != NOWHERE) {
@@ -773,10 +784,13 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
             // reads, which the memory serves many at a time, rather than one read among the
             // ranking of every move.
             constexpr size_t AHEAD = 64;
-            for (size_t k = 0; k < pending.size(); ++k) {
-                if (k + AHEAD < pending.size())
-                    __builtin_prefetch(&table[w.base + (pending[k + AHEAD] & SLOT)]);
-                pending[k] = slot_in(table, w.base + (pending[k] & SLOT)) | (pending[k] & AGAIN);
+            for (std::vector<uint32_t>* moves : {&firsts, &others}) {
+                std::vector<uint32_t>& m = *moves;
+                for (size_t k = 0; k < m.size(); ++k) {
+                    if (k + AHEAD < m.size())
+                        __builtin_prefetch(&table[w.base + (m[k + AHEAD] & SLOT)]);
+                    m[k] = slot_in(table, w.base + (m[k] & SLOT)) | (m[k] & AGAIN);
+                }
             }
             ch.outside.resize(leaving.size());
             for (size_t k = 0; k < leaving.size(); ++k) {
@@ -802,20 +816,12 @@ bool build_stream(const SolveIndex& x, const std::vector<float>& table, PairWork
                         : std::clamp(mover + rival - known(guess[k + 2]), 0.0, 1.0);
                 put(w.value, uint32_t(ch.begin + k / 3), first);
             }
-            size_t at = 0, firsts = 0;
-            for (const uint32_t head : ch.head)
-                for (int roll = 0; roll < 4; ++roll) firsts += (head >> (4 * roll) & 7) != 0;
-            ch.primary.reserve(firsts + PREFETCH_AHEAD);
-            ch.secondary.reserve(pending.size() - firsts + PREFETCH_AHEAD);
-            for (const uint32_t head : ch.head)
-                for (int roll = 0; roll < 4; ++roll) {
-                    const uint32_t count = head >> (4 * roll) & 7;
-                    if (count == 0) continue;
-                    ch.primary.push_back(pending[at]);
-                    ch.secondary.insert(ch.secondary.end(), pending.begin() + long(at + 1),
-                                        pending.begin() + long(at + count));
-                    at += count;
-                }
+            // Copied whole, each to its exact size: the streams of the largest pair are most
+            // of the solve's peak.
+            ch.primary.reserve(firsts.size() + PREFETCH_AHEAD);
+            ch.primary.assign(firsts.begin(), firsts.end());
+            ch.secondary.reserve(others.size() + PREFETCH_AHEAD);
+            ch.secondary.assign(others.begin(), others.end());
             // What the prefetches read past the end.
             ch.primary.insert(ch.primary.end(), PREFETCH_AHEAD, 0u);
             ch.secondary.insert(ch.secondary.end(), PREFETCH_AHEAD, 0u);
@@ -900,16 +906,22 @@ template <bool FULL> inline Backed back_up(const Values& value, uint32_t& head, 
             } else {
                 inside += ODDS16[roll] * top;
             }
-            uint32_t kept = 1;
-            for (uint32_t e = 0; e + 1 < count; ++e)
-                if (best - double(after(value, c.secondary[e])) <= c.drop) {
-                    // Written only once a move before it was dropped: a sweep that drops
-                    // nothing leaves the stream's memory clean.
-                    if (c.kept != &c.secondary[e]) *c.kept = c.secondary[e];
-                    ++c.kept;
-                    ++kept;
-                }
-            head = (head & ~(7u << (4 * (roll - 1)))) | kept << (4 * (roll - 1));
+            // No move falls short of its best by a whole 1: with a margin that wide (the
+            // early full sweeps') every move stays, unlooked at.
+            if (c.drop >= double(ONE_STEPS)) {
+                c.kept += count - 1;
+            } else {
+                uint32_t kept = 1;
+                for (uint32_t e = 0; e + 1 < count; ++e)
+                    if (best - double(after(value, c.secondary[e])) <= c.drop) {
+                        // Written only once a move before it was dropped: a sweep that drops
+                        // nothing leaves the stream's memory clean.
+                        if (c.kept != &c.secondary[e]) *c.kept = c.secondary[e];
+                        ++c.kept;
+                        ++kept;
+                    }
+                head = (head & ~(7u << (4 * (roll - 1)))) | kept << (4 * (roll - 1));
+            }
         } else if (!(head & OUT_CHOSEN << (roll - 1))) {
             inside += ODDS16[roll] * after(value, *c.primary);
         } else {
@@ -961,7 +973,7 @@ SweepSums sweep_chunk(Values& value, StreamChunk& ch, int8_t* changes, double dr
         sums.cross += d * before;
         sums.last += before * before;
         const double steps = std::clamp(d * per_step, -CHANGE_STEPS, CHANGE_STEPS);
-        changes[o] = int8_t(steps + (steps < 0 ? -0.5 : 0.5));
+        changes[o] = int8_t(steps + std::copysign(0.5, steps)); // to the nearest, no branch
     };
     for (uint32_t o = ch.begin; o < ch.end; ++o) {
         uint32_t& head = ch.head[o - ch.begin];
