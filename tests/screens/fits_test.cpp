@@ -14,6 +14,8 @@
 #include "draw/layers.h"
 #include "draw/text.h"
 #include "harness/fullest_table.h"
+#include "harness/made_up_table.h"
+#include "harness/virtual_pad.h"
 #include "i18n/i18n.h"
 #include "rules/players.h"
 #include "screens/play/play.h"
@@ -209,17 +211,7 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
     // A PlayStation pad in use, whose buttons the hint lines name (Cross, Circle), around what
     // `draw` does.
     template <class Draw> void with_pad(Draw draw) {
-        SDL_VirtualJoystickDesc desc;
-        SDL_INIT_INTERFACE(&desc);
-        desc.vendor_id = 0x054C;
-        desc.product_id = 0x05C4;
-        desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-        desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-        desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
-        desc.button_mask = (1u << SDL_GAMEPAD_BUTTON_COUNT) - 1;
-        desc.axis_mask = (1u << SDL_GAMEPAD_AXIS_COUNT) - 1;
-        desc.name = "Pellani test pad";
-        const SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+        const SDL_JoystickID id = attach_virtual_pad(0x054C, 0x05C4);
         ASSERT_NE(id, 0u) << SDL_GetError();
         input_gather(app()); // the frame opens the added pad
         ASSERT_NE(SDL_GetGamepadFromID(id), nullptr);
@@ -416,13 +408,8 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
     }
 
     void review() {
-        ASSERT_TRUE(solve_index_init(index, VARIANT_TWENTY));
-        values.resize(index.count);
-        for (uint64_t i = 0; i < index.count; ++i)
-            values[i] = float((i * 2654435761u) % 1009) / 1009.0f;
-        TableView view;
-        table_view_of(view, index, values.data());
-        tables_use_view(app().tables, VARIANT_TWENTY, view);
+        ASSERT_TRUE(made_up_twenty(table, true));
+        tables_use_view(app().tables, VARIANT_TWENTY, table.view);
         const PlayerSetup players[2] = {{"WWWWWWWWWWWWWWWWWWWWWWW", 0, 1, 0},
                                         {"MMMMMMMMMMMMMMMMMMMMMMM", 1, 2, 3}};
         const int hints[2] = {3, 1};
@@ -452,8 +439,7 @@ class TextFits : public ScreensTest, public testing::WithParamInterface<int> {
     std::string size;
     std::set<std::string> told;
     int looked = 0;
-    SolveIndex index;
-    std::vector<float> values;
+    MadeUpTable table;
 };
 
 TEST_P(TextFits, EveryScreenAtBothSizes) {

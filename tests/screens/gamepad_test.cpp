@@ -3,6 +3,7 @@
 // menu, X throws whatever has the focus; a pad attached mid-run works at once, and detaching
 // it changes nothing else. The mapping and the held direction's repeat are checked as tables.
 
+#include "harness/virtual_pad.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -21,17 +22,7 @@ class Gamepad : public ScreensTest {
         ScreensTest::TearDown();
     }
     void attach(Uint16 vendor = 0, Uint16 product = 0) {
-        SDL_VirtualJoystickDesc desc;
-        SDL_INIT_INTERFACE(&desc);
-        desc.vendor_id = vendor;
-        desc.product_id = product;
-        desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-        desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-        desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
-        desc.button_mask = (1u << SDL_GAMEPAD_BUTTON_COUNT) - 1;
-        desc.axis_mask = (1u << SDL_GAMEPAD_AXIS_COUNT) - 1;
-        desc.name = "Pellani test pad";
-        id = SDL_AttachVirtualJoystick(&desc);
+        id = attach_virtual_pad(vendor, product);
         ASSERT_NE(id, 0u) << SDL_GetError();
         stick = SDL_OpenJoystick(id);
         ASSERT_NE(stick, nullptr) << SDL_GetError();

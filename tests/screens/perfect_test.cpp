@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "harness/made_up_table.h"
 #include "screens_fixture.h"
 #include "solve/solve.h"
 #include "tables/tables.h"
@@ -58,17 +59,10 @@ class PerfectPlay : public ScreensTest {
     bool starts_with(const std::string& s, const char* head) { return s.rfind(head, 0) == 0; }
     // A view of twenty over values of its own: zeros, or a pattern that spreads the choices.
     void twenty_ready(bool pattern) {
-        ASSERT_TRUE(solve_index_init(index, VARIANT_TWENTY));
-        values.assign(index.count, 0.0f);
-        if (pattern)
-            for (uint64_t i = 0; i < index.count; ++i)
-                values[i] = float((i * 2654435761u) % 1009) / 1009.0f;
-        TableView view;
-        table_view_of(view, index, values.data());
-        tables_use_view(app().tables, VARIANT_TWENTY, view);
+        ASSERT_TRUE(made_up_twenty(table, pattern));
+        tables_use_view(app().tables, VARIANT_TWENTY, table.view);
     }
-    SolveIndex index;
-    std::vector<float> values;
+    MadeUpTable table;
 };
 
 // Each state in its row, the progress bar while computing, and Compute ending Ready with the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "coach/coach.h"
+#include "harness/made_up_table.h"
 #include "screens_fixture.h"
 #include "solve/solve.h"
 #include "tables/tables.h"
@@ -22,13 +23,8 @@ class ReviewScreen : public ScreensTest {
   protected:
     // Twenty's table over values that spread the moves' classes.
     void twenty_ready() {
-        ASSERT_TRUE(solve_index_init(index, VARIANT_TWENTY));
-        values.resize(index.count);
-        for (uint64_t i = 0; i < index.count; ++i)
-            values[i] = float((i * 2654435761u) % 1009) / 1009.0f;
-        TableView view;
-        table_view_of(view, index, values.data());
-        tables_use_view(app().tables, VARIANT_TWENTY, view);
+        ASSERT_TRUE(made_up_twenty(table, true));
+        tables_use_view(app().tables, VARIANT_TWENTY, table.view);
     }
     // The review screen on `game`, opened from the title, and its first frame drawn.
     void open(const Game& game) {
@@ -45,8 +41,7 @@ class ReviewScreen : public ScreensTest {
         step();
         return coach_review(app().review.ask);
     }
-    SolveIndex index;
-    std::vector<float> values;
+    MadeUpTable table;
 };
 
 float mark_x(int turn, int count) {
